@@ -1,0 +1,24 @@
+#include "log/Roster.h"
+
+#include "log/LogRules.h"
+
+namespace sortiebook {
+
+bool SeenNames::Insert(std::string_view name) {
+    if (names_.find(name) != names_.end()) return false;
+    names_.emplace(name);
+    return true;
+}
+
+std::vector<std::string> CollectPilotNames(LogReader& reader) {
+    std::vector<std::string> names;
+    SeenNames seen;
+    std::string_view piece;
+    while (reader.ReadLogLine(piece)) {
+        const auto name = ExtractSeatedName(piece);
+        if (name && seen.Insert(*name)) names.emplace_back(*name);
+    }
+    return names;
+}
+
+}  // namespace sortiebook

@@ -1,0 +1,176 @@
+#include "report/HistoryScan.h"
+
+#include "log/LogRules.h"
+
+namespace sortiebook {
+
+namespace {
+
+bool NameHasKind(std::string_view missionName, std::string_view kind) {
+    // Folders are separated by "/" or, as servers on Windows write them, by "\".
+    for (std::size_t from = 0;;) {
+        const auto hit = missionName.find(kind, from);
+        if (hit == std::string_view::npos) return false;
+        const std::size_t next = hit + kind.size();
+        if (next < missionName.size() && (missionName[next] == '/' || missionName[next] == '\\')) {
+            return true;
+        }
+        from = hit + 1;
+    }
+}
+
+}  // namespace
+
+HistoryScan::HistoryScan(std::string_view pilot, MissionKinds kinds, const CodePage& codePage,
+                         MissionSink& sink)
+    : pilot_(pilot), kinds_(kinds), codePage_(codePage), sink_(sink) {}
+
+bool HistoryScan::IsCoop() const { return kinds_.coop && NameHasKind(missionName_, "/coop"); }
+
+bool HistoryScan::IsDogfight() const {
+    return kinds_.dogfight && NameHasKind(missionName_, "/dogfight");
+}
+
+bool HistoryScan::OpensMission(std::string_view piece) const {
+    return (kinds_.coop && Contains(piece, kCoopStart)) ||
+           (kinds_.dogfight && Contains(piece, kDogfightStart));
+}
+
+void HistoryScan::OnPiece(std::string_view piece) {
+    // A mission start closes a mission whose "Mission END" is missing, then opens its own.
+    if (phase_ != ScanPhase::SeekingMission && IsMissionStart(piece)) {
+        if (phase_ == ScanPhase::Flying) {
+            SetEndClock(ExtractClockText(previousStamp_));
+            Write(false);
+        } else if (phase_ != ScanPhase::AwaitingSeat) {
+            Write(false);
+        }
+        CloseMission();
+    }
+
+    switch (phase_) {
+        case ScanPhase::SeekingMission:
+            if (OpensMission(piece)) OpenMission(piece);
+            break;
+
+        case ScanPhase::AwaitingSeat:
+            if (Contains(piece, kMissionEnd)) {
+                CloseMission();
+            } else if (Contains(piece, kSeatToken)) {
+                // The seat text must be the token followed by exactly the pilot's name.
+                const SeatText seat = ExtractSeatText(piece);
+                if (seat.seatText.size() == kSeatToken.size() + pilot_.size() &&
+                    seat.seatText.ends_with(pilot_)) {
+                    TakeSeat(piece, seat.cutLine);
+                }
+            }
+            break;
+
+        case ScanPhase::Flying:
+            if (Contains(piece, kMissionEnd)) {
+                SetEndClock(ExtractClockText(piece));
+                if (IsCoop()) {
+                    phase_ = ScanPhase::SeekingResult;
+                } else {
+                    Write(false);
+                    CloseMission();
+                }
+            } else if (IsDogfight()) {
+                if (Contains(piece, actorTag_)) {
+                    lastSighting_.assign(piece);
+                } else if (Contains(piece, pilot_)) {
+                    EndSortie();
+                }
+            }
+            if (phase_ == ScanPhase::Flying) {
+                previousStamp_.assign(piece.substr(0, kStampWindow));
+            }
+            break;
+
+        case ScanPhase::SeekingResult:
+            if (Contains(piece, kNameKey) &&
+                ExtractResultValue(piece, kNameValueOffset) == pilot_) {
+                phase_ = ScanPhase::AwaitingState;
+            }
+            break;
+
+        case ScanPhase::AwaitingState:
+            if (Contains(piece, kStateKey)) {
+                statusText_.assign(ExtractResultValue(piece, kStateValueOffset));
+                Write(true);
+                CloseMission();
+            }
+            break;
+    }
+}
+
+void HistoryScan::OnEnd() {
+    if (phase_ == ScanPhase::SeekingResult || phase_ == ScanPhase::AwaitingState) Write(false);
+    CloseMission();
+}
+
+void HistoryScan::OpenMission(std::string_view piece) {
+    dateStamp_.assign(ExtractDateStamp(piece));
+    missionName_.assign(ExtractMissionName(piece));
+    phase_ = ScanPhase::AwaitingSeat;
+}
+
+void HistoryScan::TakeSeat(std::string_view piece, std::string_view cutSeatLine) {
+    const std::string_view token = ExtractAircraftToken(cutSeatLine, pilot_);
+    seatTag_.assign(pilot_).append(":").append(token);
+    aircraft_.assign(token.substr(0, token.find('(')));
+    actorTag_.assign(pilot_).append(":").append(aircraft_);
+    startClock_.assign(ExtractClockText(cutSeatLine));
+    endClock_.clear();
+    lastSighting_.clear();
+    previousStamp_.assign(piece.substr(0, kStampWindow));
+    phase_ = ScanPhase::Flying;
+}
+
+void HistoryScan::EndSortie() {
+    const std::string_view sighting = lastSighting_;
+    SetEndClock(ExtractClockText(sighting.substr(0, kStampWindow)));
+    statusText_.clear();
+    if (Contains(sighting, kAt)) {
+        const std::string_view seatTag = seatTag_;
+        statusText_.assign(ExtractOutcome(sighting, seatTag.substr(0, seatTag.find('('))));
+    }
+    Write(true);
+    CloseMission();
+}
+
+void HistoryScan::SetEndClock(std::string_view endClock) {
+    // Copied first: the clock may be cut from a value this scan owns.
+    std::string copy(endClock);
+    endClock_.swap(copy);
+}
+
+void HistoryScan::Write(bool withStatus) {
+    record_.dateStamp = codePage_.Decode(dateStamp_);
+    record_.missionName = codePage_.Decode(missionName_);
+    record_.startClock = codePage_.Decode(startClock_);
+    record_.endClock = codePage_.Decode(endClock_);
+    record_.aircraft = codePage_.Decode(aircraft_);
+    record_.hasStatus = withStatus;
+    record_.statusText = withStatus ? codePage_.Decode(statusText_) : WideText();
+    sink_.OnMission(record_);
+}
+
+void HistoryScan::CloseMission() {
+    for (std::string* value :
+         {&dateStamp_, &missionName_, &seatTag_, &actorTag_, &aircraft_, &startClock_, &endClock_,
+          &statusText_, &lastSighting_, &previousStamp_}) {
+        value->clear();
+    }
+    phase_ = ScanPhase::SeekingMission;
+}
+
+void ScanPilotHistory(LogReader& reader, std::string_view pilot, MissionKinds kinds,
+                      const CodePage& codePage, MissionSink& sink) {
+    HistoryScan scan(pilot, kinds, codePage, sink);
+    std::string_view piece;
+    while (reader.ReadLogLine(piece)) scan.OnPiece(piece);
+    scan.OnEnd();
+}
+
+}  // namespace sortiebook

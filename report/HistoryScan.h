@@ -1,0 +1,91 @@
+// The scan of a log for one pilot's missions: a state machine fed the pieces of the log in
+// order, which reports each mission the pilot flew to a sink. It works on the bytes of each
+// piece and decodes only the values it keeps, once per reported mission.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "text/CodePage.h"
+#include "text/LogReader.h"
+#include "text/WideText.h"
+
+namespace sortiebook {
+
+enum class ScanPhase { SeekingMission, AwaitingSeat, Flying, SeekingResult, AwaitingState };
+
+// Which kinds of mission the scan opens.
+struct MissionKinds {
+    bool coop = false;
+    bool dogfight = false;
+};
+
+// One mission the pilot flew, its values decoded.
+struct MissionRecord {
+    WideText dateStamp;
+    WideText missionName;
+    WideText startClock;
+    WideText endClock;
+    WideText aircraft;
+    WideText statusText;
+    // Whether the line is written with its Status column.
+    bool hasStatus = false;
+};
+
+class MissionSink {
+  public:
+    virtual ~MissionSink() = default;
+    virtual void OnMission(const MissionRecord& mission) = 0;
+};
+
+class HistoryScan {
+  public:
+    // `pilot` is the pilot's name in the log's own bytes.
+    HistoryScan(std::string_view pilot, MissionKinds kinds, const CodePage& codePage,
+                MissionSink& sink);
+
+    // Examines the next piece of the log.
+    void OnPiece(std::string_view piece);
+    // The log has ended.
+    void OnEnd();
+
+    ScanPhase Phase() const { return phase_; }
+
+  private:
+    bool OpensMission(std::string_view piece) const;
+    void OpenMission(std::string_view piece);
+    void TakeSeat(std::string_view piece, std::string_view cutSeatLine);
+    void EndSortie();
+    // Ends the mission's flight at `endClock`.
+    void SetEndClock(std::string_view endClock);
+    void Write(bool withStatus);
+    void CloseMission();
+    bool IsCoop() const;
+    bool IsDogfight() const;
+
+    std::string pilot_;
+    MissionKinds kinds_;
+    const CodePage& codePage_;
+    MissionSink& sink_;
+    ScanPhase phase_ = ScanPhase::SeekingMission;
+
+    // The open mission's values, as bytes of the log.
+    std::string dateStamp_;
+    std::string missionName_;
+    std::string seatTag_;   // pilot ":" aircraft token, its crew position included
+    std::string actorTag_;  // pilot ":" aircraft
+    std::string aircraft_;
+    std::string startClock_;
+    std::string endClock_;
+    std::string statusText_;
+    std::string lastSighting_;  // the latest line naming the actor; empty before one
+    // The time stamp part of the line before the current one, while flying.
+    std::string previousStamp_;
+    MissionRecord record_;
+};
+
+// Runs the scan over the rest of the log.
+void ScanPilotHistory(LogReader& reader, std::string_view pilot, MissionKinds kinds,
+                      const CodePage& codePage, MissionSink& sink);
+
+}  // namespace sortiebook

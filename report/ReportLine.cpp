@@ -1,0 +1,33 @@
+#include "report/ReportLine.h"
+
+#include "log/Clock.h"
+
+namespace sortiebook {
+
+void AppendColumn(WideText& reportLine, WideView value, WideView separator) {
+    reportLine.append(value).append(separator);
+}
+
+WideText TimeColumn(const MissionRecord& mission) {
+    return u"[" + mission.startClock + u"->" + mission.endClock + u"]";
+}
+
+WideText ElapsedColumn(const MissionRecord& mission) {
+    // A sortie that ended with no sighting has no end clock, and so no elapsed time.
+    if (mission.startClock.empty() || mission.endClock.empty()) return {};
+    return FormatElapsed(mission.startClock, mission.endClock);
+}
+
+WideText ComposeReportLine(const MissionRecord& mission, const ColumnOptions& columns,
+                           WideView separator) {
+    WideText line;
+    if (columns.date) AppendColumn(line, mission.dateStamp, separator);
+    if (columns.mission) AppendColumn(line, mission.missionName, separator);
+    if (columns.time) AppendColumn(line, TimeColumn(mission), separator);
+    if (columns.elapsed) AppendColumn(line, ElapsedColumn(mission), separator);
+    if (columns.aircraft) AppendColumn(line, mission.aircraft, separator);
+    if (columns.status && mission.hasStatus) AppendColumn(line, mission.statusText, separator);
+    return line;
+}
+
+}  // namespace sortiebook

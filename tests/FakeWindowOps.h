@@ -1,0 +1,134 @@
+// A window layer for tests: records the lists, the title and every message, and answers the
+// file chooser and questions from a script.
+#pragma once
+
+#include <algorithm>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/WindowOps.h"
+
+namespace sortiebook::testing {
+
+class FakeWindowOps : public WindowOps {
+  public:
+    struct Message {
+        enum Kind { Error, Failure, Question } kind;
+        WideText text;
+    };
+
+    // What the window shows.
+    std::vector<WideText> pilots;
+    int selectedPilot = -1;
+    std::vector<WideText> reportLines;
+    bool useTabsChecked = false;
+    WideText title;
+    IconHandle bigIcon = nullptr;
+    IconHandle smallIcon = nullptr;
+    std::vector<Message> messages;
+    std::vector<FileChooserParams> chooserRequests;
+    std::optional<int> closedWith;
+    int busyDepth = 0;
+    int busyCount = 0;
+
+    // The script.
+    WideText commandLine = u"\"C:\\Games\\Sortiebook.exe\"";
+    std::deque<std::optional<WideText>> chooserAnswers;  // nullopt: cancelled
+    std::deque<Answer> questionAnswers;
+    bool minimised = false;
+    IconPaintMetrics paintMetrics;
+    struct Painted {
+        IconHandle icon;
+        int x, y;
+    };
+    std::optional<Painted> painted;
+    bool paintedDefault = false;
+
+    static inline const int kIcon = 128;
+
+    IconHandle LoadAppIcon() override { return &kIcon; }
+    void SetBigIcon(IconHandle icon) override { bigIcon = icon; }
+    void SetSmallIcon(IconHandle icon) override { smallIcon = icon; }
+    void SetTitle(WideView text) override { title = text; }
+    WideText CommandLine() override { return commandLine; }
+    void CloseDialog(int result) override { closedWith = result; }
+
+    int PilotCount() override { return static_cast<int>(pilots.size()); }
+    void DeletePilot(int index) override {
+        pilots.erase(pilots.begin() + index);
+        if (selectedPilot == index)
+            selectedPilot = -1;
+        else if (selectedPilot > index)
+            --selectedPilot;
+    }
+    void AddPilot(WideView name) override {
+        // Sorted without regard to case; equal names go after the ones already there.
+        const auto at =
+            std::upper_bound(pilots.begin(), pilots.end(), name,
+                             [](WideView a, const WideText& b) { return CompareFolded(a, b) < 0; });
+        const int index = static_cast<int>(at - pilots.begin());
+        pilots.insert(at, WideText(name));
+        if (selectedPilot >= index) ++selectedPilot;
+    }
+    void SelectPilot(int index) override { selectedPilot = index; }
+    std::optional<WideText> SelectedPilot() override {
+        if (selectedPilot < 0) return std::nullopt;
+        return pilots.at(static_cast<std::size_t>(selectedPilot));
+    }
+    // The user picks a name in the list (the front end then sends CBN_SELCHANGE).
+    void UserSelects(WideView name) {
+        const auto it = std::find(pilots.begin(), pilots.end(), name);
+        selectedPilot = it == pilots.end() ? -1 : static_cast<int>(it - pilots.begin());
+    }
+
+    int ReportCount() override { return static_cast<int>(reportLines.size()); }
+    void DeleteReportLine(int index) override { reportLines.erase(reportLines.begin() + index); }
+    void AppendReportLine(WideView line) override { reportLines.emplace_back(line); }
+
+    void SetUseTabsChecked(bool checked) override { useTabsChecked = checked; }
+    bool IsUseTabsChecked() override { return useTabsChecked; }
+
+    std::optional<WideText> ChooseFile(const FileChooserParams& params) override {
+        chooserRequests.push_back(params);
+        if (chooserAnswers.empty()) return std::nullopt;
+        auto answer = chooserAnswers.front();
+        chooserAnswers.pop_front();
+        return answer;
+    }
+
+    void ShowError(WideView text) override { messages.push_back({Message::Error, WideText(text)}); }
+    void ShowFailure(WideView text) override {
+        messages.push_back({Message::Failure, WideText(text)});
+    }
+    Answer AskYesNoCancel(WideView question) override {
+        messages.push_back({Message::Question, WideText(question)});
+        if (questionAnswers.empty()) return Answer::Cancel;
+        const Answer answer = questionAnswers.front();
+        questionAnswers.pop_front();
+        return answer;
+    }
+
+    void BeginBusy() override {
+        ++busyDepth;
+        ++busyCount;
+    }
+    void EndBusy() override { --busyDepth; }
+
+    bool IsMinimised() override { return minimised; }
+    IconPaintMetrics MinimisedPaintMetrics() override { return paintMetrics; }
+    void PaintMinimisedIcon(IconHandle icon, int x, int y) override {
+        painted = Painted{icon, x, y};
+    }
+    void PaintDefault() override { paintedDefault = true; }
+
+    // The texts of all messages, in order.
+    std::vector<WideText> MessageTexts() const {
+        std::vector<WideText> texts;
+        for (const auto& m : messages) texts.push_back(m.text);
+        return texts;
+    }
+};
+
+}  // namespace sortiebook::testing

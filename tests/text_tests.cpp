@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "text/CodePage.h"
+#include "text/LogReader.h"
+#include "text/WideText.h"
+
+namespace sortiebook {
+namespace {
+
+using testing::W;
+
+// Hands out the bytes in reads of at most `chunk` bytes, like a pipe or a slow disk.
+class MemoryFile : public InputFile {
+  public:
+    MemoryFile(std::string bytes, std::size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
+    std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+        const std::size_t n = std::min({size, chunk_, bytes_.size() - pos_});
+        std::copy_n(bytes_.data() + pos_, n, buffer);
+        pos_ += n;
+        return static_cast<std::ptrdiff_t>(n);
+    }
+
+  private:
+    std::string bytes_;
+    std::size_t chunk_;
+    std::size_t pos_ = 0;
+};
+
+// Fails after delivering its bytes, as a disk error would.
+class FailingFile : public InputFile {
+  public:
+    explicit FailingFile(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+        if (done_) return -1;
+        done_ = true;
+        const std::size_t n = std::min(size, bytes_.size());
+        std::copy_n(bytes_.data(), n, buffer);
+        return static_cast<std::ptrdiff_t>(n);
+    }
+
+  private:
+    std::string bytes_;
+    bool done_ = false;
+};
+
+// The piece rules written the plain way: the text-mode stream (cut at 0x1A, CR LF as LF),
+// split after each line feed or 1023 bytes, each piece cut at its first zero byte.
+std::vector<std::string> ReferencePieces(std::string bytes) {
+    bytes = bytes.substr(0, bytes.find('\x1A'));
+    std::string stream;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        stream += bytes[i];
+    }
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (const char c : stream) {
+        piece += c;
+        if (c == '\n' || piece.size() == 1023) {
+            pieces.push_back(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.empty()) pieces.push_back(piece);
+    for (auto& p : pieces) p = p.substr(0, p.find('\0'));
+    return pieces;
+}
+
+std::vector<std::string> ReadPieces(const std::string& bytes, std::size_t chunk,
+                                    std::size_t bufferSize = LogReader::kDefaultBufferSize) {
+    MemoryFile file(bytes, chunk);
+    LogReader reader(file, bufferSize);
+    std::vector<std::string> pieces;
+    std::string_view piece;
+    while (reader.ReadLogLine(piece)) pieces.emplace_back(piece);
+    EXPECT_FALSE(reader.ReadLogLine(piece)) << "the end stays the end";
+    return pieces;
+}
+
+struct PieceCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> pieces;
+};
+
+std::vector<PieceCase> PieceCases() {
+    const std::string x1023(1023, 'x');
+    return {
+        {"crlf_then_last_line_without_lf", "A\r\nB", {"A\n", "B"}},
+        {"line_of_2500_bytes",
+         std::string(2500, 'a') + "\n",
+         {std::string(1023, 'a'), std::string(1023, 'a'), std::string(454, 'a') + "\n"}},
+        {"line_of_exactly_1023_bytes", x1023 + "\n", {x1023, "\n"}},
+        {"line_of_1022_bytes_and_crlf",
+         std::string(1022, 'y') + "\r\n",
+         {std::string(1022, 'y') + "\n"}},
+        {"line_of_1023_bytes_and_crlf", x1023 + "\r\n", {x1023, "\n"}},
+        {"ctrl_z_ends_the_log", "one\ntw\x1Ao\nthree\n", {"one\n", "tw"}},
+        {"empty_log", "", {}},
+        {"lone_cr_unchanged", "a\rb\r\r\nc\r", {"a\rb\r\n", "c\r"}},
+        {"zero_byte_hides_the_rest_of_its_piece", std::string("ab\0cd\nef\n", 9), {"ab", "ef\n"}},
+        {"piece_starting_with_zero", std::string("\0\n", 2), {""}},
+        {"only_line_feeds", "\n\n", {"\n", "\n"}},
+    };
+}
+
+TEST(LogReader, PieceRules) {
+    for (const PieceCase& c : PieceCases()) {
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{1024}}) {
+            EXPECT_EQ(ReadPieces(c.bytes, chunk), c.pieces) << c.name << ", reads of " << chunk;
+            EXPECT_EQ(ReferencePieces(c.bytes), c.pieces) << c.name << " (reference)";
+        }
+    }
+}
+
+TEST(LogReader, MatchesReferenceOnRandomLogs) {
+    // Bytes drawn mostly from those the rules treat specially, lines of every length.
+    std::mt19937 random(20261215);
+    const std::string alphabet = std::string("ab \r\n\r\n\x1A", 8) + std::string(1, '\0');
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes;
+        const std::size_t size = random() % 6000;
+        for (std::size_t i = 0; i < size; ++i) {
+            const auto r = random() % 1000;
+            // Long runs without a line end reach the 1023-byte limit.
+            bytes += r < 990 ? 'a' : alphabet[r % alphabet.size()];
+        }
+        for (const std::size_t chunk :
+             {std::size_t{1}, std::size_t{2}, std::size_t{1024}, std::size_t{70000}}) {
+            ASSERT_EQ(ReadPieces(bytes, chunk, 4096), ReferencePieces(bytes))
+                << "round " << round << ", reads of " << chunk;
+        }
+    }
+}
+
+TEST(LogReader, ReadErrorEndsTheLogLikeItsEnd) {
+    FailingFile file("first\nsecond");
+    LogReader reader(file);
+    std::string_view piece;
+    ASSERT_TRUE(reader.ReadLogLine(piece));
+    EXPECT_EQ(piece, "first\n");
+    ASSERT_TRUE(reader.ReadLogLine(piece));
+    EXPECT_EQ(piece, "second");
+    EXPECT_FALSE(reader.ReadLogLine(piece));
+}
+
+TEST(CodePage, DecodesAndEncodesBackTheSameBytes) {
+    for (const int number : {1250, 1251, 1252}) {
+        const CodePage& page = *BuiltInCodePage(number);
+        std::string all;
+        for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+        const WideText decoded = page.Decode(all);
+        ASSERT_EQ(decoded.size(), 256u);
+        EXPECT_EQ(page.Encode(decoded), all) << "code page " << number;
+    }
+}
+
+TEST(CodePage, KnownCharacters) {
+    const CodePage& cp1252 = *BuiltInCodePage(1252);
+    EXPECT_EQ(cp1252.Decode("\x80"), u"\u20AC") << "the euro sign";
+    EXPECT_EQ(cp1252.Decode("\x81\x8D\x8F\x90\x9D"), u"\u0081\u008D\u008F\u0090\u009D")
+        << "bytes the page leaves undefined";
+    EXPECT_EQ(cp1252.Encode(u"M\u00FCller"), std::string("\x4D\xFC\x6C\x6C\x65\x72"));
+    EXPECT_EQ(cp1252.Encode(u"\u20AC5"), std::string("\x80"
+                                                     "5"));
+    EXPECT_EQ(cp1252.Encode(u"\u0416"), std::nullopt) << "Cyrillic is not in 1252";
+    EXPECT_EQ(cp1252.EncodeOrEmpty(u"a\u0416"), "");
+    EXPECT_EQ(cp1252.Decode(""), u"");
+
+    const CodePage& cp1251 = *BuiltInCodePage(1251);
+    EXPECT_EQ(cp1251.Decode("\xC6"), u"\u0416");
+    EXPECT_EQ(cp1251.Encode(u"\u0416"), "\xC6");
+    EXPECT_EQ(cp1251.Encode(u"\u00FC"), std::nullopt);
+    EXPECT_EQ(BuiltInCodePage(1250)->Decode("\x8A"), u"\u0160");
+    EXPECT_EQ(BuiltInCodePage(437), nullptr);
+}
+
+TEST(WideTextOps, FindTruncateDeleteTrim) {
+    EXPECT_EQ(Find(u"8:00:00 PM", u"AM"), kNotFound);
+    EXPECT_EQ(Find(u"anything", u""), 0);
+    EXPECT_EQ(Find(u"abcabc", u"c"), 2);
+    EXPECT_EQ(Find(std::string_view("xAMy"), "AM"), 1);
+
+    WideText text = u"abcd";
+    DeleteFirst(text, 10);
+    EXPECT_EQ(text, u"");
+    text = u"abcd";
+    DeleteFirst(text, -3);
+    EXPECT_EQ(text, u"abcd");
+    Truncate(text, -1);
+    EXPECT_EQ(text, u"") << "a negative count keeps nothing";
+    text = u"abcd";
+    Truncate(text, 2);
+    EXPECT_EQ(text, u"ab");
+
+    text = u" \"\" C:\\a \"b\".lst\" \t\"  ";
+    TrimSet(text, u"\" ");
+    EXPECT_EQ(text, u"C:\\a \"b\".lst\" \t") << "the end first, then the start; a tab stays";
+    text = u"\" \"";
+    TrimSet(text, u"\" ");
+    EXPECT_EQ(text, u"");
+}
+
+TEST(WideTextOps, Numbers) {
+    struct Case {
+        long long value;
+        const char16_t* text;
+    };
+    for (const Case& c :
+         {Case{7, u"07"}, Case{0, u"00"}, Case{123, u"123"}, Case{-5, u"-5"}, Case{-12, u"-12"}}) {
+        EXPECT_EQ(FormatTwoDigits(c.value), c.text) << c.value;
+    }
+    struct Parse {
+        const char16_t* text;
+        int value;
+    };
+    for (const Parse& p : {Parse{u"08", 8}, Parse{u" 7:", 7}, Parse{u":5", 0}, Parse{u"", 0},
+                           Parse{u"-4x", -4}, Parse{u"+3", 3}, Parse{u"99999999999", 2147483647}}) {
+        EXPECT_EQ(ParseDecimal(p.text), p.value) << std::string(p.text, p.text + 3).c_str();
+    }
+}
+
+TEST(WideTextOps, NameOrder) {
+    EXPECT_LT(CompareNoCase(u"ace", u"Bob"), 0);
+    EXPECT_EQ(CompareFolded(u"Bob", u"bOB"), 0);
+    EXPECT_NE(CompareNoCase(u"Bob", u"bob"), 0) << "different names never compare equal";
+    EXPECT_EQ(CompareFolded(u"\u00C4rger", u"\u00E4rger"), 0);
+    EXPECT_EQ(CompareFolded(u"\u0416", u"\u0436"), 0);
+}
+
+}  // namespace
+}  // namespace sortiebook

@@ -1,0 +1,75 @@
+// Files by their native path: the log, opened for shared reading and never changed, and the
+// report file, written in text mode (each line feed reaches the disk as CR LF).
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "text/WideText.h"
+
+namespace sortiebook {
+
+// A wide path as the platform's file functions take it: UTF-8 on Linux, UTF-16 on Windows.
+// Empty when the text has no such form (a lone surrogate).
+std::optional<std::filesystem::path> NativePath(WideView path);
+
+// A file open for reading, shared with writers (the server may append while we read).
+class InputFile {
+  public:
+    virtual ~InputFile() = default;
+    // Reads up to `size` bytes; returns the count, 0 at the end, -1 on a read error.
+    virtual std::ptrdiff_t Read(char* buffer, std::size_t size) = 0;
+};
+
+// A report file being written. Write errors are remembered, so a full disk is reported.
+class OutputFile {
+  public:
+    virtual ~OutputFile() = default;
+    // Writes the bytes as they are; false when the write failed.
+    virtual bool Write(std::string_view bytes) = 0;
+    // Flushes and closes; false when anything written was lost.
+    virtual bool Close() = 0;
+};
+
+// Why an open failed, in the system's words ("No such file or directory").
+struct FileError {
+    std::string reason;
+};
+
+// The seam through which the program reaches the file system, so tests can make a write fail.
+class FileSystem {
+  public:
+    virtual ~FileSystem() = default;
+    // Opens an existing regular file for shared reading.
+    virtual std::unique_ptr<InputFile> OpenForReading(const std::filesystem::path& path,
+                                                      FileError* error) = 0;
+    // Creates the file, or empties it when it exists.
+    virtual std::unique_ptr<OutputFile> CreateForWriting(const std::filesystem::path& path,
+                                                         FileError* error) = 0;
+    // True when both paths name the same existing file, however they are written.
+    virtual bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) = 0;
+};
+
+// The platform's file system.
+FileSystem& NativeFileSystem();
+
+// Writes report lines to an output file as a text-mode write does: every line feed, one
+// inside a line included, reaches the file as CR LF. Remembers the first failure.
+class TextWriter {
+  public:
+    explicit TextWriter(OutputFile& file) : file_(file) {}
+    // Writes the bytes and a line end.
+    void WriteLine(std::string_view bytes);
+    bool Failed() const { return failed_; }
+
+  private:
+    OutputFile& file_;
+    std::string buffer_;
+    bool failed_ = false;
+};
+
+}  // namespace sortiebook

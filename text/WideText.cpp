@@ -1,0 +1,103 @@
+#include "text/WideText.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace sortiebook {
+
+std::ptrdiff_t Find(WideView text, WideView pattern) {
+    const auto pos = text.find(pattern);
+    return pos == WideView::npos ? kNotFound : static_cast<std::ptrdiff_t>(pos);
+}
+
+std::ptrdiff_t Find(std::string_view text, std::string_view pattern) {
+    const auto pos = text.find(pattern);
+    return pos == std::string_view::npos ? kNotFound : static_cast<std::ptrdiff_t>(pos);
+}
+
+void Truncate(WideText& text, std::ptrdiff_t n) {
+    if (n < 0) n = 0;
+    if (static_cast<std::size_t>(n) < text.size()) text.resize(static_cast<std::size_t>(n));
+}
+
+void DeleteFirst(WideText& text, std::ptrdiff_t n) {
+    if (n <= 0) return;
+    text.erase(0, std::min(static_cast<std::size_t>(n), text.size()));
+}
+
+void TrimSet(WideText& text, WideView set) {
+    const auto last = text.find_last_not_of(set);
+    text.erase(last == WideText::npos ? 0 : last + 1);
+    text.erase(0, std::min(text.find_first_not_of(set), text.size()));
+}
+
+WideText FormatTwoDigits(long long value) {
+    const bool negative = value < 0;
+    unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                            : static_cast<unsigned long long>(value);
+    WideText digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    // The sign counts toward the width, as "%02d" counts it: -5 stays "-5".
+    if (negative) digits.insert(digits.begin(), u'-');
+    if (digits.size() < 2) digits.insert(digits.begin(), 2 - digits.size(), u'0');
+    return digits;
+}
+
+int ParseDecimal(WideView text) {
+    std::size_t i = 0;
+    auto isSpace = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    while (i < text.size() && isSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = std::min<long long>(value * 10 + (text[i] - u'0'), 1LL + INT_MAX);
+    }
+    if (negative) value = -value;
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+WideText Wide(std::string_view ascii) { return WideText(ascii.begin(), ascii.end()); }
+
+namespace {
+
+char16_t Fold(char16_t c) {
+    if (c < 0x80) return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 32);
+    if (c == 0x178) return 0xFF;
+    // Latin Extended-A: upper case at the even code point before its lower case, except
+    // in the runs that pair odd with even.
+    if (c >= 0x100 && c <= 0x17F) {
+        const bool oddPairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+        if (c == 0x130 || c == 0x131 || c == 0x138 || c == 0x149 || c == 0x17F) return c;
+        if (oddPairs) return (c % 2 == 1) ? static_cast<char16_t>(c + 1) : c;
+        return (c % 2 == 0) ? static_cast<char16_t>(c + 1) : c;
+    }
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return static_cast<char16_t>(c + 32);
+    if (c >= 0x410 && c <= 0x42F) return static_cast<char16_t>(c + 32);
+    if (c >= 0x400 && c <= 0x40F) return static_cast<char16_t>(c + 80);
+    if (c >= 0x490 && c <= 0x4BF) return (c % 2 == 0) ? static_cast<char16_t>(c + 1) : c;
+    return c;
+}
+
+}  // namespace
+
+int CompareFolded(WideView a, WideView b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t fa = Fold(a[i]), fb = Fold(b[i]);
+        if (fa != fb) return fa < fb ? -1 : 1;
+    }
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return 0;
+}
+
+int CompareNoCase(WideView a, WideView b) {
+    if (const int folded = CompareFolded(a, b); folded != 0) return folded;
+    return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+}
+
+}  // namespace sortiebook

@@ -1,0 +1,48 @@
+// Wide text and the few search, cut and number operations the program uses on it and on
+// 8-bit pieces of the log. Every search finds the first occurrence, compares code units or
+// bytes exactly (case matters) and finds an empty pattern at position 0.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace sortiebook {
+
+using WideText = std::u16string;
+using WideView = std::u16string_view;
+
+inline constexpr std::ptrdiff_t kNotFound = -1;
+
+// Position of the first occurrence of `pattern` in `text`, or kNotFound.
+std::ptrdiff_t Find(WideView text, WideView pattern);
+std::ptrdiff_t Find(std::string_view text, std::string_view pattern);
+
+// Keeps the first n characters; a negative n keeps nothing, an n past the end keeps all.
+void Truncate(WideText& text, std::ptrdiff_t n);
+
+// Removes min(max(n, 0), length) characters from the start.
+void DeleteFirst(WideText& text, std::ptrdiff_t n);
+
+// Removes the run of characters from `set` at the end of the text, then the run at its start.
+void TrimSet(WideText& text, WideView set);
+
+// A signed integer in decimal, zero-padded on the left to at least two characters:
+// 7 -> "07", 123 -> "123", -5 -> "-5".
+WideText FormatTwoDigits(long long value);
+
+// Leading white space, an optional sign, then digits up to the first other character;
+// no digits give 0. Values beyond the range of int saturate.
+int ParseDecimal(WideView text);
+
+// Text made of ASCII characters only, for literals in the code.
+WideText Wide(std::string_view ascii);
+
+// Compares two names as a sorted pilot list orders them: without regard to letter case
+// (simple case folding of the Latin, Greek and Cyrillic letters), then by code unit.
+// Returns <0, 0 or >0; 0 only for equal texts.
+int CompareNoCase(WideView a, WideView b);
+// Only the case-insensitive part: 0 for names equal but for case.
+int CompareFolded(WideView a, WideView b);
+
+}  // namespace sortiebook

@@ -1,0 +1,178 @@
+// The main dialog's controller: all state of the program, the routing of every control
+// notification, the pilot roster, the report, log selection and the file export. It talks to
+// its window only through WindowOps.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "report/ReportLine.h"
+#include "text/CodePage.h"
+#include "text/File.h"
+#include "ui/WindowOps.h"
+
+namespace sortiebook {
+
+inline constexpr char16_t kAppTitle[] = u"Sortiebook 1.3";
+inline constexpr char16_t kReadFromTitlePrefix[] = u"Sortiebook ver 1.3 - ";
+inline constexpr char16_t kBlankSeparator[] = u"    ";
+
+// A control of the dialog, bound to its id at initialisation.
+class CControl {
+  public:
+    void Bind(WindowOps& ops, int id) {
+        ops_ = &ops;
+        id_ = id;
+    }
+    bool IsBound() const { return ops_ != nullptr; }
+    int Id() const { return id_; }
+
+  protected:
+    WindowOps& Ops() const { return *ops_; }
+
+  private:
+    WindowOps* ops_ = nullptr;
+    int id_ = 0;
+};
+
+// The sorted pilot drop-down list.
+class CComboBox : public CControl {
+  public:
+    int GetCount() const { return Ops().PilotCount(); }
+    void DeleteString(int index) const { Ops().DeletePilot(index); }
+    void AddString(WideView name) const { Ops().AddPilot(name); }
+    void SetCurSel(int index) const { Ops().SelectPilot(index); }
+    std::optional<WideText> GetSelectedText() const { return Ops().SelectedPilot(); }
+    void ResetContent() const {
+        while (GetCount() != 0) DeleteString(0);
+    }
+};
+
+// The unsorted report list.
+class CListBox : public CControl {
+  public:
+    int GetCount() const { return Ops().ReportCount(); }
+    void DeleteString(int index) const { Ops().DeleteReportLine(index); }
+    void AddString(WideView line) const { Ops().AppendReportLine(line); }
+    void ResetContent() const {
+        while (GetCount() != 0) DeleteString(0);
+    }
+};
+
+// The "Use Tabs when writing to file" box.
+class CButton : public CControl {
+  public:
+    void SetCheck(bool checked) const { Ops().SetUseTabsChecked(checked); }
+    bool GetCheck() const { return Ops().IsUseTabsChecked(); }
+};
+
+// The direction of a control exchange: binding at initialisation, storing when OK is pressed.
+enum class Exchange { Bind, Store };
+
+class CHangarDlg {
+  public:
+    explicit CHangarDlg(WindowOps& ops, const CodePage& codePage = DefaultCodePage(),
+                        FileSystem& files = NativeFileSystem());
+    virtual ~CHangarDlg();
+    CHangarDlg(const CHangarDlg&) = delete;
+    CHangarDlg& operator=(const CHangarDlg&) = delete;
+
+    virtual void BindControls(Exchange direction);
+    virtual bool PrepareDialog();
+
+    // Window messages.
+    void PaintWindow();
+    IconHandle QueryDragIcon() const { return m_icon; }
+
+    // The one entry point for control notifications: runs the operation the routing table
+    // names for (control id, notification code). False when the table names none.
+    bool OnCommand(int controlId, int notificationCode);
+
+    // Operations of the routing table.
+    void RebuildReport();
+    void OnPilotDropDown() {}
+    void OnOptDogfight() { Flip(m_optDogfight); }
+    void OnOptCoop() { Flip(m_optCoop); }
+    void OnOptAircraft() { Flip(m_optAircraft); }
+    void OnOptElapsed() { Flip(m_optElapsed); }
+    void OnOptMission() { Flip(m_optMission); }
+    void OnOptTime() { Flip(m_optTime); }
+    void OnOptStatus() { Flip(m_optStatus); }
+    void OnOptDate() { Flip(m_optDate); }
+    void OnSaveToFile();
+    void OnReadFrom();
+    void OnUseTabs() { RebuildReport(); }
+    void OnOK();
+    void OnCancel();
+
+    void LoadPilotRoster();
+    WideText CommandLineLogPath();
+
+    ColumnOptions Columns() const {
+        return {m_optDate, m_optMission, m_optTime, m_optElapsed, m_optAircraft, m_optStatus};
+    }
+
+    // The dialog's state, in declaration order.
+    IconHandle m_icon = nullptr;
+    CComboBox m_pilotCombo;
+    CListBox m_reportList;
+    CButton m_useTabsCheck;
+    bool m_optDogfight = false;
+    bool m_optCoop = false;
+    bool m_optAircraft = false;
+    bool m_optElapsed = false;
+    bool m_optMission = false;
+    bool m_optTime = false;
+    bool m_optStatus = false;
+    bool m_optDate = false;
+    WideText m_logPath;
+    WideText m_savePath;
+    bool m_writingToFile = false;
+    std::unique_ptr<OutputFile> m_outFile;
+    WideText m_separator;
+
+  private:
+    class LineSink;
+
+    void Flip(bool& option) {
+        option = !option;
+        RebuildReport();
+    }
+    // Sends a finished line to the report list, or to the report file while exporting.
+    void WriteReportLine(const WideText& reportLine);
+    // Opens the log for reading; null when it does not open.
+    std::unique_ptr<InputFile> OpenLog();
+    // Runs the export's rebuild and leaves export mode, whatever ends the rebuild.
+    void ExportReport();
+
+    WindowOps& ops_;
+    const CodePage& codePage_;
+    FileSystem& files_;
+    std::optional<TextWriter> outWriter_;
+};
+
+// One row of the routing table.
+struct CommandRoute {
+    int controlId;
+    int notificationCode;
+    void (CHangarDlg::*operation)();
+};
+
+// The routing table, in the order of the dialog's message table.
+std::span<const CommandRoute> CommandRoutes();
+
+// The log path named on a command line: the text after the first lower-case ".exe", trimmed
+// of double quotes and blanks at its end and then at its start.
+WideText LogPathFromCommandLine(WideView commandLine);
+
+// Where a minimised window draws its icon, along one axis: centred, truncating.
+constexpr int CentredIconOffset(int clientExtent, int iconExtent) {
+    return (clientExtent - iconExtent + 1) / 2;
+}
+
+// Runs a notification through the controller; a failure raised inside the handler is shown
+// ("Out of memory.", or the failure's text) and the program keeps running.
+void DispatchCommand(CHangarDlg& dialog, WindowOps& ops, int controlId, int notificationCode);
+
+}  // namespace sortiebook
