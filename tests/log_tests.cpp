@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "log/Clock.h"
+#include "log/LogRules.h"
+#include "text/WideText.h"
+
+namespace sortiebook {
+namespace {
+
+TEST(LogRules, SeatLine) {
+    struct Case {
+        const char* name;
+        std::string_view line;
+        std::string_view pilot;
+        std::string_view seatText, aircraft, clock;
+    };
+    const Case cases[] = {
+        {"stamped dogfight seat", "[8:47:27 PM] Ace:Bf-110G-2(0) seat occupied by Ace at 1 2\n",
+         "Ace", "seat occupied by Ace", "Bf-110G-2(0)", "8:47:27 PM"},
+        {"bare game clock of a coop seat",
+         "09:45:00 I_KG1000(0) seat occupied by Cendic at 16530.281 42632.727\n", "Cendic",
+         "seat occupied by Cendic", "I_KG1000(0)", "09:45:00"},
+        {"actor written with another name: the first word", "[20:01:02] Bob:P-51D seat occupied by Al at 3 4\n",
+         "Al", "seat occupied by Al", "Bob:P-51D", "20:01:02"},
+        {"name with blanks and a colon", "[1:00:00 AM] Big Al:x:Yak-3 seat occupied by Big Al:x at 9\n",
+         "Big Al:x", "seat occupied by Big Al:x", "Yak-3", "1:00:00 AM"},
+        {"' at ' before the token: no seat text", "[1:00:00 AM] Al at home seat occupied by Al at 1\n",
+         "Al", "", "AM]", "1:00:00 AM"},
+        {"no ' at ': the seat text runs to the end of the piece", "[1:00:00 AM] Al:Il-2 seat occupied by Al\n",
+         "Al", "seat occupied by Al", "Il-2", "1:00:00 AM"},
+    };
+    for (const Case& c : cases) {
+        const SeatText seat = ExtractSeatText(c.line);
+        EXPECT_EQ(seat.seatText, c.seatText) << c.name;
+        EXPECT_EQ(ExtractAircraftToken(seat.cutLine, c.pilot), c.aircraft) << c.name;
+        EXPECT_EQ(ExtractClockText(seat.cutLine), c.clock) << c.name;
+    }
+}
+
+TEST(LogRules, MissionStartLine) {
+    struct Case {
+        std::string_view line, date, name;
+    };
+    const Case cases[] = {
+        {"[Sep 15, 2013 8:33:05 PM] Mission: net/dogfight\\DCG\\Stalingrad.mis is Playing\n",
+         "[Sep 15, 2013 8:33:05 PM]", "/dogfight\\DCG\\Stalingrad"},
+        {"[Jan 2, 2014 9:00:00 AM] Mission: net/coop/Kuban/Day 1.mis is Playing\n",
+         "[Jan 2, 2014 9:00:00 AM]", "/coop/Kuban/Day 1"},
+        {"no bracket Mission: net/coop/a.mis\n", "", "/coop/a"},
+        {"[d] Mission: net/coop/no-extension\n", "[d]", "/coop/no-extension"},
+        {"[d] Mission: ne\n", "[d]", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExtractDateStamp(c.line), c.date) << c.line;
+        EXPECT_EQ(ExtractMissionName(c.line), c.name) << c.line;
+    }
+    EXPECT_TRUE(IsMissionStart("x Mission: net/coop/a.mis"));
+    EXPECT_FALSE(IsMissionStart("x Mission: NET/COOP/a.mis")) << "tokens are case-sensitive";
+}
+
+TEST(LogRules, ClockText) {
+    EXPECT_EQ(ExtractClockText("[8:47:27 PM] x"), "8:47:27 PM");
+    EXPECT_EQ(ExtractClockText("09:45:00 Mission END\n"), "09:45:00");
+    EXPECT_EQ(ExtractClockText("nothing"), "nothing");
+    EXPECT_EQ(ExtractClockText("]x"), "");
+    // Only the first 14 characters of a remembered event line are read.
+    EXPECT_EQ(ExtractClockText(std::string_view("[Sep 15, 2013 8:33:05 PM] x").substr(0, 14)), "[Sep");
+    EXPECT_EQ(ExtractClockText(std::string_view("[12:34:56 PM] Ace:Yak-3 x").substr(0, 14)),
+              "12:34:56 PM");
+}
+
+TEST(LogRules, EventOutcome) {
+    struct Case {
+        std::string_view line, tag, outcome;
+    };
+    const Case cases[] = {
+        {"[8:50:00 PM] Ace:Bf-109G-6 shot down by Bob:Yak-3 at 1 2\n", "Ace:Bf-109G-6",
+         "shot down by Bob:Yak-3"},
+        {"[8:50:00 PM] Seraphim:Bf-110G-2(0) was captured at 1 2\n", "Seraphim:Bf-110G-2",
+         "was captured"},
+        {"[8:50:00 PM] Seraphim:Bf-110G-2(1x) bailed out at 1 2\n", "Seraphim:Bf-110G-2",
+         "1x) bailed out"},
+        {"[8:50:00 PM] landed at 1 2 Ace:Yak-3 x\n", "Ace:Yak-3", ""},
+        {"[8:50:00 PM] Ace:Yak-3 at 1 2\n", "Ace:Yak-3", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExtractOutcome(c.line, c.tag), c.outcome) << c.line;
+}
+
+TEST(LogRules, ResultValues) {
+    EXPECT_EQ(ExtractResultValue("Name: \tCendic\n", kNameValueOffset), "Cendic");
+    EXPECT_EQ(ExtractResultValue("State: \tLanded at Airfield\n", kStateValueOffset),
+              "Landed at Airfield");
+    EXPECT_EQ(ExtractResultValue("\tName:\tCendic\n", kNameValueOffset), "Cendic");
+    EXPECT_EQ(ExtractResultValue(" Name:", kNameValueOffset), "");
+    EXPECT_EQ(ExtractResultValue("State: \tKIA", kStateValueOffset), "KIA")
+        << "the last line of a log keeps its last letter";
+}
+
+TEST(LogRules, RosterName) {
+    struct Case {
+        std::string_view line;
+        std::optional<std::string_view> name;
+    };
+    const Case cases[] = {
+        {"[t] A:B seat occupied by Pat at home at 100 200\n", "Pat"},
+        {"[t] x at y seat occupied by Pat at 1\n", "Pat"},
+        {"[t] A:B seat occupied by  at 1\n", ""},
+        {"[t] A:B seat occupied by Bob  at 1\n", "Bob "},
+        {"[t] A:B seat occupied by Nobody\n", "Nobody"},
+        {"[t] A:B seat occupied by Cut", "Cut"},
+        {"[t] A:B Seat occupied by Bob at 1\n", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExtractSeatedName(c.line), c.name) << c.line;
+}
+
+TEST(Clock, ClockToSeconds) {
+    struct Case {
+        const char16_t* clock;
+        int seconds;
+    };
+    const Case cases[] = {
+        {u"1:02:03 AM", 1 * 3600 + 2 * 60 + 3},
+        {u"10:02:03 AM", 10 * 3600 + 2 * 60 + 3},
+        {u"12:00:00 AM", 0},
+        {u"12:30:00 AM", 30 * 60},
+        {u"12:30:00 PM", 12 * 3600 + 30 * 60},
+        {u"1:00:00 PM", 13 * 3600},
+        {u"9:15:00 PM", 21 * 3600 + 15 * 60},
+        {u"11:59:59 PM", 86399},
+        {u"20:15:30", 20 * 3600 + 15 * 60 + 30},
+        {u"8:15:30", 8 * 3600 + 15 * 60 + 30},
+        {u"8:15:30PM", 2 * 3600},
+        {u"8:15:30  PM", 20 * 3600 + 5 * 60},
+        {u"ab:cd:ef", 0},
+        // A token with nothing before it keeps nothing and goes on.
+        {u"AM", 0},
+        {u"PM 5", 1 * 3600},
+        {u"", 0},
+        {u"7", 7 * 3600},
+        {u"123456789012:00:00", 1 * 3600 + 34 * 60 + 67},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ClockToSeconds(c.clock), c.seconds)
+            << std::string(c.clock, c.clock + std::char_traits<char16_t>::length(c.clock));
+    }
+}
+
+TEST(Clock, FormatElapsed) {
+    struct Case {
+        const char16_t *start, *end, *elapsed;
+    };
+    const Case cases[] = {
+        {u"8:00:00 PM", u"9:30:15 PM", u"01:30:15"},
+        {u"3:00:00 PM", u"3:00:00 PM", u"00:00:00"},
+        {u"3:00:01 PM", u"3:00:00 PM", u"23:59:59"},
+        {u"10:00:00 AM", u"9:59:59 AM", u"23:59:59"},
+        {u"11:50:00 PM", u"12:10:00 AM", u"00:20:00"},
+        {u"11:50:00 AM", u"12:10:00 PM", u"00:20:00"},
+        {u"12:10:00 PM", u"12:40:00 PM", u"00:30:00"},
+        {u"09:45:00", u"10:15:30", u"00:30:30"},
+        // Hours are not reduced to a day, and negative spans keep their signs.
+        {u"00:00:00", u"99:99:99", u"100:40:39"},
+        {u"99:00:00", u"00:00:00", u"-75:00:00"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatElapsed(c.start, c.end), c.elapsed);
+}
+
+}  // namespace
+}  // namespace sortiebook

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include "DialogFixture.h"
+
+namespace sortiebook::testing {
+namespace {
+
+using Roster = DialogTest;
+
+TEST_F(Roster, DistinctNamesSortedWithTheFirstSelected) {
+    StartWithLog(
+        "[t] Mission: net/dogfight/a.mis\n"
+        "[t] x:A seat occupied by Bob at 1\r\n"
+        "[t] x:A seat occupied by bob at 1\n"
+        "[t] x:A seat occupied by Bob  at 1\n"
+        "[t] x:A seat occupied by Ace2 at 1\n"
+        "[t] x:A seat occupied by Bob at 2\n"
+        "[t] x:A seat occupied by Pat at home at 100 200\n"
+        "[t] x at y seat occupied by Ace at 1\n"
+        "[t] x:A seat occupied by  at 1\n"
+        "[t] x:A seat occupied by  at 2\n"
+        "[t] x:A seat occupied by Cut");
+    EXPECT_EQ(Pilots(), (std::vector<std::string>{"", "Ace", "Ace2", "Bob", "bob", "Bob ", "Cut", "Pat"}));
+    EXPECT_EQ(ops.selectedPilot, 0);
+    EXPECT_TRUE(ops.messages.empty());
+    EXPECT_TRUE(ops.reportLines.empty());
+    EXPECT_EQ(ops.busyDepth, 0);
+}
+
+TEST_F(Roster, NamesAreDecodedWithTheLogsCodePage) {
+    StartWithLog("[t] x:A seat occupied by M\xFCller at 1\n[t] x:A seat occupied by \x80uro at 1\n");
+    EXPECT_EQ(Pilots(), (std::vector<std::string>{"M\u00FCller", "\u20ACuro"}));
+}
+
+TEST_F(Roster, LogWithoutSeatsEmptiesBothLists) {
+    ops.pilots = {u"Old"};
+    ops.selectedPilot = 0;
+    ops.reportLines = {u"old line"};
+    StartWithLog("[t] Mission: net/coop/a.mis\n[t] Mission END\n");
+    EXPECT_TRUE(ops.pilots.empty());
+    EXPECT_EQ(ops.selectedPilot, -1);
+    EXPECT_TRUE(ops.reportLines.empty());
+}
+
+TEST_F(Roster, LongLinesAreReadInPieces) {
+    // The token split across two pieces is not found; one inside a later piece is, ended by
+    // that piece's own " at ".
+    const std::string split = std::string(1023 - 5, 'x') + "seat occupied by Lost at 1\n";
+    const std::string inside = std::string(1023, 'y') + " seat occupied by Found at 1\n";
+    StartWithLog(split + inside);
+    EXPECT_EQ(Pilots(), (std::vector<std::string>{"Found"}));
+}
+
+TEST_F(Roster, NoPathMeansNothingAtAll) {
+    ops.commandLine = u"\"C:\\Games\\Sortiebook.exe\"  \" ";
+    ASSERT_TRUE(dialog.PrepareDialog());
+    EXPECT_TRUE(dialog.m_logPath.empty());
+    EXPECT_TRUE(ops.pilots.empty());
+    EXPECT_TRUE(ops.messages.empty());
+}
+
+TEST_F(Roster, LogThatDoesNotOpenIsReportedAndTheListsStay) {
+    StartWithLog("[t] x:A seat occupied by Ace at 1\n");
+    Click(IDC_OPT_DOGFIGHT);
+    ops.reportLines = {u"kept"};
+    const auto missing = dir / "missing.lst";
+    ops.chooserAnswers.push_back(WidePath(missing));
+    Click(IDC_READ_FROM);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Error opening '" + missing.string() + "' for name list"}));
+    EXPECT_EQ(Pilots(), (std::vector<std::string>{"Ace"}));
+    EXPECT_EQ(ops.selectedPilot, 0);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"kept"}));
+    EXPECT_EQ(dialog.m_logPath, WidePath(missing));
+}
+
+}  // namespace
+}  // namespace sortiebook::testing
