@@ -14,7 +14,7 @@
 namespace sortiebook::testing {
 
 class DialogTest : public ::testing::Test {
-protected:
+  protected:
     // Starts the dialog with `log` written to a file named on its command line.
     void StartWithLog(std::string_view log, std::string_view name = "server.lst") {
         logFile = dir.Write(name, log);

@@ -22,14 +22,17 @@ TEST(LogRules, SeatLine) {
         {"bare game clock of a coop seat",
          "09:45:00 I_KG1000(0) seat occupied by Cendic at 16530.281 42632.727\n", "Cendic",
          "seat occupied by Cendic", "I_KG1000(0)", "09:45:00"},
-        {"actor written with another name: the first word", "[20:01:02] Bob:P-51D seat occupied by Al at 3 4\n",
-         "Al", "seat occupied by Al", "Bob:P-51D", "20:01:02"},
-        {"name with blanks and a colon", "[1:00:00 AM] Big Al:x:Yak-3 seat occupied by Big Al:x at 9\n",
-         "Big Al:x", "seat occupied by Big Al:x", "Yak-3", "1:00:00 AM"},
-        {"' at ' before the token: no seat text", "[1:00:00 AM] Al at home seat occupied by Al at 1\n",
-         "Al", "", "AM]", "1:00:00 AM"},
-        {"no ' at ': the seat text runs to the end of the piece", "[1:00:00 AM] Al:Il-2 seat occupied by Al\n",
-         "Al", "seat occupied by Al", "Il-2", "1:00:00 AM"},
+        {"actor written with another name: the first word",
+         "[20:01:02] Bob:P-51D seat occupied by Al at 3 4\n", "Al", "seat occupied by Al",
+         "Bob:P-51D", "20:01:02"},
+        {"name with blanks and a colon",
+         "[1:00:00 AM] Big Al:x:Yak-3 seat occupied by Big Al:x at 9\n", "Big Al:x",
+         "seat occupied by Big Al:x", "Yak-3", "1:00:00 AM"},
+        {"' at ' before the token: no seat text",
+         "[1:00:00 AM] Al at home seat occupied by Al at 1\n", "Al", "", "AM]", "1:00:00 AM"},
+        {"no ' at ': the seat text runs to the end of the piece",
+         "[1:00:00 AM] Al:Il-2 seat occupied by Al\n", "Al", "seat occupied by Al", "Il-2",
+         "1:00:00 AM"},
     };
     for (const Case& c : cases) {
         const SeatText seat = ExtractSeatText(c.line);
@@ -66,7 +69,8 @@ TEST(LogRules, ClockText) {
     EXPECT_EQ(ExtractClockText("nothing"), "nothing");
     EXPECT_EQ(ExtractClockText("]x"), "");
     // Only the first 14 characters of a remembered event line are read.
-    EXPECT_EQ(ExtractClockText(std::string_view("[Sep 15, 2013 8:33:05 PM] x").substr(0, 14)), "[Sep");
+    EXPECT_EQ(ExtractClockText(std::string_view("[Sep 15, 2013 8:33:05 PM] x").substr(0, 14)),
+              "[Sep");
     EXPECT_EQ(ExtractClockText(std::string_view("[12:34:56 PM] Ace:Yak-3 x").substr(0, 14)),
               "12:34:56 PM");
 }

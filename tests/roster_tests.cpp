@@ -20,7 +20,8 @@ TEST_F(Roster, DistinctNamesSortedWithTheFirstSelected) {
         "[t] x:A seat occupied by  at 1\n"
         "[t] x:A seat occupied by  at 2\n"
         "[t] x:A seat occupied by Cut");
-    EXPECT_EQ(Pilots(), (std::vector<std::string>{"", "Ace", "Ace2", "Bob", "bob", "Bob ", "Cut", "Pat"}));
+    EXPECT_EQ(Pilots(),
+              (std::vector<std::string>{"", "Ace", "Ace2", "Bob", "bob", "Bob ", "Cut", "Pat"}));
     EXPECT_EQ(ops.selectedPilot, 0);
     EXPECT_TRUE(ops.messages.empty());
     EXPECT_TRUE(ops.reportLines.empty());
@@ -28,7 +29,8 @@ TEST_F(Roster, DistinctNamesSortedWithTheFirstSelected) {
 }
 
 TEST_F(Roster, NamesAreDecodedWithTheLogsCodePage) {
-    StartWithLog("[t] x:A seat occupied by M\xFCller at 1\n[t] x:A seat occupied by \x80uro at 1\n");
+    StartWithLog(
+        "[t] x:A seat occupied by M\xFCller at 1\n[t] x:A seat occupied by \x80uro at 1\n");
     EXPECT_EQ(Pilots(), (std::vector<std::string>{"M\u00FCller", "\u20ACuro"}));
 }
 
@@ -66,7 +68,8 @@ TEST_F(Roster, LogThatDoesNotOpenIsReportedAndTheListsStay) {
     const auto missing = dir / "missing.lst";
     ops.chooserAnswers.push_back(WidePath(missing));
     Click(IDC_READ_FROM);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{"Error opening '" + missing.string() + "' for name list"}));
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"Error opening '" + missing.string() + "' for name list"}));
     EXPECT_EQ(Pilots(), (std::vector<std::string>{"Ace"}));
     EXPECT_EQ(ops.selectedPilot, 0);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"kept"}));
