@@ -1,0 +1,398 @@
+// The dialog controller notification by notification: start-up, routing, log selection,
+// the toggles and the file export.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "DialogFixture.h"
+
+namespace sortiebook::testing {
+namespace {
+
+const char* const kLog =
+    "[Sep 15, 2013 8:33:05 PM] Mission: net/coop/Kuban/Day1.mis is Playing\r\n"
+    "09:45:00 I_KG1000(0) seat occupied by Cendic at 16530.281 42632.727\r\n"
+    "10:15:30 Mission END\r\n"
+    "Name: \tCendic\r\n"
+    "State: \tLanded at Airfield\r\n"
+    "[Sep 16, 2013 9:00:00 PM] Mission: net/dogfight/x/Arena.mis is Playing\r\n"
+    "[9:01:00 PM] Cendic:Yak-3 seat occupied by Cendic at 1 2\r\n"
+    "[9:05:00 PM] Cendic:Yak-3 shot down by Bob:P-39 at 1 2\r\n"
+    "[9:06:00 PM] Cendic has left\r\n"
+    "[9:07:00 PM] Ace:Yak-9 seat occupied by Ace at 1 2\r\n";
+
+class Dialog : public DialogTest {
+  protected:
+    // Cendic chosen, both kinds and the Date, Aircraft and Status columns on.
+    void StartWithReport() {
+        StartWithLog(kLog);
+        Choose("Cendic");
+        for (const int id :
+             {IDC_OPT_COOP, IDC_OPT_DOGFIGHT, IDC_OPT_DATE, IDC_OPT_AIRCRAFT, IDC_OPT_STATUS}) {
+            Click(id);
+        }
+        ASSERT_EQ(Lines(), kScreenLines);
+    }
+    void SaveTo(const std::filesystem::path& file) {
+        ops.chooserAnswers.push_back(WidePath(file));
+        Click(IDC_SAVE_TO_FILE);
+    }
+    void ExpectNormalMode() {
+        EXPECT_FALSE(dialog.m_writingToFile);
+        EXPECT_EQ(dialog.m_separator, u"    ");
+        EXPECT_EQ(dialog.m_outFile, nullptr);
+        EXPECT_EQ(Lines(), kScreenLines) << "the list shows what it showed before";
+    }
+
+    const std::vector<std::string> kScreenLines = {
+        "[Sep 15, 2013 8:33:05 PM]    I_KG1000    Landed at Airfield    ",
+        "[Sep 16, 2013 9:00:00 PM]    Yak-3    shot down by Bob:P-39    "};
+    const std::string kTabFile =
+        "[Sep 15, 2013 8:33:05 PM]\tI_KG1000\tLanded at Airfield\t\r\n"
+        "[Sep 16, 2013 9:00:00 PM]\tYak-3\tshot down by Bob:P-39\t\r\n";
+};
+
+TEST_F(Dialog, StartedWithoutArgument) {
+    ops.commandLine = u"\"C:\\Games\\Sortiebook.exe\"";
+    EXPECT_TRUE(dialog.PrepareDialog());
+    EXPECT_EQ(ops.title, u"Sortiebook 1.3");
+    EXPECT_EQ(ops.bigIcon, dialog.m_icon);
+    EXPECT_EQ(ops.smallIcon, dialog.m_icon);
+    EXPECT_NE(dialog.m_icon, nullptr);
+    EXPECT_TRUE(ops.useTabsChecked);
+    EXPECT_TRUE(ops.pilots.empty());
+    EXPECT_TRUE(ops.reportLines.empty());
+    EXPECT_TRUE(ops.messages.empty());
+    const ColumnOptions columns = dialog.Columns();
+    for (const bool flag : {dialog.m_optCoop, dialog.m_optDogfight, columns.date, columns.mission,
+                            columns.time, columns.elapsed, columns.aircraft, columns.status}) {
+        EXPECT_FALSE(flag);
+    }
+    EXPECT_FALSE(dialog.m_writingToFile);
+    EXPECT_EQ(dialog.m_separator, u"    ");
+    EXPECT_TRUE(dialog.m_logPath.empty());
+    EXPECT_TRUE(dialog.m_pilotCombo.IsBound() && dialog.m_reportList.IsBound() &&
+                dialog.m_useTabsCheck.IsBound());
+    EXPECT_EQ(dialog.m_pilotCombo.Id(), IDC_PILOT_NAME);
+    EXPECT_EQ(dialog.m_reportList.Id(), IDC_REPORT_LIST);
+    EXPECT_EQ(dialog.m_useTabsCheck.Id(), IDC_USE_TABS);
+}
+
+TEST_F(Dialog, StartedWithALogListsItsPilotsAndNoReport) {
+    StartWithLog(kLog);
+    EXPECT_EQ(Pilots(), (std::vector<std::string>{"Ace", "Cendic"}));
+    EXPECT_EQ(ops.selectedPilot, 0);
+    EXPECT_TRUE(ops.reportLines.empty());
+    EXPECT_EQ(ops.title, u"Sortiebook 1.3") << "a path from the command line never shows";
+    Click(IDC_OPT_DATE);
+    EXPECT_TRUE(ops.reportLines.empty()) << "no mission kind is on";
+}
+
+TEST_F(Dialog, StartedWithALogThatDoesNotOpen) {
+    ops.commandLine = u"\"C:\\Games\\Sortiebook.exe\" /nowhere/server.lst";
+    EXPECT_TRUE(dialog.PrepareDialog());
+    EXPECT_EQ(Messages(),
+              (std::vector<std::string>{"Error opening '/nowhere/server.lst' for name list"}));
+    EXPECT_EQ(dialog.m_logPath, u"/nowhere/server.lst");
+    EXPECT_TRUE(ops.pilots.empty());
+}
+
+TEST_F(Dialog, RoutingTable) {
+    const std::vector<std::pair<int, int>> expected = {
+        {IDC_PILOT_NAME, CBN_SELCHANGE}, {IDC_PILOT_NAME, CBN_DROPDOWN},
+        {IDC_OPT_DOGFIGHT, BN_CLICKED},  {IDC_OPT_COOP, BN_CLICKED},
+        {IDC_OPT_AIRCRAFT, BN_CLICKED},  {IDC_OPT_ELAPSED, BN_CLICKED},
+        {IDC_OPT_MISSION, BN_CLICKED},   {IDC_OPT_TIME, BN_CLICKED},
+        {IDC_OPT_STATUS, BN_CLICKED},    {IDC_OPT_DATE, BN_CLICKED},
+        {IDC_SAVE_TO_FILE, BN_CLICKED},  {IDC_READ_FROM, BN_CLICKED},
+        {IDC_USE_TABS, BN_CLICKED},      {IDOK, BN_CLICKED},
+        {IDCANCEL, BN_CLICKED}};
+    std::vector<std::pair<int, int>> table;
+    for (const CommandRoute& route : CommandRoutes()) {
+        table.emplace_back(route.controlId, route.notificationCode);
+    }
+    EXPECT_EQ(table, expected);
+
+    // Each toggle flips its own flag and nothing else.
+    StartWithLog(kLog);
+    const std::vector<std::pair<int, bool CHangarDlg::*>> toggles = {
+        {IDC_OPT_DOGFIGHT, &CHangarDlg::m_optDogfight},
+        {IDC_OPT_COOP, &CHangarDlg::m_optCoop},
+        {IDC_OPT_AIRCRAFT, &CHangarDlg::m_optAircraft},
+        {IDC_OPT_ELAPSED, &CHangarDlg::m_optElapsed},
+        {IDC_OPT_MISSION, &CHangarDlg::m_optMission},
+        {IDC_OPT_TIME, &CHangarDlg::m_optTime},
+        {IDC_OPT_STATUS, &CHangarDlg::m_optStatus},
+        {IDC_OPT_DATE, &CHangarDlg::m_optDate}};
+    for (const auto& [id, flag] : toggles) {
+        Click(id);
+        for (const auto& [otherId, other] : toggles) {
+            EXPECT_EQ(dialog.*other, otherId == id) << id << " / " << otherId;
+        }
+        Click(id);
+    }
+
+    // Notifications the table does not name are not acted on.
+    ops.reportLines = {u"kept"};
+    EXPECT_FALSE(dialog.OnCommand(IDC_REPORT_LIST, 1));
+    EXPECT_FALSE(dialog.OnCommand(IDC_OPT_COOP, 5));
+    EXPECT_TRUE(dialog.OnCommand(IDC_PILOT_NAME, CBN_DROPDOWN));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"kept"}));
+    EXPECT_FALSE(ops.closedWith);
+
+    EXPECT_TRUE(dialog.OnCommand(IDOK, BN_CLICKED));
+    EXPECT_EQ(ops.closedWith, IDOK);
+    EXPECT_TRUE(dialog.OnCommand(IDCANCEL, BN_CLICKED));
+    EXPECT_EQ(ops.closedWith, IDCANCEL);
+}
+
+TEST_F(Dialog, MinimisedPictureIsCentred) {
+    static_assert(CentredIconOffset(33, 32) == 1);
+    static_assert(CentredIconOffset(32, 32) == 0);
+    static_assert(CentredIconOffset(30, 32) == 0, "truncates toward zero");
+    static_assert(CentredIconOffset(28, 32) == -1);
+    ops.commandLine = u"x.exe";
+    dialog.PrepareDialog();
+    dialog.PaintWindow();
+    EXPECT_TRUE(ops.paintedDefault);
+    ops.minimised = true;
+    ops.paintMetrics = {160, 29, 32, 32};
+    dialog.PaintWindow();
+    ASSERT_TRUE(ops.painted);
+    EXPECT_EQ(ops.painted->x, 64);
+    EXPECT_EQ(ops.painted->y, -1);
+    EXPECT_EQ(ops.painted->icon, dialog.QueryDragIcon());
+}
+
+TEST(CommandLine, LogPath) {
+    struct Case {
+        const char16_t* commandLine;
+        const char16_t* path;
+    };
+    const Case cases[] = {
+        {u"\"C:\\Games\\Sortiebook.exe\"", u""},
+        {u"\"C:\\Games\\Sortiebook.exe\"  \" \"\" ", u""},
+        {u"\"C:\\Games\\Sortiebook.exe\" \"D:\\logs\\server log.lst\"",
+         u"D:\\logs\\server log.lst"},
+        {u"C:\\Games\\Sortiebook.exe D:\\a.lst D:\\b.lst", u"D:\\a.lst D:\\b.lst"},
+        {u"C:\\x.exe.d\\Sortiebook.exe D:\\a.lst", u".d\\Sortiebook.exe D:\\a.lst"},
+        {u"\"C:\\Games\\Sortiebook.exe\" \tD:\\a.lst", u"\tD:\\a.lst"},
+        {u"C:\\Games\\SORTIEBOOK.EXE D:\\a.lst", u"D:\\a.lst"},
+        {u"\"C:\\My Games\\Sortiebook\" \"D:\\a.lst\"", u"D:\\a.lst"},
+        {u"sortiebook /home/me/server log.lst", u"/home/me/server log.lst"},
+        {u"", u""},
+        {u"Sortiebook.exe \u0416\u65E5.lst", u"\u0416\u65E5.lst"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LogPathFromCommandLine(c.commandLine), c.path);
+    // Any length is read whole.
+    const WideText longPath = u"/" + WideText(5000, u'a');
+    EXPECT_EQ(LogPathFromCommandLine(u"Sortiebook.exe " + longPath), longPath);
+}
+
+TEST_F(Dialog, ReadFrom) {
+    StartWithLog(kLog);
+    Click(IDC_OPT_COOP);
+    Choose("Cendic");
+    ASSERT_FALSE(ops.reportLines.empty());
+
+    // Cancelled: nothing changes.
+    Click(IDC_READ_FROM);
+    ASSERT_EQ(ops.chooserRequests.size(), 1u);
+    const FileChooserParams& params = ops.chooserRequests[0];
+    EXPECT_EQ(params.title, u"Read From");
+    ASSERT_EQ(params.filters.size(), 2u);
+    EXPECT_EQ(params.filters[0].name, u"lst Files");
+    EXPECT_EQ(params.filters[0].pattern, u"*.lst");
+    EXPECT_EQ(params.filters[1].name, u"All Files");
+    EXPECT_EQ(params.filters[1].pattern, u"*.*");
+    EXPECT_EQ(params.filterIndex, 1);
+    EXPECT_EQ(params.flags, static_cast<std::uint32_t>(OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST));
+    EXPECT_EQ(params.defaultExtension, u"");
+    EXPECT_EQ(ops.title, u"Sortiebook 1.3");
+    EXPECT_FALSE(ops.reportLines.empty());
+
+    // Confirmed: the new log's names, the title, an empty report.
+    const auto other = dir.Write(
+        "other.lst", "[t] A:B seat occupied by Zed at 1\n[t] A:B seat occupied by Kay at 1\n");
+    ops.chooserAnswers.push_back(WidePath(other));
+    Click(IDC_READ_FROM);
+    EXPECT_EQ(ops.title, u"Sortiebook ver 1.3 - " + WidePath(other));
+    EXPECT_EQ(dialog.m_logPath, WidePath(other));
+    EXPECT_EQ(Pilots(), (std::vector<std::string>{"Kay", "Zed"}));
+    EXPECT_EQ(ops.selectedPilot, 0);
+    EXPECT_TRUE(ops.reportLines.empty());
+    EXPECT_TRUE(ops.messages.empty());
+}
+
+TEST_F(Dialog, ToggleTwiceGivesBackTheReport) {
+    StartWithReport();
+    for (const int id : {IDC_OPT_MISSION, IDC_OPT_MISSION, IDC_OPT_COOP, IDC_OPT_COOP}) Click(id);
+    EXPECT_EQ(Lines(), kScreenLines);
+}
+
+TEST_F(Dialog, SaveWithTabsOntoANewName) {
+    StartWithReport();
+    const auto file = dir / "report.txt";
+    SaveTo(file);
+    ASSERT_EQ(ops.chooserRequests.size(), 1u);
+    const FileChooserParams& params = ops.chooserRequests[0];
+    EXPECT_EQ(params.title, u"Save As");
+    EXPECT_EQ(params.flags,
+              static_cast<std::uint32_t>(OFN_LONGNAMES | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+    EXPECT_EQ(params.filters.size(), 2u);
+    EXPECT_TRUE(ops.messages.empty()) << "no question for a new file, no message on success";
+    EXPECT_EQ(ReadBytes(file), kTabFile);
+    EXPECT_EQ(dialog.m_savePath, WidePath(file));
+    ExpectNormalMode();
+}
+
+TEST_F(Dialog, SaveWithBlanks) {
+    StartWithReport();
+    ops.useTabsChecked = false;
+    const auto file = dir / "report.txt";
+    SaveTo(file);
+    EXPECT_EQ(ReadBytes(file),
+              "[Sep 15, 2013 8:33:05 PM]    I_KG1000    Landed at Airfield    \r\n"
+              "[Sep 16, 2013 9:00:00 PM]    Yak-3    shot down by Bob:P-39    \r\n");
+    ExpectNormalMode();
+}
+
+TEST_F(Dialog, SaveCancelledTouchesNothing) {
+    StartWithReport();
+    dialog.m_savePath = u"earlier";
+    Click(IDC_SAVE_TO_FILE);
+    EXPECT_EQ(dialog.m_savePath, u"earlier");
+    EXPECT_TRUE(ops.messages.empty());
+    ExpectNormalMode();
+}
+
+TEST_F(Dialog, SaveOntoAnExistingFileAsksFirst) {
+    StartWithReport();
+    const auto file = dir.Write("report.txt", "old content\r\n");
+    for (const Answer answer : {Answer::No, Answer::Cancel}) {
+        ops.questionAnswers.push_back(answer);
+        SaveTo(file);
+        EXPECT_EQ(ReadBytes(file), "old content\r\n");
+        ExpectNormalMode();
+    }
+    ops.questionAnswers.push_back(Answer::Yes);
+    SaveTo(file);
+    EXPECT_EQ(ReadBytes(file), kTabFile);
+    const std::string question = "WARNING: Overwrite " + file.string() + "?";
+    EXPECT_EQ(Messages(), (std::vector<std::string>{question, question, question}));
+    EXPECT_EQ(ops.messages[0].kind, FakeWindowOps::Message::Question);
+    ExpectNormalMode();
+}
+
+TEST_F(Dialog, SaveFailures) {
+    StartWithReport();
+    const auto missingFolder = dir / "missing" / "report.txt";
+    SaveTo(missingFolder);
+    SaveTo(dir.path());
+    SaveTo(logFile);
+    EXPECT_EQ(
+        Messages(),
+        (std::vector<std::string>{
+            "Error creating " + missingFolder.string(), "Error creating " + dir.path().string(),
+            "Cannot save the report to " + logFile.string() + ": it is the log being read"}));
+    EXPECT_EQ(ReadBytes(logFile), kLog) << "the log is untouched";
+    ExpectNormalMode();
+}
+
+TEST_F(Dialog, SaveOntoAFullDiskIsReported) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    StartWithReport();
+    SaveTo("/dev/full");
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Error writing /dev/full"}));
+    ExpectNormalMode();
+}
+
+// Hands out report files that fail on their nth write, or raises inside a write.
+class FailingFiles : public FileSystem {
+  public:
+    int failOnWrite = 0;
+    bool throwOnWrite = false;
+    std::string written;
+
+    std::unique_ptr<InputFile> OpenForReading(const std::filesystem::path& path,
+                                              FileError* error) override {
+        return NativeFileSystem().OpenForReading(path, error);
+    }
+    std::unique_ptr<OutputFile> CreateForWriting(const std::filesystem::path&,
+                                                 FileError*) override {
+        return std::make_unique<File>(*this);
+    }
+    bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) override {
+        return NativeFileSystem().SameFile(a, b);
+    }
+
+  private:
+    struct File : OutputFile {
+        explicit File(FailingFiles& files) : owner(files) {}
+        bool Write(std::string_view bytes) override {
+            if (owner.throwOnWrite) throw std::bad_alloc();
+            if (--owner.failOnWrite == 0) return false;
+            owner.written += bytes;
+            return true;
+        }
+        bool Close() override { return true; }
+        FailingFiles& owner;
+    };
+};
+
+TEST_F(Dialog, FailedWriteOrFailureInsideTheExportLeavesExportMode) {
+    FailingFiles files;
+    FakeWindowOps failingOps;
+    CHangarDlg failing(failingOps, DefaultCodePage(), files);
+    const auto log = dir.Write("server.lst", kLog);
+    failingOps.commandLine = u"sortiebook.exe " + WidePath(log);
+    failing.PrepareDialog();
+    failingOps.UserSelects(u"Cendic");
+    failing.OnCommand(IDC_OPT_COOP, BN_CLICKED);
+    failing.OnCommand(IDC_OPT_DOGFIGHT, BN_CLICKED);
+
+    files.failOnWrite = 2;
+    failingOps.chooserAnswers.push_back(WidePath(dir / "out.txt"));
+    DispatchCommand(failing, failingOps, IDC_SAVE_TO_FILE, BN_CLICKED);
+    ASSERT_EQ(failingOps.MessageTexts(),
+              std::vector<WideText>{u"Error writing " + WidePath(dir / "out.txt")});
+    EXPECT_EQ(files.written, "\r\n") << "nothing is written after the first failure";
+
+    files.throwOnWrite = true;
+    failingOps.chooserAnswers.push_back(WidePath(dir / "out2.txt"));
+    DispatchCommand(failing, failingOps, IDC_SAVE_TO_FILE, BN_CLICKED);
+    EXPECT_EQ(failingOps.MessageTexts().back(), u"Out of memory.");
+    EXPECT_FALSE(failing.m_writingToFile);
+    EXPECT_EQ(failing.m_separator, u"    ");
+    EXPECT_EQ(failing.m_outFile, nullptr);
+
+    // The next rebuild goes to the list again.
+    files.throwOnWrite = false;
+    failing.OnCommand(IDC_OPT_DATE, BN_CLICKED);
+    EXPECT_EQ(failingOps.reportLines.size(), 2u);
+}
+
+TEST_F(Dialog, ExportReadsTheLogAsItIsNow) {
+    StartWithReport();
+    std::ofstream(logFile, std::ios::app | std::ios::binary)
+        << "[Sep 17, 2013 1:00:00 PM] Mission: net/coop/x/Two.mis is Playing\r\n"
+           "13:00:00 B(0) seat occupied by Cendic at 1 2\r\n"
+           "13:30:00 Mission END\r\n";
+    const auto file = dir / "report.txt";
+    SaveTo(file);
+    EXPECT_EQ(ReadBytes(file), kTabFile + "[Sep 17, 2013 1:00:00 PM]\tB\t\r\n");
+    ExpectNormalMode();
+}
+
+TEST_F(Dialog, SaveWithEmptyPilotListWritesAnEmptyFile) {
+    ops.commandLine = u"sortiebook.exe";
+    dialog.PrepareDialog();
+    const auto file = dir / "empty.txt";
+    SaveTo(file);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(ReadBytes(file), "");
+    EXPECT_TRUE(ops.messages.empty());
+}
+
+}  // namespace
+}  // namespace sortiebook::testing
