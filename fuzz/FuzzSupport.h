@@ -1,0 +1,112 @@
+// Shared by the fuzz targets: a check that aborts (so libFuzzer and the replay program both
+// stop on it), a reader of the fuzz input, an in-memory log and the piece rules written the
+// plain way.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/File.h"
+#include "text/LogReader.h"
+
+namespace sortiebook::fuzz {
+
+[[noreturn]] inline void Fail(const char* what, const char* file, int line) {
+    std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
+    std::abort();
+}
+
+}  // namespace sortiebook::fuzz
+
+// Stays on in every build type: the replay programs are built without NDEBUG games.
+#define FUZZ_CHECK(cond) \
+    ((cond) ? static_cast<void>(0) : ::sortiebook::fuzz::Fail(#cond, __FILE__, __LINE__))
+
+namespace sortiebook::fuzz {
+
+// Takes the fuzz input apart: a few leading bytes steer the target, the rest is the log.
+class Input {
+  public:
+    Input(const std::uint8_t* data, std::size_t size)
+        : bytes_(reinterpret_cast<const char*>(data), size) {}
+
+    // The next byte, or 0 when none is left.
+    std::uint8_t Byte() {
+        if (bytes_.empty()) return 0;
+        const auto b = static_cast<std::uint8_t>(bytes_.front());
+        bytes_.remove_prefix(1);
+        return b;
+    }
+    // The next `n` bytes, or what is left.
+    std::string_view Take(std::size_t n) {
+        const std::string_view taken = bytes_.substr(0, n);
+        bytes_.remove_prefix(taken.size());
+        return taken;
+    }
+    std::string_view Rest() const { return bytes_; }
+
+  private:
+    std::string_view bytes_;
+};
+
+// A log in memory handed out in reads of at most `chunk` bytes; after `failAfter` bytes
+// every read fails, as a disk error would.
+class MemoryFile final : public InputFile {
+  public:
+    MemoryFile(std::string_view bytes, std::size_t chunk, std::size_t failAfter = SIZE_MAX)
+        : bytes_(bytes), chunk_(std::max<std::size_t>(chunk, 1)), failAfter_(failAfter) {}
+    std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+        if (pos_ >= failAfter_) return -1;
+        const std::size_t n = std::min({size, chunk_, bytes_.size() - pos_, failAfter_ - pos_});
+        std::copy_n(bytes_.data() + pos_, n, buffer);
+        pos_ += n;
+        return static_cast<std::ptrdiff_t>(n);
+    }
+
+  private:
+    std::string_view bytes_;
+    std::size_t chunk_;
+    std::size_t failAfter_;
+    std::size_t pos_ = 0;
+};
+
+// The piece rules the plain way: the text-mode stream (cut at the first 0x1A, each CR LF
+// pair as LF), split after each line feed or after 1023 bytes, each piece cut at its first
+// zero byte.
+inline std::vector<std::string> ReferencePieces(std::string_view bytes) {
+    bytes = bytes.substr(0, bytes.find('\x1A'));
+    std::string stream;
+    stream.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        stream += bytes[i];
+    }
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (const char c : stream) {
+        piece += c;
+        if (c == '\n' || piece.size() == kPieceLimit) {
+            pieces.push_back(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.empty()) pieces.push_back(piece);
+    for (std::string& p : pieces) p.resize(std::min(p.size(), p.find('\0')));
+    return pieces;
+}
+
+// Every piece the real reader gives.
+inline std::vector<std::string> ReadAll(LogReader& reader) {
+    std::vector<std::string> pieces;
+    std::string_view piece;
+    while (reader.ReadLogLine(piece)) pieces.emplace_back(piece);
+    return pieces;
+}
+
+}  // namespace sortiebook::fuzz
