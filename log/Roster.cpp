@@ -14,7 +14,9 @@ std::vector<std::string> CollectPilotNames(LogReader& reader) {
     std::vector<std::string> names;
     SeenNames seen;
     std::string_view piece;
-    while (reader.ReadLogLine(piece)) {
+    // Only a piece that holds the seat token can name a pilot.
+    const std::string_view needles[] = {kSeatToken};
+    while (reader.NextPieceWith(needles, piece)) {
         const auto name = ExtractSeatedName(piece);
         if (name && seen.Insert(*name)) names.emplace_back(*name);
     }

@@ -6,6 +6,11 @@ namespace sortiebook {
 
 namespace {
 
+// "Mission END" and both mission starts hold it.
+constexpr std::string_view kMissionWord = "Mission";
+// Both mission starts hold it.
+constexpr std::string_view kMissionStartWord = "Mission: net/";
+
 bool NameHasKind(std::string_view missionName, std::string_view kind) {
     // Folders are separated by "/" or, as servers on Windows write them, by "\".
     for (std::size_t from = 0;;) {
@@ -23,7 +28,35 @@ bool NameHasKind(std::string_view missionName, std::string_view kind) {
 
 HistoryScan::HistoryScan(std::string_view pilot, MissionKinds kinds, const CodePage& codePage,
                          MissionSink& sink)
-    : pilot_(pilot), kinds_(kinds), codePage_(codePage), sink_(sink) {}
+    : pilot_(pilot),
+      seatKey_(std::string(kSeatToken) + pilot_),
+      flyingNeedles_{kMissionWord, pilot_},
+      seatNeedles_{kMissionWord, seatKey_},
+      kinds_(kinds),
+      codePage_(codePage),
+      sink_(sink) {}
+
+std::span<const std::string_view> HistoryScan::Needles() const {
+    static constexpr std::string_view kStarts[] = {kMissionStartWord};
+    static constexpr std::string_view kMission[] = {kMissionWord};
+    static constexpr std::string_view kName[] = {kNameKey, kMissionStartWord};
+    static constexpr std::string_view kState[] = {kStateKey, kMissionStartWord};
+    switch (phase_) {
+        case ScanPhase::SeekingMission:
+            return kStarts;
+        case ScanPhase::AwaitingSeat:
+            return seatNeedles_;
+        case ScanPhase::Flying:
+            // A dogfight sortie watches every line that names the pilot.
+            if (IsDogfight()) return flyingNeedles_;
+            return kMission;
+        case ScanPhase::SeekingResult:
+            return kName;
+        case ScanPhase::AwaitingState:
+            return kState;
+    }
+    return kMission;
+}
 
 bool HistoryScan::IsCoop() const { return kinds_.coop && NameHasKind(missionName_, "/coop"); }
 
@@ -36,11 +69,11 @@ bool HistoryScan::OpensMission(std::string_view piece) const {
            (kinds_.dogfight && Contains(piece, kDogfightStart));
 }
 
-void HistoryScan::OnPiece(std::string_view piece) {
+void HistoryScan::OnPiece(std::string_view piece, std::string_view previousPrefix) {
     // A mission start closes a mission whose "Mission END" is missing, then opens its own.
     if (phase_ != ScanPhase::SeekingMission && IsMissionStart(piece)) {
         if (phase_ == ScanPhase::Flying) {
-            SetEndClock(ExtractClockText(previousStamp_));
+            SetEndClock(ExtractClockText(previousPrefix.substr(0, kStampWindow)));
             Write(false);
         } else if (phase_ != ScanPhase::AwaitingSeat) {
             Write(false);
@@ -61,7 +94,7 @@ void HistoryScan::OnPiece(std::string_view piece) {
                 const SeatText seat = ExtractSeatText(piece);
                 if (seat.seatText.size() == kSeatToken.size() + pilot_.size() &&
                     seat.seatText.ends_with(pilot_)) {
-                    TakeSeat(piece, seat.cutLine);
+                    TakeSeat(seat.cutLine);
                 }
             }
             break;
@@ -81,9 +114,6 @@ void HistoryScan::OnPiece(std::string_view piece) {
                 } else if (Contains(piece, pilot_)) {
                     EndSortie();
                 }
-            }
-            if (phase_ == ScanPhase::Flying) {
-                previousStamp_.assign(piece.substr(0, kStampWindow));
             }
             break;
 
@@ -115,7 +145,7 @@ void HistoryScan::OpenMission(std::string_view piece) {
     phase_ = ScanPhase::AwaitingSeat;
 }
 
-void HistoryScan::TakeSeat(std::string_view piece, std::string_view cutSeatLine) {
+void HistoryScan::TakeSeat(std::string_view cutSeatLine) {
     const std::string_view token = ExtractAircraftToken(cutSeatLine, pilot_);
     seatTag_.assign(pilot_).append(":").append(token);
     aircraft_.assign(token.substr(0, token.find('(')));
@@ -123,7 +153,6 @@ void HistoryScan::TakeSeat(std::string_view piece, std::string_view cutSeatLine)
     startClock_.assign(ExtractClockText(cutSeatLine));
     endClock_.clear();
     lastSighting_.clear();
-    previousStamp_.assign(piece.substr(0, kStampWindow));
     phase_ = ScanPhase::Flying;
 }
 
@@ -157,19 +186,24 @@ void HistoryScan::Write(bool withStatus) {
 }
 
 void HistoryScan::CloseMission() {
-    for (std::string* value :
-         {&dateStamp_, &missionName_, &seatTag_, &actorTag_, &aircraft_, &startClock_, &endClock_,
-          &statusText_, &lastSighting_, &previousStamp_}) {
+    for (std::string* value : {&dateStamp_, &missionName_, &seatTag_, &actorTag_, &aircraft_,
+                               &startClock_, &endClock_, &statusText_, &lastSighting_}) {
         value->clear();
     }
     phase_ = ScanPhase::SeekingMission;
 }
 
+void FeedScan(LogReader& reader, HistoryScan& scan) {
+    std::string_view piece;
+    while (reader.NextPieceWith(scan.Needles(), piece)) {
+        scan.OnPiece(piece, reader.PreviousPiecePrefix());
+    }
+}
+
 void ScanPilotHistory(LogReader& reader, std::string_view pilot, MissionKinds kinds,
                       const CodePage& codePage, MissionSink& sink) {
     HistoryScan scan(pilot, kinds, codePage, sink);
-    std::string_view piece;
-    while (reader.ReadLogLine(piece)) scan.OnPiece(piece);
+    FeedScan(reader, scan);
     scan.OnEnd();
 }
 

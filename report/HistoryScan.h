@@ -3,6 +3,8 @@
 // piece and decodes only the values it keeps, once per reported mission.
 #pragma once
 
+#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,18 +45,25 @@ class HistoryScan {
     // `pilot` is the pilot's name in the log's own bytes.
     HistoryScan(std::string_view pilot, MissionKinds kinds, const CodePage& codePage,
                 MissionSink& sink);
+    HistoryScan(const HistoryScan&) = delete;
+    HistoryScan& operator=(const HistoryScan&) = delete;
 
-    // Examines the next piece of the log.
-    void OnPiece(std::string_view piece);
+    // Examines the next piece of the log. `previousPrefix` is the start of the piece before
+    // it (at least its first 14 bytes), whether or not that piece was examined.
+    void OnPiece(std::string_view piece, std::string_view previousPrefix);
     // The log has ended.
     void OnEnd();
 
     ScanPhase Phase() const { return phase_; }
 
+    // A piece that holds none of these can change nothing in the present phase, so it need
+    // not be examined.
+    std::span<const std::string_view> Needles() const;
+
   private:
     bool OpensMission(std::string_view piece) const;
     void OpenMission(std::string_view piece);
-    void TakeSeat(std::string_view piece, std::string_view cutSeatLine);
+    void TakeSeat(std::string_view cutSeatLine);
     void EndSortie();
     // Ends the mission's flight at `endClock`.
     void SetEndClock(std::string_view endClock);
@@ -64,6 +73,9 @@ class HistoryScan {
     bool IsDogfight() const;
 
     std::string pilot_;
+    std::string seatKey_;  // "seat occupied by " and the pilot's name
+    std::array<std::string_view, 2> flyingNeedles_;
+    std::array<std::string_view, 2> seatNeedles_;
     MissionKinds kinds_;
     const CodePage& codePage_;
     MissionSink& sink_;
@@ -79,12 +91,14 @@ class HistoryScan {
     std::string endClock_;
     std::string statusText_;
     std::string lastSighting_;  // the latest line naming the actor; empty before one
-    // The time stamp part of the line before the current one, while flying.
-    std::string previousStamp_;
     MissionRecord record_;
 };
 
-// Runs the scan over the rest of the log.
+// Feeds the scan the rest of the log, passing over the pieces that can change nothing.
+// Does not end the scan, so the files of a log kept in several files can follow.
+void FeedScan(LogReader& reader, HistoryScan& scan);
+
+// Runs the scan over the rest of the log and ends it.
 void ScanPilotHistory(LogReader& reader, std::string_view pilot, MissionKinds kinds,
                       const CodePage& codePage, MissionSink& sink);
 

@@ -1,20 +1,51 @@
 #include "text/LogReader.h"
 
+#include <string.h>  // memmem, memrchr
+
 #include <algorithm>
 #include <cstring>
 
 namespace sortiebook {
 
 namespace {
+
 constexpr char kEndOfFile = '\x1A';
+constexpr auto npos = std::string_view::npos;
 // A piece of 1023 bytes may be followed by the CR of a CR LF pair that is still its own.
 constexpr std::size_t kLookahead = kPieceLimit + 1;
+
+std::size_t Offset(const void* at, const char* base) {
+    return static_cast<std::size_t>(static_cast<const char*>(at) - base);
+}
+
+std::size_t FindBytes(const char* data, std::size_t size, std::string_view needle) {
+#if defined(__GLIBC__)
+    const void* hit = ::memmem(data, size, needle.data(), needle.size());
+    return hit ? Offset(hit, data) : npos;
+#else
+    return std::string_view(data, size).find(needle);
+#endif
+}
+
+// The last occurrence of `c` in [data, data + size), or nullptr.
+const void* FindLast(const char* data, char c, std::size_t size) {
+#if defined(__GLIBC__)
+    return ::memrchr(data, c, size);
+#else
+    for (std::size_t i = size; i > 0; --i) {
+        if (data[i - 1] == c) return data + i - 1;
+    }
+    return nullptr;
+#endif
+}
+
 }  // namespace
 
 LogReader::LogReader(InputFile& file, std::size_t bufferSize)
     : file_(file), buffer_(std::max(bufferSize, 4 * kLookahead)) {}
 
 void LogReader::Fill() {
+    for (Hit& hit : hits_) hit.valid = false;
     if (begin_ != 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         end_ -= begin_;
@@ -28,7 +59,7 @@ void LogReader::Fill() {
         }
         char* fresh = buffer_.data() + end_;
         if (const void* eof = std::memchr(fresh, kEndOfFile, static_cast<std::size_t>(n))) {
-            end_ += static_cast<std::size_t>(static_cast<const char*>(eof) - fresh);
+            end_ += Offset(eof, fresh);
             ended_ = true;
             break;
         }
@@ -57,9 +88,117 @@ bool LogReader::ReadLogLine(std::string_view& piece) {
     }
     begin_ += consumed;
     const void* zero = std::memchr(start, '\0', length);
-    piece = std::string_view(
-        start, zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - start) : length);
+    piece = std::string_view(start, zero ? Offset(zero, start) : length);
+    Remember(piece);
     return true;
+}
+
+void LogReader::Remember(std::string_view piece) {
+    previous_ = last_;
+    previousLength_ = lastLength_;
+    lastLength_ = std::min(piece.size(), kPrefixLength);
+    std::copy_n(piece.data(), lastLength_, last_.data());
+}
+
+void LogReader::CarryPrefix(std::string_view prefix) {
+    lastLength_ = std::min(prefix.size(), kPrefixLength);
+    std::copy_n(prefix.data(), lastLength_, last_.data());
+}
+
+std::size_t LogReader::LineStart(std::size_t pos) const {
+    if (pos <= begin_) return begin_;
+    const char* base = buffer_.data();
+    const void* lf = FindLast(base + begin_, '\n', pos - begin_);
+    return lf ? Offset(lf, base) + 1 : begin_;
+}
+
+std::size_t LogReader::FindCached(std::string_view needle, std::size_t from) {
+    Hit* slot = nullptr;
+    for (Hit& hit : hits_) {
+        if (hit.valid && hit.needle == needle) slot = &hit;
+    }
+    // The first occurrence at or after slot->from is also the first at or after `from`.
+    if (slot && slot->from <= from && (slot->at == npos || slot->at >= from)) return slot->at;
+    if (!slot) {
+        slot = &hits_[nextHit_];
+        nextHit_ = (nextHit_ + 1) % hits_.size();
+        slot->needle.assign(needle);
+        slot->valid = true;
+    }
+    const std::size_t found = FindBytes(buffer_.data() + from, end_ - from, needle);
+    slot->from = from;
+    slot->at = found == npos ? npos : from + found;
+    return slot->at;
+}
+
+void LogReader::PassOver(std::size_t to) {
+    if (to == begin_) return;
+    // The last piece of [begin_, to), as ReadLogLine would give it: a line runs in steps of a
+    // piece from its start (begin_ is a piece boundary too), a final CR LF counting as one LF.
+    const char* base = buffer_.data();
+    const std::size_t last = to - 1;
+    const std::size_t lineStart = LineStart(last);
+    const bool crlf = base[last] == '\n' && last > lineStart && base[last - 1] == '\r';
+    const std::size_t converted = to - lineStart - (crlf ? 1 : 0);
+    const std::size_t start = lineStart + (converted - 1) / kPieceLimit * kPieceLimit;
+    const std::size_t length = to - start - (crlf ? 1 : 0);
+    Prefix prefix{};
+    const std::size_t kept = std::min(length, kPrefixLength);
+    std::copy_n(base + start, kept, prefix.data());
+    if (crlf && length <= kPrefixLength) prefix[length - 1] = '\n';
+    const void* zero = std::memchr(prefix.data(), '\0', kept);
+    begin_ = to;
+    Remember(std::string_view(prefix.data(), zero ? Offset(zero, prefix.data()) : kept));
+}
+
+bool LogReader::NextPieceWith(std::span<const std::string_view> needles, std::string_view& piece) {
+    for (;;) {
+        if (end_ - begin_ < kLookahead && !ended_) Fill();
+        if (begin_ == end_) return false;
+
+        // The first occurrence of a needle that lies within one piece, before its zero byte.
+        const char* base = buffer_.data();
+        for (std::size_t from = begin_;;) {
+            std::size_t at = npos, size = 0;
+            for (const std::string_view needle : needles) {
+                const std::size_t hit = FindCached(needle, from);
+                if (hit < at) {
+                    at = hit;
+                    size = needle.size();
+                }
+            }
+            if (at == npos) break;
+            const std::size_t lineStart = LineStart(at);
+            const std::size_t pieceStart = lineStart + (at - lineStart) / kPieceLimit * kPieceLimit;
+            if (at + size <= pieceStart + kPieceLimit &&
+                !std::memchr(base + pieceStart, '\0', at + size - pieceStart)) {
+                PassOver(pieceStart);
+                return ReadLogLine(piece);
+            }
+            from = at + 1;
+        }
+
+        // No piece of the buffer holds a needle: pass over every piece that is complete here.
+        // A needle holds no line feed, so one that runs past the buffer's end starts in its
+        // last line, which is kept.
+        if (ended_) {
+            PassOver(end_);
+            return false;
+        }
+        std::size_t to = begin_;
+        if (const void* lf = FindLast(base + begin_, '\n', end_ - begin_)) {
+            to = Offset(lf, base) + 1;
+        } else if (end_ - begin_ > kLookahead) {
+            // A line longer than the buffer: whole pieces, keeping the next piece's bytes.
+            to = begin_ + (end_ - begin_ - kLookahead) / kPieceLimit * kPieceLimit;
+        }
+        if (to == begin_) {
+            std::string_view ignored;
+            ReadLogLine(ignored);
+        } else {
+            PassOver(to);
+        }
+    }
 }
 
 }  // namespace sortiebook

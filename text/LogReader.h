@@ -3,7 +3,10 @@
 // zero byte hides the rest of its piece.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +20,8 @@ inline constexpr std::size_t kPieceLimit = 1023;
 class LogReader {
   public:
     static constexpr std::size_t kDefaultBufferSize = 256 * 1024;
+    // How much of a piece PreviousPiecePrefix keeps.
+    static constexpr std::size_t kPrefixLength = 16;
 
     explicit LogReader(InputFile& file, std::size_t bufferSize = kDefaultBufferSize);
 
@@ -25,15 +30,54 @@ class LogReader {
     // A read error ends the log like its end.
     bool ReadLogLine(std::string_view& piece);
 
+    // Passes over every piece that holds none of `needles` and gives the next one that holds
+    // one (an empty needle is held by every piece), exactly as ReadLogLine would have given
+    // it. It may also give a piece that holds none, so callers check what they are given.
+    // Needles hold no line feed. False at the end of the log.
+    bool NextPieceWith(std::span<const std::string_view> needles, std::string_view& piece);
+
+    // The first bytes (at most kPrefixLength) of the piece before the one given last, whether
+    // that piece was given or passed over; empty when there was none.
+    std::string_view PreviousPiecePrefix() const { return {previous_.data(), previousLength_}; }
+    // The same of the last piece given or passed over, to carry into the reader of the next
+    // file of a log kept in several files.
+    std::string_view LastPiecePrefix() const { return {last_.data(), lastLength_}; }
+    void CarryPrefix(std::string_view prefix);
+
   private:
+    using Prefix = std::array<char, kPrefixLength>;
+
     // Keeps at least kPieceLimit + 1 unread bytes in the buffer, or all that is left.
     void Fill();
+    // Records a piece given or passed over.
+    void Remember(std::string_view piece);
+    // Passes over the pieces of [begin_, to); `to` is a piece boundary.
+    void PassOver(std::size_t to);
+    // The start of the line that holds `pos`, or begin_ when that line started before it.
+    std::size_t LineStart(std::size_t pos) const;
+    // The position of the first occurrence of `needle` at or after `from`, or npos.
+    std::size_t FindCached(std::string_view needle, std::size_t from);
 
     InputFile& file_;
     std::vector<char> buffer_;
-    std::size_t begin_ = 0;  // first unread byte
+    std::size_t begin_ = 0;  // first unread byte, always a piece boundary
     std::size_t end_ = 0;    // end of the bytes read so far
     bool ended_ = false;     // the end of the file, a read error or a 0x1A has been met
+
+    Prefix previous_{};
+    std::size_t previousLength_ = 0;
+    Prefix last_{};
+    std::size_t lastLength_ = 0;
+
+    // The next occurrence of each recent needle in the buffer (npos: none before end_).
+    struct Hit {
+        bool valid = false;
+        std::string needle;
+        std::size_t from = 0;
+        std::size_t at = 0;
+    };
+    std::array<Hit, 6> hits_{};
+    std::size_t nextHit_ = 0;
 };
 
 }  // namespace sortiebook
