@@ -175,13 +175,13 @@ void HistoryScan::SetEndClock(std::string_view endClock) {
 }
 
 void HistoryScan::Write(bool withStatus) {
-    record_.dateStamp = codePage_.Decode(dateStamp_);
-    record_.missionName = codePage_.Decode(missionName_);
-    record_.startClock = codePage_.Decode(startClock_);
-    record_.endClock = codePage_.Decode(endClock_);
-    record_.aircraft = codePage_.Decode(aircraft_);
+    record_.dateStamp = DecodeAnsi(dateStamp_, codePage_);
+    record_.missionName = DecodeAnsi(missionName_, codePage_);
+    record_.startClock = DecodeAnsi(startClock_, codePage_);
+    record_.endClock = DecodeAnsi(endClock_, codePage_);
+    record_.aircraft = DecodeAnsi(aircraft_, codePage_);
     record_.hasStatus = withStatus;
-    record_.statusText = withStatus ? codePage_.Decode(statusText_) : WideText();
+    record_.statusText = withStatus ? DecodeAnsi(statusText_, codePage_) : WideText();
     sink_.OnMission(record_);
 }
 

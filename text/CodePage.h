@@ -21,7 +21,6 @@ class CodePage {
 
     // Decodes the bytes of `bytes` (all of them; callers cut at a zero byte). Never fails.
     virtual WideText Decode(std::string_view bytes) const = 0;
-    void DecodeInto(std::string_view bytes, WideText& out) const { out = Decode(bytes); }
 
     // Encodes the text; fails (nullopt) only for a character this page cannot hold.
     virtual std::optional<std::string> Encode(WideView text) const = 0;
@@ -56,5 +55,17 @@ const CodePage* BuiltInCodePage(int number);
 
 // The page of the user's environment: the ANSI code page on Windows, 1252 elsewhere.
 const CodePage& DefaultCodePage();
+
+// 8-bit text of the log to wide text.
+inline WideText DecodeAnsi(std::string_view bytes, const CodePage& page = DefaultCodePage()) {
+    return page.Decode(bytes);
+}
+
+// Wide text to 8-bit text in the same page, so decoded text comes back as the very bytes
+// that were read; nullopt only for a character the page cannot hold.
+inline std::optional<std::string> EncodeNarrow(WideView text,
+                                               const CodePage& page = DefaultCodePage()) {
+    return page.Encode(text);
+}
 
 }  // namespace sortiebook

@@ -132,7 +132,7 @@ void CHangarDlg::LoadPilotRoster() {
     LogReader reader(*file);
     const std::vector<std::string> names = CollectPilotNames(reader);
     // The list places each name at its sorted place.
-    for (const std::string& name : names) m_pilotCombo.AddString(codePage_.Decode(name));
+    for (const std::string& name : names) m_pilotCombo.AddString(DecodeAnsi(name, codePage_));
     if (!names.empty()) m_pilotCombo.SetCurSel(0);
 }
 
@@ -147,7 +147,7 @@ void CHangarDlg::RebuildReport() {
     }
     // The name is compared as the log's bytes; a name this code page cannot hold takes no
     // seat in the log.
-    const std::optional<std::string> pilotBytes = codePage_.Encode(*pilot);
+    const std::optional<std::string> pilotBytes = EncodeNarrow(*pilot, codePage_);
     if (!pilotBytes) return;
     BusyScope busy(ops_);
     LogReader reader(*file);
@@ -161,7 +161,7 @@ void CHangarDlg::WriteReportLine(const WideText& reportLine) {
         return;
     }
     // A line with a character the log's code page cannot hold is written empty.
-    if (outWriter_) outWriter_->WriteLine(codePage_.EncodeOrEmpty(reportLine));
+    if (outWriter_) outWriter_->WriteLine(EncodeNarrow(reportLine, codePage_).value_or(""));
 }
 
 WideText CHangarDlg::CommandLineLogPath() { return LogPathFromCommandLine(ops_.CommandLine()); }
