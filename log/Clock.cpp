@@ -55,8 +55,9 @@ WideText FormatElapsed(WideView startClock, WideView endClock) {
     std::int32_t end = ClockToSeconds(endClock);
     if (end < start) end += kSecondsPerDay;  // past midnight
     const std::int32_t d = end - start;
-    return FormatTwoDigits(d / 3600) + u":" + FormatTwoDigits((d / 60) % 60) + u":" +
-           FormatTwoDigits(d % 60);
+    WideText elapsed = FormatTwoDigits(d / 3600);
+    elapsed.append(u":").append(FormatTwoDigits((d / 60) % 60)).append(u":");
+    return elapsed.append(FormatTwoDigits(d % 60));
 }
 
 }  // namespace sortiebook

@@ -175,13 +175,14 @@ void HistoryScan::SetEndClock(std::string_view endClock) {
 }
 
 void HistoryScan::Write(bool withStatus) {
-    record_.dateStamp = DecodeAnsi(dateStamp_, codePage_);
-    record_.missionName = DecodeAnsi(missionName_, codePage_);
-    record_.startClock = DecodeAnsi(startClock_, codePage_);
-    record_.endClock = DecodeAnsi(endClock_, codePage_);
-    record_.aircraft = DecodeAnsi(aircraft_, codePage_);
+    codePage_.Decode(dateStamp_, record_.dateStamp);
+    codePage_.Decode(missionName_, record_.missionName);
+    codePage_.Decode(startClock_, record_.startClock);
+    codePage_.Decode(endClock_, record_.endClock);
+    codePage_.Decode(aircraft_, record_.aircraft);
     record_.hasStatus = withStatus;
-    record_.statusText = withStatus ? DecodeAnsi(statusText_, codePage_) : WideText();
+    codePage_.Decode(withStatus ? std::string_view(statusText_) : std::string_view(),
+                     record_.statusText);
     sink_.OnMission(record_);
 }
 
@@ -195,7 +196,9 @@ void HistoryScan::CloseMission() {
 
 void FeedScan(LogReader& reader, HistoryScan& scan) {
     std::string_view piece;
-    while (reader.NextPieceWith(scan.Needles(), piece)) {
+    // Only a mission start seen while flying asks for the piece before it.
+    while ((reader.TrackPreviousPiece(scan.Phase() == ScanPhase::Flying),
+            reader.NextPieceWith(scan.Needles(), piece))) {
         scan.OnPiece(piece, reader.PreviousPiecePrefix());
     }
 }

@@ -21,13 +21,22 @@ WideText ElapsedColumn(const MissionRecord& mission) {
 WideText ComposeReportLine(const MissionRecord& mission, const ColumnOptions& columns,
                            WideView separator) {
     WideText line;
+    ComposeReportLine(mission, columns, separator, line);
+    return line;
+}
+
+void ComposeReportLine(const MissionRecord& mission, const ColumnOptions& columns,
+                       WideView separator, WideText& line) {
+    line.clear();
     if (columns.date) AppendColumn(line, mission.dateStamp, separator);
     if (columns.mission) AppendColumn(line, mission.missionName, separator);
-    if (columns.time) AppendColumn(line, TimeColumn(mission), separator);
+    if (columns.time) {
+        line.append(u"[").append(mission.startClock).append(u"->").append(mission.endClock);
+        AppendColumn(line, u"]", separator);
+    }
     if (columns.elapsed) AppendColumn(line, ElapsedColumn(mission), separator);
     if (columns.aircraft) AppendColumn(line, mission.aircraft, separator);
     if (columns.status && mission.hasStatus) AppendColumn(line, mission.statusText, separator);
-    return line;
 }
 
 }  // namespace sortiebook

@@ -29,5 +29,8 @@ WideText ElapsedColumn(const MissionRecord& mission);
 // The whole line of a mission. With no column on it is empty.
 WideText ComposeReportLine(const MissionRecord& mission, const ColumnOptions& columns,
                            WideView separator);
+// The same into `line`, reusing its storage.
+void ComposeReportLine(const MissionRecord& mission, const ColumnOptions& columns,
+                       WideView separator, WideText& line);
 
 }  // namespace sortiebook

@@ -14,11 +14,16 @@ TableCodePage::TableCodePage(int number, const std::array<char16_t, 256>& table)
 }
 
 WideText TableCodePage::Decode(std::string_view bytes) const {
-    WideText out(bytes.size(), u'\0');
+    WideText out;
+    Decode(bytes, out);
+    return out;
+}
+
+void TableCodePage::Decode(std::string_view bytes, WideText& out) const {
+    out.resize(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         out[i] = table_[static_cast<unsigned char>(bytes[i])];
     }
-    return out;
 }
 
 std::optional<std::string> TableCodePage::Encode(WideView text) const {

@@ -21,6 +21,8 @@ class CodePage {
 
     // Decodes the bytes of `bytes` (all of them; callers cut at a zero byte). Never fails.
     virtual WideText Decode(std::string_view bytes) const = 0;
+    // The same into `out`, reusing its storage.
+    virtual void Decode(std::string_view bytes, WideText& out) const { out = Decode(bytes); }
 
     // Encodes the text; fails (nullopt) only for a character this page cannot hold.
     virtual std::optional<std::string> Encode(WideView text) const = 0;
@@ -41,6 +43,7 @@ class TableCodePage final : public CodePage {
 
     int Number() const override { return number_; }
     WideText Decode(std::string_view bytes) const override;
+    void Decode(std::string_view bytes, WideText& out) const override;
     std::optional<std::string> Encode(WideView text) const override;
 
   private:

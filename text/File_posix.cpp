@@ -85,11 +85,14 @@ class PosixFileSystem final : public FileSystem {
 
     std::unique_ptr<OutputFile> CreateForWriting(const std::filesystem::path& path,
                                                  FileError* error) override {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        // Non-blocking, so a FIFO without a reader fails at once instead of hanging the open.
+        const int fd =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
         if (fd < 0) {
             if (error) error->reason = ErrnoText(errno);
             return nullptr;
         }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         return std::make_unique<PosixOutputFile>(fd);
     }
 

@@ -1,6 +1,9 @@
 #include "text/LogReader.h"
 
-#include <string.h>  // memmem, memrchr
+#include <string.h>  // memrchr
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -18,13 +21,106 @@ std::size_t Offset(const void* at, const char* base) {
     return static_cast<std::size_t>(static_cast<const char*>(at) - base);
 }
 
-std::size_t FindBytes(const char* data, std::size_t size, std::string_view needle) {
-#if defined(__GLIBC__)
-    const void* hit = ::memmem(data, size, needle.data(), needle.size());
-    return hit ? Offset(hit, data) : npos;
-#else
-    return std::string_view(data, size).find(needle);
+// How often a byte stands in a log line, roughly: blanks, digits and the punctuation of time
+// stamps and coordinates most, capitals and symbols least.
+int Commonness(unsigned char c) {
+    if (c == ' ') return 9;
+    if (c >= '0' && c <= '9') return 8;
+    if (c == ':' || c == '.' || c == '[' || c == ']') return 7;
+    if (std::memchr("etaoinsrhl", c, 10)) return 6;
+    if (c >= 'a' && c <= 'z') return 4;
+    if (c >= 'A' && c <= 'Z') return 2;
+    return 1;
+}
+
+using Probe = NeedleProbe;
+
+Probe ChooseProbe(std::string_view needle) {
+    Probe probe{0, needle.size() - 1};
+    auto rarity = [&](std::size_t i) { return Commonness(static_cast<unsigned char>(needle[i])); };
+    for (std::size_t i = 0; i < needle.size(); ++i) {
+        if (rarity(i) < rarity(probe.a)) probe.a = i;
+    }
+    probe.b = probe.a == 0 ? needle.size() - 1 : 0;
+    for (std::size_t i = 0; i < needle.size(); ++i) {
+        if (i != probe.a && needle[i] != needle[probe.a] && rarity(i) < rarity(probe.b))
+            probe.b = i;
+    }
+    return probe;
+}
+
+#if defined(__SSE2__)
+// Sixteen places at a time: where the probe's two bytes both stand, the needle is compared.
+std::size_t FindSse2(const char* data, std::size_t size, std::string_view needle, Probe p,
+                     std::size_t& i) {
+    const std::size_t k = needle.size();
+    const __m128i ca = _mm_set1_epi8(needle[p.a]);
+    const __m128i cb = _mm_set1_epi8(needle[p.b]);
+    for (; i + k + 16 <= size; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + p.a));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + p.b));
+        auto mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, ca), _mm_cmpeq_epi8(b, cb))));
+        while (mask != 0) {
+            const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
+            if (std::memcmp(data + i + bit, needle.data(), k) == 0) return i + bit;
+            mask &= mask - 1;
+        }
+    }
+    return npos;
+}
 #endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define SORTIEBOOK_AVX2 1
+// The same, thirty-two places at a time, where the processor has AVX2.
+__attribute__((target("avx2"))) std::size_t FindAvx2(const char* data, std::size_t size,
+                                                     std::string_view needle, Probe p,
+                                                     std::size_t& i) {
+    const std::size_t k = needle.size();
+    const __m256i ca = _mm256_set1_epi8(needle[p.a]);
+    const __m256i cb = _mm256_set1_epi8(needle[p.b]);
+    for (; i + k + 32 <= size; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + p.a));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + p.b));
+        auto mask = static_cast<unsigned>(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi8(a, ca), _mm256_cmpeq_epi8(b, cb))));
+        while (mask != 0) {
+            const auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
+            if (std::memcmp(data + i + bit, needle.data(), k) == 0) return i + bit;
+            mask &= mask - 1;
+        }
+    }
+    return npos;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+// The first occurrence of `needle` in [data, data + size), or npos.
+std::size_t FindBytes(const char* data, std::size_t size, std::string_view needle,
+                      [[maybe_unused]] Probe probe) {
+    const std::size_t k = needle.size();
+    if (k == 0) return 0;
+    if (k > size) return npos;
+    if (k == 1) {
+        const void* hit = std::memchr(data, needle[0], size);
+        return hit ? Offset(hit, data) : npos;
+    }
+    std::size_t i = 0;
+#if defined(SORTIEBOOK_AVX2)
+    if (HasAvx2()) {
+        if (const std::size_t hit = FindAvx2(data, size, needle, probe, i); hit != npos) return hit;
+    }
+#endif
+#if defined(__SSE2__)
+    if (const std::size_t hit = FindSse2(data, size, needle, probe, i); hit != npos) return hit;
+#endif
+    const std::size_t rest = std::string_view(data + i, size - i).find(needle);
+    return rest == npos ? npos : i + rest;
 }
 
 // The last occurrence of `c` in [data, data + size), or nullptr.
@@ -123,9 +219,10 @@ std::size_t LogReader::FindCached(std::string_view needle, std::size_t from) {
         slot = &hits_[nextHit_];
         nextHit_ = (nextHit_ + 1) % hits_.size();
         slot->needle.assign(needle);
+        slot->probe = needle.empty() ? Probe{} : ChooseProbe(needle);
         slot->valid = true;
     }
-    const std::size_t found = FindBytes(buffer_.data() + from, end_ - from, needle);
+    const std::size_t found = FindBytes(buffer_.data() + from, end_ - from, needle, slot->probe);
     slot->from = from;
     slot->at = found == npos ? npos : from + found;
     return slot->at;
@@ -133,6 +230,11 @@ std::size_t LogReader::FindCached(std::string_view needle, std::size_t from) {
 
 void LogReader::PassOver(std::size_t to) {
     if (to == begin_) return;
+    if (!trackPrevious_) {
+        begin_ = to;
+        lastLength_ = 0;
+        return;
+    }
     // The last piece of [begin_, to), as ReadLogLine would give it: a line runs in steps of a
     // piece from its start (begin_ is a piece boundary too), a final CR LF counting as one LF.
     const char* base = buffer_.data();

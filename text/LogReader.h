@@ -17,6 +17,12 @@ namespace sortiebook {
 // The most bytes one piece of a log line holds.
 inline constexpr std::size_t kPieceLimit = 1023;
 
+// Two places of a needle whose bytes are rare in log text; a search tests those first.
+struct NeedleProbe {
+    std::size_t a = 0;
+    std::size_t b = 0;
+};
+
 class LogReader {
   public:
     static constexpr std::size_t kDefaultBufferSize = 256 * 1024;
@@ -36,8 +42,12 @@ class LogReader {
     // Needles hold no line feed. False at the end of the log.
     bool NextPieceWith(std::span<const std::string_view> needles, std::string_view& piece);
 
+    // Whether NextPieceWith keeps the start of the last piece it passes over, for
+    // PreviousPiecePrefix; on by default.
+    void TrackPreviousPiece(bool track) { trackPrevious_ = track; }
+
     // The first bytes (at most kPrefixLength) of the piece before the one given last, whether
-    // that piece was given or passed over; empty when there was none.
+    // that piece was given or passed over (while tracked); empty when there was none.
     std::string_view PreviousPiecePrefix() const { return {previous_.data(), previousLength_}; }
     // The same of the last piece given or passed over, to carry into the reader of the next
     // file of a log kept in several files.
@@ -63,6 +73,7 @@ class LogReader {
     std::size_t begin_ = 0;  // first unread byte, always a piece boundary
     std::size_t end_ = 0;    // end of the bytes read so far
     bool ended_ = false;     // the end of the file, a read error or a 0x1A has been met
+    bool trackPrevious_ = true;
 
     Prefix previous_{};
     std::size_t previousLength_ = 0;
@@ -73,6 +84,7 @@ class LogReader {
     struct Hit {
         bool valid = false;
         std::string needle;
+        NeedleProbe probe;
         std::size_t from = 0;
         std::size_t at = 0;
     };

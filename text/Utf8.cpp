@@ -22,30 +22,45 @@ void Append(std::string& out, char32_t c) {
     }
 }
 
-// Encodes; a lone surrogate gives nullopt when `strict`, U+FFFD otherwise.
-std::optional<std::string> Encode(WideView text, bool strict) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+// Appends the encoded text; false for a lone surrogate when `strict` (U+FFFD otherwise).
+bool Encode(WideView text, bool strict, std::string& out) {
+    const std::size_t start = out.size();
+    out.resize(start + text.size());
+    char* ascii = out.data() + start;
+    std::size_t i = 0;
+    // Most text is ASCII, one byte each.
+    for (; i < text.size() && text[i] < 0x80; ++i) ascii[i] = static_cast<char>(text[i]);
+    out.resize(start + i);
+    for (; i < text.size(); ++i) {
         char32_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
-            if (strict) return std::nullopt;
+            if (strict) return false;
             c = 0xFFFD;
         }
         Append(out, c);
     }
-    return out;
+    return true;
 }
 
 }  // namespace
 
-std::optional<std::string> EncodeUtf8(WideView text) { return Encode(text, true); }
+std::optional<std::string> EncodeUtf8(WideView text) {
+    std::string out;
+    if (!Encode(text, true, out)) return std::nullopt;
+    return out;
+}
 
-std::string ToUtf8(WideView text) { return *Encode(text, false); }
+std::string ToUtf8(WideView text) {
+    std::string out;
+    Encode(text, false, out);
+    return out;
+}
+
+void AppendUtf8(WideView text, std::string& out) { Encode(text, false, out); }
 
 WideText FromUtf8(std::string_view text) {
     WideText out;

@@ -13,6 +13,8 @@ namespace sortiebook {
 std::optional<std::string> EncodeUtf8(WideView text);
 // UTF-16 to UTF-8, a lone surrogate becoming U+FFFD.
 std::string ToUtf8(WideView text);
+// Appends the UTF-8 form of the text to `out`, a lone surrogate becoming U+FFFD.
+void AppendUtf8(WideView text, std::string& out);
 // UTF-8 to UTF-16; an ill-formed sequence becomes U+FFFD.
 WideText FromUtf8(std::string_view text);
 

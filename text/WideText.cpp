@@ -35,15 +35,16 @@ WideText FormatTwoDigits(long long value) {
     const bool negative = value < 0;
     unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
                                             : static_cast<unsigned long long>(value);
-    WideText digits;
+    char16_t digits[24];
+    char16_t* first = digits + 24;
     do {
-        digits.insert(digits.begin(), static_cast<char16_t>(u'0' + magnitude % 10));
+        *--first = static_cast<char16_t>(u'0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
     // The sign counts toward the width, as "%02d" counts it: -5 stays "-5".
-    if (negative) digits.insert(digits.begin(), u'-');
-    if (digits.size() < 2) digits.insert(digits.begin(), 2 - digits.size(), u'0');
-    return digits;
+    if (negative) *--first = u'-';
+    if (digits + 24 - first < 2) *--first = u'0';
+    return WideText(first, digits + 24);
 }
 
 int ParseDecimal(WideView text) {
