@@ -1,27 +1,261 @@
-// sortiebook-cli: prints the pilot roster of a log.
+// sortiebook-cli: the pilot roster, a pilot's report and a summary of it, on the terminal or
+// in a file, for scripts and server admins. Every command reads each log once, piece by
+// piece, through the same core as the dialog.
+#include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "cli/CliOptions.h"
+#include "cli/Console.h"
+#include "cli/ReportWriters.h"
+#include "log/LogRules.h"
 #include "log/Roster.h"
+#include "report/HistoryScan.h"
 #include "text/CodePage.h"
 #include "text/File.h"
+#include "text/LogReader.h"
 #include "text/Utf8.h"
+#include "text/WideText.h"
 
-int main(int argc, char** argv) {
-    using namespace sortiebook;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: sortiebook-cli LOG\n");
-        return 2;
+namespace sortiebook::cli {
+
+namespace {
+
+constexpr char kVersionText[] = "sortiebook-cli 1.3\n";
+
+void ReportError(const std::string& message) {
+    std::fprintf(stderr, "sortiebook-cli: %s\n", message.c_str());
+}
+
+std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+struct OpenLog {
+    std::string name;  // as given on the command line
+    std::filesystem::path path;
+    std::unique_ptr<InputFile> file;
+};
+
+// Opens every log before any is read, so a missing one is reported before any output.
+std::optional<std::vector<OpenLog>> OpenLogs(const std::vector<std::string>& names,
+                                             FileSystem& files) {
+    std::vector<OpenLog> logs;
+    for (const std::string& name : names) {
+        const std::filesystem::path path = PathFromArgument(name);
+        FileError error;
+        auto file = files.OpenForReading(path, &error);
+        if (!file) {
+            ReportError("cannot open " + Quoted(name) + ": " + error.reason);
+            return std::nullopt;
+        }
+        logs.push_back({name, path, std::move(file)});
     }
-    FileError error;
-    const auto file = NativeFileSystem().OpenForReading(argv[1], &error);
-    if (!file) {
-        std::fprintf(stderr, "sortiebook-cli: cannot open '%s': %s\n", argv[1],
-                     error.reason.c_str());
+    return logs;
+}
+
+// Whether the pilot takes a seat in the log (as the roster reads seat lines), and else the
+// seated names that differ from the pilot's only in letter case.
+class PilotPresence {
+  public:
+    PilotPresence(const std::optional<std::string>& pilotBytes, WideView pilot,
+                  const CodePage& codePage)
+        : pilotBytes_(pilotBytes), pilot_(pilot), codePage_(codePage) {}
+
+    void OnPiece(std::string_view piece) {
+        if (found_) return;
+        const auto name = ExtractSeatedName(piece);
+        if (!name) return;
+        if (pilotBytes_ && *name == *pilotBytes_) {
+            found_ = true;
+            return;
+        }
+        // In a single-byte page a name of another length cannot match, whatever its case.
+        if (codePage_.IsSingleByte() && name->size() != pilot_.size()) return;
+        if (!seen_.Insert(*name)) return;
+        WideText decoded = codePage_.Decode(*name);
+        if (CompareFolded(decoded, pilot_) == 0) caseVariants_.push_back(std::move(decoded));
+    }
+
+    bool Found() const { return found_; }
+
+    std::string Message(std::string_view typed) const {
+        std::string message = "no pilot " + Quoted(typed) + " takes a seat in the log";
+        for (std::size_t i = 0; i < caseVariants_.size(); ++i) {
+            message += i == 0 ? "; pilots differing only in case: " : ", ";
+            message += Quoted(ToUtf8(caseVariants_[i]));
+        }
+        return message;
+    }
+
+  private:
+    const std::optional<std::string>& pilotBytes_;
+    WideView pilot_;
+    const CodePage& codePage_;
+    bool found_ = false;
+    SeenNames seen_;
+    std::vector<WideText> caseVariants_;
+};
+
+// Reads the logs in the order given as one log, each file's last piece ending at its own
+// end: one scan is fed the pieces of every file in turn and ended after the last. The pieces
+// that neither the scan nor the presence check needs are passed over.
+void ScanLogs(std::vector<OpenLog>& logs, HistoryScan* scan, PilotPresence& presence) {
+    std::string carried;  // the start of the previous file's last piece
+    std::vector<std::string_view> needles;
+    for (OpenLog& log : logs) {
+        LogReader reader(*log.file);
+        reader.CarryPrefix(carried);
+        std::string_view piece;
+        for (;;) {
+            needles.clear();
+            if (scan) needles.assign(scan->Needles().begin(), scan->Needles().end());
+            if (!presence.Found()) needles.push_back(kSeatToken);
+            if (!reader.NextPieceWith(needles, piece)) break;
+            presence.OnPiece(piece);
+            if (scan) scan->OnPiece(piece, reader.PreviousPiecePrefix());
+        }
+        carried.assign(reader.LastPiecePrefix());
+    }
+    if (scan) scan->OnEnd();
+}
+
+int RunPilots(const CliOptions& options, const CodePage& codePage, FileSystem& files) {
+    auto logs = OpenLogs(options.logs, files);
+    if (!logs) return 1;
+    SeenNames seen;
+    std::vector<WideText> names;
+    // The logs in the order given, as one log; only a piece with the seat token names a pilot.
+    const std::string_view needles[] = {kSeatToken};
+    for (OpenLog& log : *logs) {
+        LogReader reader(*log.file);
+        std::string_view piece;
+        while (reader.NextPieceWith(needles, piece)) {
+            const auto name = ExtractSeatedName(piece);
+            if (name && seen.Insert(*name)) names.push_back(codePage.Decode(*name));
+        }
+    }
+    // As the pilot list orders them: names equal but for case keep their order of appearance.
+    std::stable_sort(names.begin(), names.end(),
+                     [](const WideText& a, const WideText& b) { return CompareFolded(a, b) < 0; });
+    StdoutOutput out;
+    for (const WideText& name : names) out.Write(ToUtf8(name) + "\n");
+    if (!out.Finish()) {
+        ReportError("error writing standard output");
         return 1;
     }
-    LogReader reader(*file);
-    for (const auto& name : CollectPilotNames(reader)) {
-        std::printf("%s\n", ToUtf8(DefaultCodePage().Decode(name)).c_str());
+    return 0;
+}
+
+// The report and summary commands: one scan for the pilot, its missions to a printer.
+int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& files) {
+    auto logs = OpenLogs(options.logs, files);
+    if (!logs) return 1;
+
+    // The name is compared as the dialog compares the selected one: encoded with the log's
+    // code page, then byte for byte. A name the page cannot hold takes no seat.
+    const WideText pilot = FromUtf8(*options.pilot);
+    const std::optional<std::string> pilotBytes = codePage.Encode(pilot);
+
+    std::unique_ptr<OutputFile> file;
+    if (options.output) {
+        const std::filesystem::path path = PathFromArgument(*options.output);
+        for (const OpenLog& log : *logs) {
+            if (files.SameFile(path, log.path)) {
+                ReportError("refusing to write the report over " + Quoted(log.name) +
+                            ", a log being read");
+                return 1;
+            }
+        }
+        FileError error;
+        file = files.CreateForWriting(path, &error);
+        if (!file) {
+            ReportError("cannot create " + Quoted(*options.output) + ": " + error.reason);
+            return 1;
+        }
+    }
+
+    const bool textFile =
+        file && options.command == Command::Report && options.format == Format::Text;
+    StdoutOutput terminal;
+    std::optional<FileOutput> fileBytes;
+    if (file && !textFile) fileBytes.emplace(*file);
+    ByteOutput& out = fileBytes ? static_cast<ByteOutput&>(*fileBytes) : terminal;
+    const WideText separator = options.tabs ? u"\t" : u"    ";
+    std::unique_ptr<ReportPrinter> printer;
+    if (options.command == Command::Summary) {
+        printer = MakeSummaryPrinter(out, pilot);
+    } else if (options.format == Format::Csv) {
+        printer = MakeCsvPrinter(out);
+    } else if (options.format == Format::Json) {
+        printer = MakeJsonPrinter(out);
+    } else if (textFile) {
+        printer = MakeTextFilePrinter(*file, codePage, options.columns, separator);
+    } else {
+        printer = MakeTextPrinter(out, options.columns, separator);
+    }
+
+    PilotPresence presence(pilotBytes, pilot, codePage);
+    std::optional<HistoryScan> scan;
+    if (pilotBytes) scan.emplace(*pilotBytes, options.kinds, codePage, *printer);
+    ScanLogs(*logs, scan ? &*scan : nullptr, presence);
+
+    if (!presence.Found()) {
+        ReportError(presence.Message(*options.pilot));
+        return 1;
+    }
+    if (!printer->Finish()) {
+        ReportError("error writing " +
+                    (options.output ? Quoted(*options.output) : std::string("standard output")));
+        return 1;
     }
     return 0;
+}
+
+int Run(std::span<const std::string_view> args) {
+    CliOptions options;
+    try {
+        options = ParseCommandLine(args);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "sortiebook-cli: %s\nTry 'sortiebook-cli --help'.\n", e.what());
+        return 2;
+    }
+    switch (options.command) {
+        case Command::Help:
+            std::fputs(kUsageText, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        case Command::Version:
+            std::fputs(kVersionText, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        default:
+            break;
+    }
+    const CodePage& codePage = *BuiltInCodePage(options.codePage);
+    FileSystem& files = NativeFileSystem();
+    return options.command == Command::Pilots ? RunPilots(options, codePage, files)
+                                              : RunScan(options, codePage, files);
+}
+
+}  // namespace
+
+}  // namespace sortiebook::cli
+
+int main(int argc, char** argv) {
+    using namespace sortiebook::cli;
+    try {
+        PrepareStandardOutput();
+        const std::vector<std::string> arguments = Utf8Arguments(argc, argv);
+        const std::vector<std::string_view> args(arguments.begin(), arguments.end());
+        return Run(args);
+    } catch (const std::bad_alloc&) {
+        std::fputs("sortiebook-cli: out of memory\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sortiebook-cli: %s\n", e.what());
+    }
+    return 1;
 }

@@ -1,0 +1,45 @@
+// The command line of sortiebook-cli: a command, the logs, and the options of that command.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/HistoryScan.h"
+#include "report/ReportLine.h"
+
+namespace sortiebook::cli {
+
+enum class Command { Help, Version, Pilots, Report, Summary };
+enum class Format { Text, Csv, Json };
+
+struct CliOptions {
+    Command command = Command::Help;
+    std::vector<std::string> logs;
+    // The pilot's name as typed (UTF-8).
+    std::optional<std::string> pilot;
+    // Neither --coop nor --dogfight given means both.
+    MissionKinds kinds{true, true};
+    ColumnOptions columns = ColumnOptions::All();
+    bool tabs = false;
+    Format format = Format::Text;
+    std::optional<std::string> output;
+    int codePage = 1252;
+};
+
+// A command line that asks for something the program does not offer.
+class UsageError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Parses the arguments that follow the program's name. Throws UsageError.
+CliOptions ParseCommandLine(std::span<const std::string_view> args);
+
+// The text of --help.
+extern const char kUsageText[];
+
+}  // namespace sortiebook::cli

@@ -1,0 +1,84 @@
+// The outputs of sortiebook-cli: report lines for the terminal or for a report file, csv and
+// json records, and the summary table. Each is a sink of the history scan that writes as the
+// missions arrive, so nothing grows with the size of the log.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/HistoryScan.h"
+#include "report/ReportLine.h"
+#include "text/CodePage.h"
+#include "text/File.h"
+
+namespace sortiebook::cli {
+
+// Bytes on their way to standard output or a file. Remembers a failed write.
+class ByteOutput {
+  public:
+    virtual ~ByteOutput() = default;
+    virtual void Write(std::string_view bytes) = 0;
+    // Writes what is buffered; false when anything written was lost.
+    virtual bool Finish() = 0;
+};
+
+class StdoutOutput final : public ByteOutput {
+  public:
+    void Write(std::string_view bytes) override;
+    bool Finish() override;
+
+  private:
+    bool failed_ = false;
+};
+
+// Buffers the bytes for an output file and closes it at the end.
+class FileOutput final : public ByteOutput {
+  public:
+    explicit FileOutput(OutputFile& file) : file_(file) {}
+    void Write(std::string_view bytes) override;
+    bool Finish() override;
+
+  private:
+    void Flush();
+    OutputFile& file_;
+    std::string buffer_;
+    bool failed_ = false;
+};
+
+// A report in one of the formats. The first bytes are written with the first mission or at
+// Finish, so a run that ends in an error before Finish writes nothing at all.
+class ReportPrinter : public MissionSink {
+  public:
+    // Ends the report; false when writing failed.
+    virtual bool Finish() = 0;
+};
+
+// The report lines as the dialog lists them, in UTF-8, one a line.
+std::unique_ptr<ReportPrinter> MakeTextPrinter(ByteOutput& out, ColumnOptions columns,
+                                               WideView separator);
+// The report lines as "Save to File" writes them: in the log's code page, CR LF line ends
+// (a line the page cannot hold is written empty). Closes the file at Finish.
+std::unique_ptr<ReportPrinter> MakeTextFilePrinter(OutputFile& file, const CodePage& codePage,
+                                                   ColumnOptions columns, WideView separator);
+// RFC 4180 records with a header; every field of every mission.
+std::unique_ptr<ReportPrinter> MakeCsvPrinter(ByteOutput& out);
+// An array of objects; "status" is null for a line without a Status column.
+std::unique_ptr<ReportPrinter> MakeJsonPrinter(ByteOutput& out);
+// The pilot, the missions and the time flown, and both per aircraft as an aligned table.
+std::unique_ptr<ReportPrinter> MakeSummaryPrinter(ByteOutput& out, WideView pilot);
+
+// One field of a csv record, quoted when it holds a comma, a quote or a line end.
+std::string CsvField(std::string_view utf8);
+// A json string, quotes included.
+std::string JsonString(std::string_view utf8);
+
+// The seconds the Elapsed column shows (an end before the start lies past midnight); nullopt
+// for a line without both clocks.
+std::optional<long long> ElapsedSeconds(const MissionRecord& mission);
+// "hh:mm:ss", the hours growing past two digits as needed.
+std::string FormatDuration(long long seconds);
+
+}  // namespace sortiebook::cli
