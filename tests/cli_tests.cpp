@@ -1,0 +1,415 @@
+// sortiebook-cli as a whole program: each command run on a small log, its output and exit
+// status compared whole, and its report file compared byte for byte with the dialog's export.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "FakeWindowOps.h"
+#include "TestSupport.h"
+#include "text/CodePage.h"
+#include "ui/HangarDlg.h"
+#include "ui/resource.h"
+
+extern char** environ;
+
+namespace sortiebook::testing {
+namespace {
+
+// A log in code page 1252 with CR LF line ends: a cooperative mission with its result block,
+// a dogfight mission whose name holds a comma and quotes, one whose "Mission END" is missing
+// and that crosses midnight, and a cooperative mission the log ends in before its result.
+// Bob and bob differ only in case; names with blanks, brackets, a colon and the empty name
+// take seats.
+const std::string kLogHead =
+    "[Sep 15, 2013 8:33:05 PM] Mission: net/coop/Ashfall/Day1.mis is Playing\r\n"
+    "09:45:00 Sq_Ember1(0) seat occupied by J\xE9r\xF4me at 16530.281 42632.727\r\n"
+    "09:46:10 Sq_Gale2(0) seat occupied by Bob at 100.5 200.5\r\n"
+    "10:15:30 Mission END\r\n"
+    "--------------------------------------------------------------\r\n"
+    "Name: \tJ\xE9r\xF4me\r\n"
+    "Score: \t120\r\n"
+    "State: \tLanded at Airfield\r\n"
+    "--------------------------------------------------------------\r\n"
+    "[Sep 15, 2013 9:02:00 PM] Mission: net/dogfight\\Cup\\Say \"hi\", all.mis is Playing\r\n"
+    "[9:03:00 PM] J\xE9r\xF4me:Heron-8(0) seat occupied by J\xE9r\xF4me at 1.5 2.5\r\n"
+    "[9:04:00 PM] bob:Kestrel-2(0) seat occupied by bob at 3.5 4.5\r\n"
+    "[9:05:00 PM] [7Sq]Ha:rrow:Tern-12(0) seat occupied by [7Sq]Ha:rrow at 1.5 2.5\r\n"
+    "[9:06:00 PM] :Tern-12(0) seat occupied by  at 1.5 2.5\r\n"
+    "[9:10:00 PM] Bob_jr:Kestrel-2 shot down by J\xE9r\xF4me:Heron-8 at 5.5 6.5\r\n"
+    "[9:12:30 PM] J\xE9r\xF4me:Heron-8(0) was wounded at 7.5 8.5\r\n"
+    "[9:13:00 PM] J\xE9r\xF4me has left\r\n"
+    "[9:20:00 PM] Mission END\r\n"
+    "[Sep 16, 2013 11:50:00 PM] Mission: net/dogfight/Cup/Nuit d'\xE9t\xE9.mis is Playing\r\n"
+    "[11:55:00 PM] J\xE9r\xF4me:Kestrel-2(0) seat occupied by J\xE9r\xF4me at 1.5 2.5\r\n"
+    "[11:56:00 PM] Old Moose:Vireo-9(0) seat occupied by Old Moose at 5.5 6.5\r\n"
+    "[12:20:00 AM] J\xE9r\xF4me:Kestrel-2 landed at 3.5 4.5";
+const std::string kLogTail =
+    "[Sep 17, 2013 8:00:00 PM] Mission: net/coop/Ashfall/Day2.mis is Playing\r\n"
+    "08:00:00 Sq_Ember1(0) seat occupied by J\xE9r\xF4me at 1.5 2.5\r\n"
+    "09:00:00 Mission END\r\n";
+const std::string kLog = kLogHead + "\r\n" + kLogTail;
+
+// "Jérôme" as typed on a UTF-8 terminal.
+const std::string kJerome = "J\xC3\xA9r\xC3\xB4me";
+
+struct Result {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class Cli : public ::testing::Test {
+  protected:
+    void SetUp() override { log = dir.Write("server.lst", kLog).string(); }
+
+    // Runs the program with the arguments; standard output goes to `outFile` when given.
+    Result Start(const std::vector<std::string>& args, const std::string& outFile = "",
+                 const char* program = SORTIEBOOK_CLI) {
+        const std::string outPath = outFile.empty() ? (dir / "stdout").string() : outFile;
+        const std::string errPath = (dir / "stderr").string();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        std::vector<char*> argv = {const_cast<char*>(program)};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        Result run;
+        const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << program;
+            return run;
+        }
+        int waitStatus = 0;
+        waitpid(pid, &waitStatus, 0);
+        run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+        if (outFile.empty()) run.out = ReadBytes(outPath);
+        run.err = ReadBytes(errPath);
+        return run;
+    }
+
+    // A dialog started with the log, on the fake window layer.
+    struct Dialog {
+        explicit Dialog(const std::string& log) {
+            ops.commandLine = u"\"C:\\Games\\Sortiebook.exe\" " + W(log);
+            EXPECT_TRUE(dialog.PrepareDialog());
+        }
+        FakeWindowOps ops;
+        CHangarDlg dialog{ops, *BuiltInCodePage(1252)};
+    };
+
+    // The bytes the dialog's "Save to File" writes for the pilot and options.
+    std::string DialogExport(std::string_view pilot, const std::vector<int>& toggles, bool tabs) {
+        Dialog d(log);
+        d.ops.UserSelects(W(pilot));
+        d.dialog.OnCommand(IDC_PILOT_NAME, CBN_SELCHANGE);
+        for (const int id : toggles) d.dialog.OnCommand(id, BN_CLICKED);
+        d.ops.useTabsChecked = tabs;
+        const auto file = dir / "dialog-report.txt";
+        std::filesystem::remove(file);
+        d.ops.chooserAnswers.push_back(WidePath(file));
+        d.dialog.OnCommand(IDC_SAVE_TO_FILE, BN_CLICKED);
+        EXPECT_TRUE(d.ops.messages.empty());
+        return ReadBytes(file);
+    }
+
+    TempDir dir;
+    std::string log;
+};
+
+const char kJeromeAll[] =
+    "[Sep 15, 2013 8:33:05 PM]    /coop/Ashfall/Day1    [09:45:00->10:15:30]    00:30:30    "
+    "Sq_Ember1    Landed at Airfield    \n"
+    "[Sep 15, 2013 9:02:00 PM]    /dogfight\\Cup\\Say \"hi\", all    [9:03:00 PM->9:12:30 PM]    "
+    "00:09:30    Heron-8    was wounded    \n"
+    "[Sep 16, 2013 11:50:00 PM]    /dogfight/Cup/Nuit d'\xC3\xA9t\xC3\xA9    "
+    "[11:55:00 PM->12:20:00 AM]    00:25:00    Kestrel-2    \n"
+    "[Sep 17, 2013 8:00:00 PM]    /coop/Ashfall/Day2    [08:00:00->09:00:00]    01:00:00    "
+    "Sq_Ember1    \n";
+
+TEST_F(Cli, PilotsInThePilotListsOrder) {
+    const Result run = Start({"pilots", log});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "\n[7Sq]Ha:rrow\nBob\nbob\n" + kJerome + "\nOld Moose\n");
+
+    // The dialog's list holds the same names in the same order.
+    const Dialog d(log);
+    std::string listed;
+    for (const WideText& name : d.ops.pilots) listed += ToUtf8(name) + "\n";
+    EXPECT_EQ(run.out, listed);
+
+    // The same bytes read in code page 1251.
+    EXPECT_EQ(Start({"pilots", "--codepage", "1251", log}).out,
+              "\n[7Sq]Ha:rrow\nBob\nbob\nJ\xD0\xB9r\xD1\x84me\nOld Moose\n");
+}
+
+TEST_F(Cli, TextReports) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"every column, both kinds", {"--pilot", kJerome}, kJeromeAll},
+        {"coop, three columns, tabs",
+         {"--pilot=" + kJerome, "--coop", "--columns", "date,aircraft,status", "--tabs"},
+         "[Sep 15, 2013 8:33:05 PM]\tSq_Ember1\tLanded at Airfield\t\n"
+         "[Sep 17, 2013 8:00:00 PM]\tSq_Ember1\t\n"},
+        {"columns in their fixed order",
+         {"--pilot", kJerome, "--dogfight", "--columns", "status,time"},
+         "[9:03:00 PM->9:12:30 PM]    was wounded    \n[11:55:00 PM->12:20:00 AM]    \n"},
+        {"no column: one empty line a mission",
+         {"--pilot", kJerome, "--columns", "none"},
+         "\n\n\n\n"},
+        {"a name with brackets and a colon",
+         {"--pilot", "[7Sq]Ha:rrow", "--columns", "time,elapsed,aircraft,status"},
+         "[9:05:00 PM->9:20:00 PM]    00:15:00    Tern-12    \n"},
+        {"the empty name: a sortie ended with no sighting",
+         {"--pilot", "", "--columns", "time,elapsed,aircraft,status"},
+         "[9:06:00 PM->]        Tern-12        \n"},
+        {"case matters",
+         {"--pilot", "bob", "--columns", "mission,time"},
+         "/dogfight\\Cup\\Say \"hi\", all    [9:04:00 PM->9:20:00 PM]    \n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"report", log};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Result run = Start(args);
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.err, "") << c.name;
+        EXPECT_EQ(run.out, c.out) << c.name;
+    }
+}
+
+TEST_F(Cli, SeveralFilesAreReadAsOneLog) {
+    // The first file ends without a line end; the mission it leaves open is closed by the
+    // second file's first line, at the clock of the first file's last line.
+    const std::string head = dir.Write("part1.lst", kLogHead).string();
+    const std::string tail = dir.Write("part2.lst", kLogTail).string();
+    const Result run = Start({"report", head, tail, "--pilot", kJerome});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kJeromeAll);
+    EXPECT_EQ(Start({"pilots", tail, head}).out,
+              "\n[7Sq]Ha:rrow\nBob\nbob\n" + kJerome + "\nOld Moose\n");
+}
+
+TEST_F(Cli, CsvAndJsonHoldEveryField) {
+    const std::string csv =
+        "date,mission,start,end,elapsed,aircraft,status\r\n"
+        "\"[Sep 15, 2013 8:33:05 PM]\",/coop/Ashfall/Day1,09:45:00,10:15:30,00:30:30,Sq_Ember1,"
+        "Landed at Airfield\r\n"
+        "\"[Sep 15, 2013 9:02:00 PM]\",\"/dogfight\\Cup\\Say \"\"hi\"\", all\",9:03:00 PM,"
+        "9:12:30 PM,00:09:30,Heron-8,was wounded\r\n"
+        "\"[Sep 16, 2013 11:50:00 PM]\",/dogfight/Cup/Nuit d'\xC3\xA9t\xC3\xA9,11:55:00 PM,"
+        "12:20:00 AM,00:25:00,Kestrel-2,\r\n"
+        "\"[Sep 17, 2013 8:00:00 PM]\",/coop/Ashfall/Day2,08:00:00,09:00:00,01:00:00,Sq_Ember1,"
+        "\r\n";
+    // --columns and --tabs shape text reports only.
+    EXPECT_EQ(
+        Start({"report", log, "--pilot", kJerome, "--format", "csv", "--columns", "date", "--tabs"})
+            .out,
+        csv);
+    const auto csvFile = dir / "report.csv";
+    EXPECT_EQ(
+        Start({"report", log, "--pilot", kJerome, "--format=csv", "--output", csvFile.string()})
+            .status,
+        0);
+    EXPECT_EQ(ReadBytes(csvFile), csv) << "a csv file holds what the terminal shows";
+
+    EXPECT_EQ(
+        Start({"report", log, "--pilot", kJerome, "--format", "json"}).out,
+        "[\n"
+        "  {\"date\": \"[Sep 15, 2013 8:33:05 PM]\", \"mission\": \"/coop/Ashfall/Day1\", "
+        "\"start\": \"09:45:00\", \"end\": \"10:15:30\", \"elapsed\": \"00:30:30\", "
+        "\"aircraft\": \"Sq_Ember1\", \"status\": \"Landed at Airfield\"},\n"
+        "  {\"date\": \"[Sep 15, 2013 9:02:00 PM]\", "
+        "\"mission\": \"/dogfight\\\\Cup\\\\Say \\\"hi\\\", all\", \"start\": \"9:03:00 PM\", "
+        "\"end\": \"9:12:30 PM\", \"elapsed\": \"00:09:30\", \"aircraft\": \"Heron-8\", "
+        "\"status\": \"was wounded\"},\n"
+        "  {\"date\": \"[Sep 16, 2013 11:50:00 PM]\", "
+        "\"mission\": \"/dogfight/Cup/Nuit d'\xC3\xA9t\xC3\xA9\", \"start\": \"11:55:00 PM\", "
+        "\"end\": \"12:20:00 AM\", \"elapsed\": \"00:25:00\", \"aircraft\": \"Kestrel-2\", "
+        "\"status\": null},\n"
+        "  {\"date\": \"[Sep 17, 2013 8:00:00 PM]\", \"mission\": \"/coop/Ashfall/Day2\", "
+        "\"start\": \"08:00:00\", \"end\": \"09:00:00\", \"elapsed\": \"01:00:00\", "
+        "\"aircraft\": \"Sq_Ember1\", \"status\": null}\n"
+        "]\n");
+    EXPECT_EQ(Start({"report", log, "--pilot", "Old Moose", "--coop", "--format", "json"}).out,
+              "[]\n");
+    EXPECT_EQ(Start({"report", log, "--pilot", "Old Moose", "--coop", "--format", "csv"}).out,
+              "date,mission,start,end,elapsed,aircraft,status\r\n");
+}
+
+TEST_F(Cli, Summary) {
+    const Result run = Start({"summary", log, "--pilot", kJerome});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "Pilot:       " + kJerome +
+                           "\n"
+                           "Missions:    4\n"
+                           "Time flown:  02:05:00\n"
+                           "\n"
+                           "Aircraft   Missions  Time flown\n"
+                           "Sq_Ember1         2    01:30:30\n"
+                           "Kestrel-2         1    00:25:00\n"
+                           "Heron-8           1    00:09:30\n");
+    // A line without both clocks counts as a mission but adds no time.
+    EXPECT_EQ(Start({"summary", log, "--pilot", "", "--dogfight"}).out,
+              "Pilot:       \n"
+              "Missions:    1\n"
+              "Time flown:  00:00:00\n"
+              "\n"
+              "Aircraft  Missions  Time flown\n"
+              "Tern-12          1    00:00:00\n");
+}
+
+TEST_F(Cli, OutputFileIsTheDialogsExport) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::vector<int> toggles;
+        bool tabs;
+    };
+    const std::vector<int> allColumns = {IDC_OPT_DATE,    IDC_OPT_MISSION,  IDC_OPT_TIME,
+                                         IDC_OPT_ELAPSED, IDC_OPT_AIRCRAFT, IDC_OPT_STATUS};
+    std::vector<int> everything = {IDC_OPT_COOP, IDC_OPT_DOGFIGHT};
+    everything.insert(everything.end(), allColumns.begin(), allColumns.end());
+    const Case cases[] = {
+        {"every column, tabs", {"--tabs"}, everything, true},
+        {"every column, blanks", {}, everything, false},
+        {"coop, three columns",
+         {"--coop", "--columns", "date,time,status"},
+         {IDC_OPT_COOP, IDC_OPT_STATUS, IDC_OPT_DATE, IDC_OPT_TIME},
+         false},
+        {"dogfight, no column",
+         {"--dogfight", "--columns", "none", "--tabs"},
+         {IDC_OPT_DOGFIGHT},
+         true},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"report", log,        "--pilot",
+                                         kJerome,  "--output", (dir / "cli-report.txt").string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Result run = Start(args);
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.out, "") << c.name;
+        EXPECT_EQ(ReadBytes(dir / "cli-report.txt"), DialogExport("Jérôme", c.toggles, c.tabs))
+            << c.name;
+    }
+    // In the log's code page, with CR LF line ends.
+    EXPECT_EQ(ReadBytes(dir / "cli-report.txt"), "\r\n\r\n");
+    Start({"report", log, "--pilot", kJerome, "--output", (dir / "cli-report.txt").string(),
+           "--dogfight", "--columns", "mission"});
+    EXPECT_EQ(ReadBytes(dir / "cli-report.txt"),
+              "/dogfight\\Cup\\Say \"hi\", all    \r\n/dogfight/Cup/Nuit d'\xE9t\xE9    \r\n");
+}
+
+TEST_F(Cli, FailuresAndUsageErrors) {
+    const std::string missing = (dir / "missing.lst").string();
+    const std::string sameLog = (dir / "." / "server.lst").string();
+    const std::string usage = "\nTry 'sortiebook-cli --help'.\n";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"report", log, missing, "--pilot", "Bob"},
+         1,
+         "sortiebook-cli: cannot open '" + missing + "': No such file or directory\n"},
+        {{"pilots", dir.path().string()},
+         1,
+         "sortiebook-cli: cannot open '" + dir.path().string() + "': Is a directory\n"},
+        {{"report", log, "--pilot", "BOB"},
+         1,
+         "sortiebook-cli: no pilot 'BOB' takes a seat in the log; pilots differing only in case: "
+         "'Bob', 'bob'\n"},
+        {{"summary", log, "--pilot", "Bob_jr"},
+         1,
+         "sortiebook-cli: no pilot 'Bob_jr' takes a seat in the log\n"},
+        {{"report", log, "--pilot", "Bob", "--output", sameLog},
+         1,
+         "sortiebook-cli: refusing to write the report over '" + log + "', a log being read\n"},
+        {{"report", log, "--pilot", "Bob", "--output", "/dev/full"},
+         1,
+         "sortiebook-cli: error writing '/dev/full'\n"},
+        {{"report", log, "--pilot", "Bob", "--frob"},
+         2,
+         "sortiebook-cli: unknown option '--frob'" + usage},
+        {{"summary", log, "--pilot", "Bob", "--tabs"},
+         2,
+         "sortiebook-cli: option '--tabs' does not apply to 'summary'" + usage},
+        {{"report", log}, 2, "sortiebook-cli: --pilot NAME is required" + usage},
+        {{"report", "--pilot", "Bob"}, 2, "sortiebook-cli: no log given" + usage},
+        {{"report", log, "--pilot"}, 2, "sortiebook-cli: option '--pilot' needs a value" + usage},
+        {{"report", log, "--pilot", "Bob", "--pilot", "bob"},
+         2,
+         "sortiebook-cli: option '--pilot' given twice" + usage},
+        {{"pilots", log, "--codepage", "437"},
+         2,
+         "sortiebook-cli: unsupported code page '437' (use 1250, 1251 or 1252)" + usage},
+        {{"report", log, "--pilot", "Bob", "--columns", "date,wind"},
+         2,
+         "sortiebook-cli: unknown column 'wind' (use date, mission, time, elapsed, aircraft, "
+         "status, all or none)" +
+             usage},
+        {{"report", log, "--pilot", "Bob", "--format", "xml"},
+         2,
+         "sortiebook-cli: unknown format 'xml' (use text, csv or json)" + usage},
+        {{"roster", log},
+         2,
+         "sortiebook-cli: unknown command 'roster' (use pilots, report or summary)" + usage},
+        {{}, 2, "sortiebook-cli: no command given" + usage},
+    };
+    for (const Case& c : cases) {
+        std::string command;
+        for (const std::string& arg : c.args) command += " " + arg;
+        const Result run = Start(c.args);
+        EXPECT_EQ(run.status, c.status) << command;
+        EXPECT_EQ(run.err, c.err) << command;
+        EXPECT_EQ(run.out, "") << command;
+    }
+    EXPECT_EQ(ReadBytes(log), kLog) << "the log is never written";
+
+    const Result full = Start({"pilots", log}, "/dev/full");
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "sortiebook-cli: error writing standard output\n");
+
+    const Result version = Start({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "sortiebook-cli 1.3\n");
+    const Result help = Start({"report", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: sortiebook-cli pilots LOG..."));
+}
+
+TEST_F(Cli, GeneratorWritesTheSampleLogAgain) {
+    // The seed and size examples/README.md gives for the sample.
+    const auto file = dir / "generated.lst";
+    const Result run =
+        Start({"--seed", "5", "--size", "192K", "--output", file.string()}, "", SORTIEBOOK_LOGGEN);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    const std::string sample = ReadBytes(SORTIEBOOK_SAMPLE);
+    ASSERT_EQ(ReadBytes(file), sample);
+    EXPECT_LE(sample.size(), 192u * 1024u);
+    EXPECT_GT(sample.size(), 192u * 1024u - 200u) << "it stops at the last whole line that fits";
+    EXPECT_TRUE(sample.ends_with("\r\n"));
+
+    // A smaller size with the same seed gives the start of the same log.
+    const std::string small = Start({"--seed", "5", "--size", "5000"}, "", SORTIEBOOK_LOGGEN).out;
+    EXPECT_TRUE(sample.starts_with(small));
+    EXPECT_TRUE(small.ends_with("\r\n"));
+    EXPECT_NE(Start({"--seed", "6", "--size", "5000"}, "", SORTIEBOOK_LOGGEN).out, small);
+}
+
+}  // namespace
+}  // namespace sortiebook::testing
