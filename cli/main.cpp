@@ -128,18 +128,16 @@ void ScanLogs(std::vector<OpenLog>& logs, HistoryScan* scan, PilotPresence& pres
 int RunPilots(const CliOptions& options, const CodePage& codePage, FileSystem& files) {
     auto logs = OpenLogs(options.logs, files);
     if (!logs) return 1;
+    // The logs in the order given, as one log.
     SeenNames seen;
-    std::vector<WideText> names;
-    // The logs in the order given, as one log; only a piece with the seat token names a pilot.
-    const std::string_view needles[] = {kSeatToken};
+    std::vector<std::string> found;
     for (OpenLog& log : *logs) {
         LogReader reader(*log.file);
-        std::string_view piece;
-        while (reader.NextPieceWith(needles, piece)) {
-            const auto name = ExtractSeatedName(piece);
-            if (name && seen.Insert(*name)) names.push_back(codePage.Decode(*name));
-        }
+        CollectPilotNames(reader, seen, found);
     }
+    std::vector<WideText> names;
+    names.reserve(found.size());
+    for (const std::string& name : found) names.push_back(codePage.Decode(name));
     // As the pilot list orders them: names equal but for case keep their order of appearance.
     std::stable_sort(names.begin(), names.end(),
                      [](const WideText& a, const WideText& b) { return CompareFolded(a, b) < 0; });
