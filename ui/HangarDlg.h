@@ -55,9 +55,7 @@ class CListBox : public CControl {
     int GetCount() const { return Ops().ReportCount(); }
     void DeleteString(int index) const { Ops().DeleteReportLine(index); }
     void AddString(WideView line) const { Ops().AppendReportLine(line); }
-    void ResetContent() const {
-        while (GetCount() != 0) DeleteString(0);
-    }
+    void ResetContent() const { Ops().ClearReport(); }
 };
 
 // The "Use Tabs when writing to file" box.

@@ -65,6 +65,11 @@ class WindowOps {
     virtual int ReportCount() = 0;
     virtual void DeleteReportLine(int index) = 0;
     virtual void AppendReportLine(WideView line) = 0;
+    // Empties the report list: the same as deleting item 0 while there are items, which a
+    // window layer may do in one step.
+    virtual void ClearReport() {
+        while (ReportCount() != 0) DeleteReportLine(0);
+    }
 
     // The "Use Tabs when writing to file" box.
     virtual void SetUseTabsChecked(bool checked) = 0;
