@@ -130,28 +130,30 @@ std::vector<std::wstring> ListItems(HWND list) {
     return items;
 }
 
+struct DialogSearch {
+    DWORD processId;
+    const std::wstring& title;
+    bool mustBeVisible;
+    HWND found;
+};
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM lParam) {
+    auto& s = *reinterpret_cast<DialogSearch*>(lParam);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != s.processId || ClassName(window) != L"#32770") return TRUE;
+    if (s.mustBeVisible && !IsWindowVisible(window)) return TRUE;
+    if (TryWindowText(window) != s.title) return TRUE;
+    s.found = window;
+    return FALSE;
+}
+
 // A top-level dialog window of the process with the given title, once it is visible.
 HWND FindDialog(DWORD processId, const std::wstring& title, bool mustBeVisible = true) {
-    struct Search {
-        DWORD processId;
-        const std::wstring& title;
-        bool mustBeVisible;
-        HWND found;
-    } search{processId, title, mustBeVisible, nullptr};
+    DialogSearch search{processId, title, mustBeVisible, nullptr};
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < kWaitMs) {
-        EnumWindows(
-            [](HWND window, LPARAM lParam) -> BOOL {
-                auto& s = *reinterpret_cast<Search*>(lParam);
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                if (owner != s.processId || ClassName(window) != L"#32770") return TRUE;
-                if (s.mustBeVisible && !IsWindowVisible(window)) return TRUE;
-                if (TryWindowText(window) != s.title) return TRUE;
-                s.found = window;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&search));
         if (search.found) return search.found;
         Sleep(25);
     }
@@ -257,6 +259,8 @@ const ControlSpec kControls[] = {
      {7, 262, 107, 16}},
 };
 
+INT_PTR CALLBACK IgnoreMessages(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
 // A dialog of this process with the main dialog's font, to turn dialog units into pixels as
 // the system does for that font.
 class UnitProbe {
@@ -285,9 +289,9 @@ class UnitProbe {
         t.push_back(0);       // weight
         t.push_back(0x0100);  // not italic; character set 1
         text(L"MS Shell Dlg");
-        window_ = CreateDialogIndirectParamW(
-            GetModuleHandleW(nullptr), reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), nullptr,
-            [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+        window_ = CreateDialogIndirectParamW(GetModuleHandleW(nullptr),
+                                             reinterpret_cast<LPCDLGTEMPLATEW>(t.data()), nullptr,
+                                             IgnoreMessages, 0);
         Check(window_ != nullptr, "create a dialog with the shell dialog font");
     }
     ~UnitProbe() {
@@ -639,20 +643,19 @@ void CheckResources(const std::wstring& program) {
     }
 }
 
+BOOL CALLBACK FindEdit(HWND child, LPARAM lParam) {
+    if (ClassName(child) != L"Edit" || !IsWindowVisible(child)) return TRUE;
+    *reinterpret_cast<HWND*>(lParam) = child;
+    return FALSE;
+}
+
 // Sets the chooser's name field and confirms it.
 void AnswerChooser(DWORD processId, const std::wstring& title, const std::wstring& path) {
     const HWND chooser = FindDialog(processId, title);
     if (!Check(chooser != nullptr, "the chooser \"" + Utf8(title) + "\" opens")) return;
     // The name field: the chooser's one edit.
     HWND name = nullptr;
-    EnumChildWindows(
-        chooser,
-        [](HWND child, LPARAM lParam) -> BOOL {
-            if (ClassName(child) != L"Edit" || !IsWindowVisible(child)) return TRUE;
-            *reinterpret_cast<HWND*>(lParam) = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&name));
+    EnumChildWindows(chooser, FindEdit, reinterpret_cast<LPARAM>(&name));
     if (!Check(name != nullptr, "the chooser has a name field")) return;
     Send(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
     PostMessageW(chooser, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
@@ -803,18 +806,119 @@ void RunWithMissingLog(const Paths& paths) {
     Check(code.has_value(), "Escape ends the program");
 }
 
+// Writes a 24-bit picture of the screen's rectangle as a .bmp file.
+bool CaptureScreen(const RECT& r, const std::wstring& path) {
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    const int stride = (width * 3 + 3) & ~3;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;  // bottom up, as a .bmp file stores it
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HDC screen = GetDC(nullptr);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    const bool copied = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != 0;
+    GdiFlush();
+    std::string file;
+    if (copied && bits) {
+        const auto size = static_cast<DWORD>(stride * height);
+        BITMAPFILEHEADER header{};
+        header.bfType = 0x4D42;  // "BM"
+        header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+        header.bfSize = header.bfOffBits + size;
+        file.append(reinterpret_cast<const char*>(&header), sizeof(header));
+        file.append(reinterpret_cast<const char*>(&info.bmiHeader), sizeof(info.bmiHeader));
+        file.append(static_cast<const char*>(bits), size);
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return !file.empty() && WriteFileBytes(path, file);
+}
+
+// Shows a log with a pilot's full report and takes a picture of the dialog.
+int Screenshot(const std::wstring& program, const std::wstring& out, const std::wstring& log,
+               const std::wstring& pilot) {
+    Program run(program, L" \"" + log + L"\"");
+    const HWND dialog = run.Started() ? FindDialog(run.Id(), L"Sortiebook 1.3") : nullptr;
+    if (!Check(dialog != nullptr, "the main dialog opens")) return 1;
+    const HWND combo = GetDlgItem(dialog, IDC_PILOT_NAME);
+    const auto pilots = ComboItems(combo);
+    const auto at = std::find(pilots.begin(), pilots.end(), pilot);
+    if (!Check(at != pilots.end(), "the log names the pilot " + Utf8(pilot))) return 1;
+    Send(combo, CB_SETCURSEL, static_cast<WPARAM>(at - pilots.begin()));
+    Send(dialog, WM_COMMAND, MAKEWPARAM(IDC_PILOT_NAME, CBN_SELCHANGE),
+         reinterpret_cast<LPARAM>(combo));
+    for (const int id : {IDC_OPT_DOGFIGHT, IDC_OPT_COOP, IDC_OPT_DATE, IDC_OPT_MISSION,
+                         IDC_OPT_TIME, IDC_OPT_ELAPSED, IDC_OPT_AIRCRAFT, IDC_OPT_STATUS})
+        Click(dialog, id);
+    // The report list takes the focus, as after a click on a line.
+    Send(GetDlgItem(dialog, IDC_REPORT_LIST), LB_SETSEL, TRUE, 0);
+    PostMessageW(dialog, WM_NEXTDLGCTL,
+                 reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_REPORT_LIST)), TRUE);
+    Sleep(1500);  // the windows paint
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    const bool captured = Check(CaptureScreen(frame, out), "capture the dialog");
+    Click(dialog, IDOK);
+    run.WaitForExit();
+    return captured ? 0 : 1;
+}
+
+// Times the real dialog's report for a pilot: the first fill into the empty list, then a
+// rebuild that empties the list and fills it again. A measurement, not a check.
+int Benchmark(const std::wstring& program, const std::wstring& log, const std::wstring& pilot) {
+    Program run(program, L" \"" + log + L"\"");
+    const HWND dialog = run.Started() ? FindDialog(run.Id(), L"Sortiebook 1.3") : nullptr;
+    if (!Check(dialog != nullptr, "the main dialog opens")) return 1;
+    const HWND combo = GetDlgItem(dialog, IDC_PILOT_NAME);
+    const HWND list = GetDlgItem(dialog, IDC_REPORT_LIST);
+    const auto pilots = ComboItems(combo);
+    const auto at = std::find(pilots.begin(), pilots.end(), pilot);
+    if (!Check(at != pilots.end(), "the log names the pilot " + Utf8(pilot))) return 1;
+    Send(combo, CB_SETCURSEL, static_cast<WPARAM>(at - pilots.begin()));
+    Send(dialog, WM_COMMAND, MAKEWPARAM(IDC_PILOT_NAME, CBN_SELCHANGE),
+         reinterpret_cast<LPARAM>(combo));
+    for (const int id : {IDC_OPT_DOGFIGHT, IDC_OPT_COOP, IDC_OPT_DATE}) {
+        LARGE_INTEGER frequency{}, start{}, end{};
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+        Click(dialog, id);
+        QueryPerformanceCounter(&end);
+        std::printf("toggle %d: %lld lines in %.3f s\n", id,
+                    static_cast<long long>(Send(list, LB_GETCOUNT)),
+                    static_cast<double>(end.QuadPart - start.QuadPart) /
+                        static_cast<double>(frequency.QuadPart));
+    }
+    Click(dialog, IDOK);
+    run.WaitForExit();
+    return g_failed == 0 ? 0 : 1;
+}
+
 std::wstring Folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
 
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
     std::array<wchar_t, 4096> self{};
     GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size()));
+    const std::wstring program = Folder(self.data()) + L"\\sortiebook.exe";
+    if (argc == 4 && std::wstring(argv[1]) == L"--bench")
+        return Benchmark(program, argv[2], argv[3]);
+    if (argc == 5 && std::wstring(argv[1]) == L"--screenshot")
+        return Screenshot(program, argv[2], argv[3], argv[4]);
     std::array<wchar_t, MAX_PATH + 1> temp{};
     GetTempPathW(static_cast<DWORD>(temp.size()), temp.data());
 
     Paths paths;
-    paths.program = Folder(self.data()) + L"\\sortiebook.exe";
+    paths.program = program;
     paths.folder = std::wstring(temp.data()) + L"sortiebook-dialog-test";
     CreateDirectoryW(paths.folder.c_str(), nullptr);
     paths.log = paths.folder + L"\\hangar.lst";

@@ -135,8 +135,14 @@ void Win32WindowOps::AppendReportLine(WideView line) {
     CheckRoom(SendDlgItemMessageW(dialog_, IDC_REPORT_LIST, LB_ADDSTRING, 0,
                                   reinterpret_cast<LPARAM>(text.c_str())),
               LB_ERRSPACE);
-    const int width = LineWidth(text);
+    const int width = LineWidth(line);
     if (width > widestLine_) widestLine_ = width;
+}
+
+void Win32WindowOps::ClearReport() {
+    HoldRedraw();
+    SendDlgItemMessageW(dialog_, IDC_REPORT_LIST, LB_RESETCONTENT, 0, 0);
+    widestLine_ = 0;
 }
 
 void Win32WindowOps::SetUseTabsChecked(bool checked) {
@@ -258,18 +264,27 @@ void Win32WindowOps::ReleaseRedraw() {
     }
 }
 
-int Win32WindowOps::LineWidth(const std::wstring& line) {
-    if (measuringDc_ == nullptr) {
-        const HWND list = Control(IDC_REPORT_LIST);
-        measuringDc_ = GetDC(list);
-        if (measuringDc_ == nullptr) return 0;
-        const auto font = reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0));
-        fontBeforeMeasuring_ = font ? SelectObject(measuringDc_, font) : nullptr;
+int Win32WindowOps::LineWidth(WideView line) {
+    // Measuring each line by the system takes longer than filling the list; a line's width
+    // is the sum of its characters' widths, since the list draws it without kerning.
+    if (charWidths_.empty()) charWidths_.assign(0x10000, -1);
+    int width = 0;
+    for (const char16_t c : line) {
+        int& known = charWidths_[c];
+        if (known < 0) {
+            if (measuringDc_ == nullptr) {
+                const HWND list = Control(IDC_REPORT_LIST);
+                measuringDc_ = GetDC(list);
+                if (measuringDc_ == nullptr) return width;
+                const auto font = reinterpret_cast<HFONT>(SendMessageW(list, WM_GETFONT, 0, 0));
+                fontBeforeMeasuring_ = font ? SelectObject(measuringDc_, font) : nullptr;
+            }
+            INT advance = 0;
+            known = GetCharWidth32W(measuringDc_, c, c, &advance) ? advance : 0;
+        }
+        width += known;
     }
-    SIZE size{};
-    if (!GetTextExtentPoint32W(measuringDc_, line.c_str(), static_cast<int>(line.size()), &size))
-        return 0;
-    return size.cx;
+    return width;
 }
 
 void Win32WindowOps::ReleaseMeasuringContext() {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "ui/WindowOps.h"
 
@@ -45,6 +46,7 @@ class Win32WindowOps final : public WindowOps {
     int ReportCount() override;
     void DeleteReportLine(int index) override;
     void AppendReportLine(WideView line) override;
+    void ClearReport() override;
 
     void SetUseTabsChecked(bool checked) override;
     bool IsUseTabsChecked() override;
@@ -69,8 +71,9 @@ class Win32WindowOps final : public WindowOps {
     // Stops the lists redrawing until the handler ends, so filling them costs no painting.
     void HoldRedraw();
     void ReleaseRedraw();
-    // The width of a report line in the list's font, for its horizontal scroll bar.
-    int LineWidth(const std::wstring& line);
+    // The width of a report line in the list's font, for its horizontal scroll bar: the sum
+    // of its characters' advance widths, as the list draws it.
+    int LineWidth(WideView line);
     void ReleaseMeasuringContext();
 
     HINSTANCE instance_;
@@ -86,6 +89,8 @@ class Win32WindowOps final : public WindowOps {
     int widestLine_ = 0;
     HDC measuringDc_ = nullptr;
     HGDIOBJ fontBeforeMeasuring_ = nullptr;
+    // Advance widths of the characters met so far in the list's font; -1 for not yet known.
+    std::vector<int> charWidths_;
 };
 
 // The application's name: the program file's name without its extension.
