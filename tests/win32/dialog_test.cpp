@@ -938,6 +938,9 @@ int wmain(int argc, wchar_t** argv) {
     }
     RunWithMissingLog(paths);
 
+    for (const auto& path : {paths.log, paths.secondLog, paths.report}) DeleteFileW(path.c_str());
+    RemoveDirectoryW(paths.folder.c_str());
+
     std::printf("dialog: %d passed, %d failed\n", g_passed, g_failed);
     return g_failed == 0 ? 0 : 1;
 }

@@ -1,0 +1,198 @@
+// The core's Windows file system and code page, checked on Windows (run under wine, once per
+// user code page): sharing with a server that appends to or renames its log, refusals of
+// folders and devices, the identity of files, and conversions that never give wrong bytes.
+// Prints one line per failed check and a closing count; exits non-zero on any failure.
+#include <windows.h>
+
+#include <array>
+#include <cstdio>
+#include <cwctype>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "text/CodePage.h"
+#include "text/File.h"
+#include "text/Utf8.h"
+
+namespace {
+
+using namespace sortiebook;
+
+int g_passed = 0;
+int g_failed = 0;
+
+bool Check(bool ok, const std::string& what) {
+    if (ok) {
+        ++g_passed;
+    } else {
+        ++g_failed;
+        std::printf("FAIL: %s\n", what.c_str());
+        std::fflush(stdout);
+    }
+    return ok;
+}
+
+std::string Hex(const std::string& bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        std::array<char, 4> b{};
+        std::snprintf(b.data(), b.size(), "%02X ", static_cast<unsigned char>(c));
+        out += b.data();
+    }
+    return out;
+}
+
+std::optional<std::string> ReadAll(const std::filesystem::path& path) {
+    const auto file = NativeFileSystem().OpenForReading(path, nullptr);
+    if (!file) return std::nullopt;
+    std::string bytes;
+    std::array<char, 7> buffer{};  // small, so a read ends inside the file
+    for (std::ptrdiff_t n; (n = file->Read(buffer.data(), buffer.size())) > 0;)
+        bytes.append(buffer.data(), static_cast<std::size_t>(n));
+    return bytes;
+}
+
+bool Write(const std::filesystem::path& path, const std::string& bytes) {
+    const auto file = NativeFileSystem().CreateForWriting(path, nullptr);
+    return file && file->Write(bytes) && file->Close();
+}
+
+void CheckFiles(const std::filesystem::path& folder) {
+    FileSystem& files = NativeFileSystem();
+    const auto log = folder / L"server.lst";
+    const auto other = folder / L"other.lst";
+
+    // Writing creates the file, and empties it when it exists; bytes go out as they are.
+    Check(Write(log, "first line, longer than the second\n"), "create a file");
+    Check(Write(log, "A\r\nB\n"), "write the file again");
+    Check(ReadAll(log) == std::string("A\r\nB\n"), "the file holds the last bytes written");
+
+    // A server that keeps its log open for writing, sharing only reading, and appends.
+    const HANDLE server = CreateFileW(log.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    Check(server != INVALID_HANDLE_VALUE, "the server opens its log");
+    {
+        const auto reading = files.OpenForReading(log, nullptr);
+        Check(reading != nullptr, "the log opens while the server writes it");
+        DWORD written = 0;
+        WriteFile(server, "C\n", 2, &written, nullptr);
+        std::string bytes;
+        std::array<char, 64> buffer{};
+        for (std::ptrdiff_t n; reading && (n = reading->Read(buffer.data(), buffer.size())) > 0;)
+            bytes.append(buffer.data(), static_cast<std::size_t>(n));
+        Check(bytes == "A\r\nB\nC\n", "the reader sees what the server appended: " + Hex(bytes));
+    }
+    CloseHandle(server);
+
+    // The server may rotate its log (rename it) while a report reads it.
+    {
+        const auto reading = files.OpenForReading(log, nullptr);
+        const auto rotated = folder / L"server.1.lst";
+        Check(MoveFileExW(log.c_str(), rotated.c_str(), MOVEFILE_REPLACE_EXISTING) != 0,
+              "the log can be renamed while it is read");
+        MoveFileExW(rotated.c_str(), log.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+
+    FileError error;
+    Check(files.OpenForReading(folder, &error) == nullptr && error.reason == "Is a directory",
+          "a folder is refused as a folder: \"" + error.reason + "\"");
+    error = {};
+    Check(files.OpenForReading(L"NUL", &error) == nullptr && error.reason == "Not a regular file",
+          "a device is refused: \"" + error.reason + "\"");
+    error = {};
+    Check(files.OpenForReading(folder / L"missing.lst", &error) == nullptr &&
+              !error.reason.empty() && error.reason.find("Error ") != 0 &&
+              error.reason.back() != '\n',
+          "a missing file gives the system's reason: \"" + error.reason + "\"");
+    error = {};
+    Check(files.CreateForWriting(folder / L"no such folder" / L"x.txt", &error) == nullptr &&
+              !error.reason.empty(),
+          "a file in a missing folder is not created: \"" + error.reason + "\"");
+
+    // The same file however its path is written; another file is another.
+    Check(Write(other, "x"), "create a second file");
+    const std::wstring upper = [&] {
+        std::wstring s = log.wstring();
+        for (wchar_t& c : s) c = static_cast<wchar_t>(towupper(c));
+        return s;
+    }();
+    Check(files.SameFile(log, upper), "a path in capitals names the same file");
+    Check(files.SameFile(log, folder / L"." / L"server.lst"), "a path through . is the same file");
+    Check(!files.SameFile(log, other), "two files are not the same");
+    Check(!files.SameFile(log, folder / L"missing.lst"), "a missing file is no file");
+
+    // Paths are taken as the wide text they are.
+    const std::u16string wide = u"C:\\Gr\u00FC\u00DFe\\\u65E5\u672C.lst";
+    const auto native = NativePath(wide);
+    Check(native && native->wstring() == std::wstring(wide.begin(), wide.end()),
+          "a path keeps every character");
+    const auto named = folder / L"\u00C4rger \u65E5\u672C.lst";
+    Check(Write(named, "z") && ReadAll(named) == std::string("z"),
+          "a file with characters beyond the code page is written and read");
+}
+
+void CheckCodePage() {
+    const CodePage& page = DefaultCodePage();
+    const UINT acp = GetACP();
+    CPINFO info{};
+    GetCPInfo(acp, &info);
+    std::printf("code page %u (%s)\n", acp, info.MaxCharSize == 1 ? "single-byte" : "multi-byte");
+    Check(page.Number() == static_cast<int>(acp), "the default page is the user's ANSI page");
+    Check(page.IsSingleByte() == (info.MaxCharSize == 1), "single-byte as the system says");
+
+    // No byte comes back as another byte: decoded text encodes to the same byte or fails.
+    if (page.IsSingleByte()) {
+        int exact = 0;
+        for (int b = 1; b < 256; ++b) {
+            const std::string byte(1, static_cast<char>(b));
+            const WideText text = page.Decode(byte);
+            const auto back = page.Encode(text);
+            Check(!back || *back == byte, "byte " + Hex(byte) + "comes back as itself or fails");
+            exact += back == byte ? 1 : 0;
+        }
+        Check(exact >= 128, "ASCII and the page's letters come back: " + std::to_string(exact));
+    }
+    // A text of several characters, with the page's own letters where it has them.
+    const WideText mixed = page.Number() == 932    ? u"Ace \u65E5\u672C \u30C6\u30B9\u30C8"
+                           : page.Number() == 1253 ? u"Ace \u0391\u03B8\u03AE\u03BD\u03B1"
+                           : page.Number() == 1251 ? u"Ace \u0418\u0432\u0430\u043D"
+                                                   : u"Ace M\u00FCller";
+    const auto encoded = page.Encode(mixed);
+    Check(encoded && page.Decode(*encoded) == mixed,
+          "a name of the page's letters makes the round trip: " + Hex(encoded.value_or("")));
+    if (page.Number() == 932)
+        Check(encoded == std::string("Ace \x93\xFA\x96\x7B \x83\x65\x83\x58\x83\x67"),
+              "the bytes of code page 932");
+
+    // No best fit: a letter the page lacks is not replaced by a look-alike.
+    for (const char16_t* absent : {u"\u0101", u"\u20AC\u0101x", u"\u0100"}) {
+        const auto bytes = page.Encode(absent);
+        Check(!bytes, "a letter the page lacks fails to encode, not " + Hex(bytes.value_or("")));
+    }
+    Check(page.Encode(u"") == std::string(), "the empty text encodes to nothing");
+    Check(page.Decode("").empty(), "nothing decodes to the empty text");
+    // A lone lead byte at the end of a piece decodes to something, without failing.
+    page.Decode("abc\x93");
+}
+
+}  // namespace
+
+// With --codepage only the code page is checked: the host may lack the locale that would
+// let wine name files in the characters of another code page.
+int wmain(int argc, wchar_t** argv) {
+    const bool codePageOnly = argc == 2 && std::wstring(argv[1]) == L"--codepage";
+    std::array<wchar_t, MAX_PATH + 1> temp{};
+    GetTempPathW(static_cast<DWORD>(temp.size()), temp.data());
+    const std::filesystem::path folder = std::filesystem::path(temp.data()) / L"sortiebook-core";
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    std::filesystem::create_directories(folder, ignored);
+
+    if (!codePageOnly) CheckFiles(folder);
+    CheckCodePage();
+
+    std::filesystem::remove_all(folder, ignored);
+    std::printf("core: %d passed, %d failed\n", g_passed, g_failed);
+    return g_failed == 0 ? 0 : 1;
+}
