@@ -767,10 +767,12 @@ void RunWithLog(const Paths& paths, const UnitProbe& probe) {
     Check(ComboItems(combo) == std::vector<std::wstring>{L"Zed"}, "pilots of the second log");
     CheckEqual(static_cast<int>(Send(list, LB_GETCOUNT)), 0, "report emptied by \"Read From\"");
 
-    // OK closes the program.
-    Click(dialog, IDOK);
+    // Enter with the focus on the report list presses the default button, OK, which closes
+    // the program.
+    Send(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(list), TRUE);
+    PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
     const auto code = program.WaitForExit();
-    Check(code.has_value(), "OK ends the program");
+    Check(code.has_value(), "Enter on the report list ends the program");
     if (code) CheckEqual(static_cast<int>(*code), 0, "exit code");
 }
 
