@@ -1,7 +1,8 @@
 // The mission history scan on arbitrary log bytes, with the mission kinds, the columns, the
 // separator, the code page and the pilot drawn from the input (the pilot is often one the
 // log seats, so the scan gets past its first phase). At most one report line per mission
-// start line of an enabled kind, and the lines composed as the columns say.
+// start line of an enabled kind, the lines composed as the columns say, and the scan that
+// passes over pieces reporting what a scan fed every piece reports.
 #include <cstddef>
 #include <cstdint>
 
@@ -28,9 +29,9 @@ class CountingSink final : public MissionSink {
         FUZZ_CHECK(on == 0 || line.ends_with(separator_));
         FUZZ_CHECK(line.size() >= on * separator_.size());
         FUZZ_CHECK(mission.hasStatus || mission.statusText.empty());
-        ++lines;
+        missions.push_back(mission);
     }
-    std::size_t lines = 0;
+    std::vector<MissionRecord> missions;
 
   private:
     ColumnOptions columns_;
@@ -74,6 +75,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LogReader reader(file);
     CountingSink sink(columns, separator);
     ScanPilotHistory(reader, pilot, kinds, codePage, sink);
-    FUZZ_CHECK(sink.lines <= openers);
+    FUZZ_CHECK(sink.missions.size() <= openers);
+
+    // The scan that passes over pieces reports what the scan fed every piece reports.
+    MemoryFile everyFile(log, log.size());
+    LogReader everyReader(everyFile);
+    CountingSink every(columns, separator);
+    HistoryScan scan(pilot, kinds, codePage, every);
+    std::string previous;
+    std::string_view piece;
+    while (everyReader.ReadLogLine(piece)) {
+        scan.OnPiece(piece, previous);
+        previous.assign(piece.substr(0, LogReader::kPrefixLength));
+    }
+    scan.OnEnd();
+    FUZZ_CHECK(scan.Phase() == ScanPhase::SeekingMission);
+    FUZZ_CHECK(every.missions.size() == sink.missions.size());
+    for (std::size_t i = 0; i < every.missions.size(); ++i) {
+        const MissionRecord& a = every.missions[i];
+        const MissionRecord& b = sink.missions[i];
+        FUZZ_CHECK(a.dateStamp == b.dateStamp && a.missionName == b.missionName &&
+                   a.startClock == b.startClock && a.endClock == b.endClock &&
+                   a.aircraft == b.aircraft && a.statusText == b.statusText &&
+                   a.hasStatus == b.hasStatus);
+    }
     return 0;
 }

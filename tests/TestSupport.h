@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,6 +23,8 @@ class TempDir {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string("sortiebook-") + (info ? info->test_suite_name() : "t") +
                            "-" + (info ? info->name() : "t");
+        // Runs of the same test in other build trees at the same time get folders of their own.
+        name += "-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
         for (char& c : name) {
             if (c == '/') c = '_';
         }

@@ -15,6 +15,7 @@
 
 #include "FakeWindowOps.h"
 #include "TestSupport.h"
+#include "text/LogReader.h"
 #include "ui/HangarDlg.h"
 #include "ui/resource.h"
 
@@ -482,8 +483,32 @@ TEST(Faults, LogsOfOddBytes) {
         EXPECT_EQ(s.Pilots(), c.pilots);
         EXPECT_EQ(s.Lines(), c.lines);
         EXPECT_TRUE(s.ops.messages.empty());
-        EXPECT_EQ(ReadBytes(s.logFile), c.bytes) << "the log is untouched";
+        EXPECT_TRUE(ReadBytes(s.logFile) == c.bytes) << "the log is untouched";
     }
+}
+
+// Found by the scan's fuzz target: the search for the next piece worth examining chose the
+// longer of two words found at one place ("Mission" before the pilot "Mi"), and when that
+// word ran past the piece's end it passed over the piece, though the shorter word, the
+// pilot's name, lay within it. The pilot's sortie then ended later than it did.
+TEST(Faults, PilotNameThatStartsAWordCutAtThePieceLimit) {
+    const TempDir dir;
+    const std::string stamp = "[9:05:00 PM] ";
+    const std::string log =
+        "[Sep 15, 2013 9:00:00 PM] Mission: net/dogfight/demo/Arena.mis is Playing\r\n"
+        "[9:00:05 PM] Mi:Yak-3 seat occupied by Mi at 1 2\r\n"
+        "[9:01:00 PM] Mi:Yak-3 took off at 1 2\r\n" +
+        // The line's first piece ends with "Missi".
+        stamp + std::string(kPieceLimit - stamp.size() - 5, 'x') + "Mission over\r\n" +
+        "[9:10:00 PM] Mi:Yak-3 shot down by Ace:Bf-109 at 1 2\r\n"
+        "[9:20:00 PM] Mission END\r\n";
+    Session s(dir);
+    s.Start(log);
+    s.ops.UserSelects(u"Mi");
+    s.Click(IDC_OPT_DOGFIGHT);
+    for (const int id : {IDC_OPT_TIME, IDC_OPT_AIRCRAFT, IDC_OPT_STATUS}) s.Click(id);
+    EXPECT_EQ(s.Lines(),
+              (std::vector<std::string>{"[9:00:05 PM->9:01:00 PM]    Yak-3    took off    "}));
 }
 
 }  // namespace

@@ -264,7 +264,9 @@ bool LogReader::NextPieceWith(std::span<const std::string_view> needles, std::st
             std::size_t at = npos, size = 0;
             for (const std::string_view needle : needles) {
                 const std::size_t hit = FindCached(needle, from);
-                if (hit < at) {
+                // Of needles found at one place the shortest decides: where it runs past its
+                // piece or over a zero byte, every longer one does too.
+                if (hit < at || (hit == at && hit != npos && needle.size() < size)) {
                     at = hit;
                     size = needle.size();
                 }
