@@ -1,6 +1,6 @@
 // The pilot roster on arbitrary log bytes: every name it lists stands in a seat line of the
-// log right after "seat occupied by ", ended by " at " or by the end of its line, and no
-// name is listed twice.
+// log right after "seat occupied by ", ended by " at " or by the end of its line, no name is
+// listed twice, and passing over pieces lists what reading every piece lists.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -39,6 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::string> names = CollectPilotNames(reader);
 
     const std::vector<std::string> pieces = ReferencePieces(log);
+    // The roster that passes over pieces without the seat token lists what reading every
+    // piece lists.
+    std::vector<std::string> plain;
+    SeenNames seen;
+    for (const std::string& piece : pieces) {
+        const auto name = ExtractSeatedName(piece);
+        if (name && seen.Insert(*name)) plain.emplace_back(*name);
+    }
+    FUZZ_CHECK(names == plain);
     std::size_t seatLines = 0;
     for (const std::string& piece : pieces) seatLines += Contains(piece, kSeatToken) ? 1 : 0;
     FUZZ_CHECK(names.size() <= seatLines);

@@ -511,5 +511,108 @@ TEST(Faults, PilotNameThatStartsAWordCutAtThePieceLimit) {
               (std::vector<std::string>{"[9:00:05 PM->9:01:00 PM]    Yak-3    took off    "}));
 }
 
+// The same faults met by the command-line program: a clear message, exit status 1, nothing
+// on standard output, no hang, and the log untouched.
+struct CliRun {
+    int status = -1;  // -1: ended by a signal (a hang ends by the alarm)
+    std::string out;
+    std::string err;
+};
+
+CliRun RunCli(const TempDir& dir, const std::vector<std::string>& args) {
+    const fs::path out = dir / "stdout", err = dir / "stderr";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::alarm(60);  // survives the exec: a program that hangs is ended
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(127);
+        std::vector<char*> argv = {const_cast<char*>(SORTIEBOOK_CLI)};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(SORTIEBOOK_CLI, argv.data());
+        ::_exit(127);
+    }
+    CliRun run;
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+        run.status = WEXITSTATUS(status);
+    }
+    run.out = ReadBytes(out);
+    run.err = ReadBytes(err);
+    return run;
+}
+
+TEST(Faults, CommandLineProgram) {
+    const TempDir dir;
+    const std::string log = dir.Write("server.lst", kLog).string();
+    const std::string fifo = (dir / "fifo.lst").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string heldFifo = (dir / "held.lst").string();
+    ASSERT_EQ(::mkfifo(heldFifo.c_str(), 0600), 0);
+    const int writer = ::open(heldFifo.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    const std::string reportFifo = (dir / "report.fifo").string();
+    ASSERT_EQ(::mkfifo(reportFifo.c_str(), 0600), 0);
+    const std::string hardLink = (dir / "hard.lst").string();
+    fs::create_hard_link(log, hardLink);
+    const std::string symlink = (dir / "soft.lst").string();
+    fs::create_symlink(log, symlink);
+    const std::string missingFolder = (dir / "missing" / "report.txt").string();
+    const std::string zeros = dir.Write("zeros.lst", std::string(1 << 20, '\0')).string();
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::string bob = "Bob";
+    const Case cases[] = {
+        {{"report", fifo, "--pilot", bob},
+         "sortiebook-cli: cannot open '" + fifo + "': Not a regular file\n"},
+        {{"pilots", heldFifo},
+         "sortiebook-cli: cannot open '" + heldFifo + "': Not a regular file\n"},
+        {{"pilots", "/dev/zero"}, "sortiebook-cli: cannot open '/dev/zero': Not a regular file\n"},
+        {{"report", zeros, "--pilot", bob},
+         "sortiebook-cli: no pilot 'Bob' takes a seat in the log\n"},
+        {{"report", log, "--pilot", bob, "--output", missingFolder},
+         "sortiebook-cli: cannot create '" + missingFolder + "': No such file or directory\n"},
+        {{"report", log, "--pilot", bob, "--output", dir.path().string()},
+         "sortiebook-cli: cannot create '" + dir.path().string() + "': Is a directory\n"},
+        {{"report", log, "--pilot", bob, "--output", reportFifo},
+         "sortiebook-cli: cannot create '" + reportFifo + "': No such device or address\n"},
+        {{"report", log, "--pilot", bob, "--output", hardLink},
+         "sortiebook-cli: refusing to write the report over '" + log + "', a log being read\n"},
+        {{"report", hardLink, "--pilot", bob, "--output", symlink},
+         "sortiebook-cli: refusing to write the report over '" + hardLink +
+             "', a log being read\n"},
+    };
+    for (const Case& c : cases) {
+        std::string command;
+        for (const std::string& arg : c.args) command += " " + arg;
+        SCOPED_TRACE(command);
+        const CliRun run = RunCli(dir, c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+    ::close(writer);
+    EXPECT_EQ(ReadBytes(log), kLog) << "the log is untouched";
+    EXPECT_FALSE(fs::exists(dir / "missing"));
+
+    // Odd bytes before the missions change nothing in the report.
+    const CliRun plain = RunCli(dir, {"report", log, "--pilot", bob});
+    ASSERT_EQ(plain.status, 0);
+    ASSERT_NE(plain.out, "");
+    for (const OddLog& c : OddLogs()) {
+        if (c.lines != kLines) continue;
+        SCOPED_TRACE(c.name);
+        const std::string odd = dir.Write("odd.lst", c.bytes).string();
+        const CliRun run = RunCli(dir, {"report", odd, "--pilot", bob});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, plain.out);
+    }
+}
+
 }  // namespace
 }  // namespace sortiebook::testing
