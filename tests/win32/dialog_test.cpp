@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -349,6 +350,17 @@ void CheckWindows(HWND dialog, const UnitProbe& probe) {
           "dialog has no system menu, no minimise or maximise box, no sizing frame");
     const auto exStyle = static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE));
     Check((exStyle & WS_EX_APPWINDOW) != 0, "dialog has WS_EX_APPWINDOW");
+
+    // Centred on the screen's work area as it opens.
+    RECT frame{}, work{};
+    GetWindowRect(dialog, &frame);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const auto offCentre = [](LONG a, LONG b, LONG c, LONG d) {
+        return std::abs((a + b) - (c + d));
+    };
+    Check(offCentre(frame.left, frame.right, work.left, work.right) <= 1 &&
+              offCentre(frame.top, frame.bottom, work.top, work.bottom) <= 1,
+          "dialog centred: " + RectText(frame) + " in " + RectText(work));
 
     RECT client{};
     GetClientRect(dialog, &client);

@@ -146,7 +146,8 @@ void Win32WindowOps::ClearReport() {
 }
 
 void Win32WindowOps::SetUseTabsChecked(bool checked) {
-    CheckDlgButton(dialog_, IDC_USE_TABS, checked ? BST_CHECKED : BST_UNCHECKED);
+    SendDlgItemMessageW(dialog_, IDC_USE_TABS, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED,
+                        0);
 }
 
 bool Win32WindowOps::IsUseTabsChecked() {
