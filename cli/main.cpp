@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -64,8 +65,11 @@ std::optional<std::vector<OpenLog>> OpenLogs(const std::vector<std::string>& nam
 class PilotPresence {
   public:
     PilotPresence(const std::optional<std::string>& pilotBytes, WideView pilot,
-                  const CodePage& codePage)
-        : pilotBytes_(pilotBytes), pilot_(pilot), codePage_(codePage) {}
+                  const CodePage& codePage, std::function<void()> onFound)
+        : pilotBytes_(pilotBytes),
+          pilot_(pilot),
+          codePage_(codePage),
+          onFound_(std::move(onFound)) {}
 
     void OnPiece(std::string_view piece) {
         if (found_) return;
@@ -73,6 +77,7 @@ class PilotPresence {
         if (!name) return;
         if (pilotBytes_ && *name == *pilotBytes_) {
             found_ = true;
+            if (onFound_) onFound_();
             return;
         }
         // In a single-byte page a name of another length cannot match, whatever its case.
@@ -97,6 +102,7 @@ class PilotPresence {
     const std::optional<std::string>& pilotBytes_;
     WideView pilot_;
     const CodePage& codePage_;
+    std::function<void()> onFound_;
     bool found_ = false;
     SeenNames seen_;
     std::vector<WideText> caseVariants_;
@@ -150,6 +156,42 @@ int RunPilots(const CliOptions& options, const CodePage& codePage, FileSystem& f
     return 0;
 }
 
+// A report file that is created only when Create is called; what is written before is held.
+class DeferredFile final : public OutputFile {
+  public:
+    DeferredFile(FileSystem& files, std::filesystem::path path)
+        : files_(files), path_(std::move(path)) {}
+
+    void Create() {
+        FileError error;
+        file_ = files_.CreateForWriting(path_, &error);
+        reason_ = error.reason;
+        if (file_ && !held_.empty()) writeFailed_ = !file_->Write(held_);
+        held_.clear();
+        tried_ = true;
+    }
+    bool Created() const { return file_ != nullptr; }
+    const std::string& Reason() const { return reason_; }
+
+    bool Write(std::string_view bytes) override {
+        if (!tried_) {
+            held_.append(bytes);
+            return true;
+        }
+        return file_ && file_->Write(bytes);
+    }
+    bool Close() override { return file_ && file_->Close() && !writeFailed_; }
+
+  private:
+    FileSystem& files_;
+    std::filesystem::path path_;
+    std::unique_ptr<OutputFile> file_;
+    std::string held_;
+    std::string reason_;
+    bool tried_ = false;
+    bool writeFailed_ = false;
+};
+
 // The report and summary commands: one scan for the pilot, its missions to a printer.
 int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& files) {
     auto logs = OpenLogs(options.logs, files);
@@ -160,7 +202,7 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
     const WideText pilot = FromUtf8(*options.pilot);
     const std::optional<std::string> pilotBytes = codePage.Encode(pilot);
 
-    std::unique_ptr<OutputFile> file;
+    std::unique_ptr<DeferredFile> file;
     if (options.output) {
         const std::filesystem::path path = PathFromArgument(*options.output);
         for (const OpenLog& log : *logs) {
@@ -170,12 +212,7 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
                 return 1;
             }
         }
-        FileError error;
-        file = files.CreateForWriting(path, &error);
-        if (!file) {
-            ReportError("cannot create " + Quoted(*options.output) + ": " + error.reason);
-            return 1;
-        }
+        file = std::make_unique<DeferredFile>(files, path);
     }
 
     const bool textFile =
@@ -198,13 +235,21 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
         printer = MakeTextPrinter(out, options.columns, separator);
     }
 
-    PilotPresence presence(pilotBytes, pilot, codePage);
+    // The report file is created once the pilot is known to take a seat, so a mistyped name
+    // leaves an existing file as it was.
+    PilotPresence presence(pilotBytes, pilot, codePage, [&file] {
+        if (file) file->Create();
+    });
     std::optional<HistoryScan> scan;
     if (pilotBytes) scan.emplace(*pilotBytes, options.kinds, codePage, *printer);
     ScanLogs(*logs, scan ? &*scan : nullptr, presence);
 
     if (!presence.Found()) {
         ReportError(presence.Message(*options.pilot));
+        return 1;
+    }
+    if (file && !file->Created()) {
+        ReportError("cannot create " + Quoted(*options.output) + ": " + file->Reason());
         return 1;
     }
     if (!printer->Finish()) {

@@ -379,6 +379,18 @@ TEST_F(Cli, FailuresAndUsageErrors) {
     }
     EXPECT_EQ(ReadBytes(log), kLog) << "the log is never written";
 
+    // A mistyped name leaves an earlier report file as it was; a folder that does not exist
+    // is named once the pilot is found.
+    const auto earlier = dir.Write("earlier.txt", "the report of yesterday\r\n");
+    const Result typo = Start({"report", log, "--pilot", "Bobb", "--output", earlier.string()});
+    EXPECT_EQ(typo.status, 1);
+    EXPECT_EQ(ReadBytes(earlier), "the report of yesterday\r\n");
+    const std::string nowhere = (dir / "missing" / "r.txt").string();
+    const Result noFolder = Start({"report", log, "--pilot", "Bob", "--output", nowhere});
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_EQ(noFolder.err,
+              "sortiebook-cli: cannot create '" + nowhere + "': No such file or directory\n");
+
     const Result full = Start({"pilots", log}, "/dev/full");
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err, "sortiebook-cli: error writing standard output\n");
