@@ -111,7 +111,14 @@ class PilotPresence {
 // Reads the logs in the order given as one log, each file's last piece ending at its own
 // end: one scan is fed the pieces of every file in turn and ended after the last. The pieces
 // that neither the scan nor the presence check needs are passed over.
-void ScanLogs(std::vector<OpenLog>& logs, HistoryScan* scan, PilotPresence& presence) {
+// A log whose reading failed part way is reported, not taken as complete.
+bool CheckRead(const LogReader& reader, const OpenLog& log) {
+    if (!reader.ReadFailed()) return true;
+    ReportError("error reading " + Quoted(log.name));
+    return false;
+}
+
+bool ScanLogs(std::vector<OpenLog>& logs, HistoryScan* scan, PilotPresence& presence) {
     std::string carried;  // the start of the previous file's last piece
     std::vector<std::string_view> needles;
     for (OpenLog& log : logs) {
@@ -122,13 +129,17 @@ void ScanLogs(std::vector<OpenLog>& logs, HistoryScan* scan, PilotPresence& pres
             needles.clear();
             if (scan) needles.assign(scan->Needles().begin(), scan->Needles().end());
             if (!presence.Found()) needles.push_back(kSeatToken);
+            // Only a mission start seen while flying asks for the piece before it.
+            reader.TrackPreviousPiece(scan && scan->Phase() == ScanPhase::Flying);
             if (!reader.NextPieceWith(needles, piece)) break;
             presence.OnPiece(piece);
             if (scan) scan->OnPiece(piece, reader.PreviousPiecePrefix());
         }
+        if (!CheckRead(reader, log)) return false;
         carried.assign(reader.LastPiecePrefix());
     }
     if (scan) scan->OnEnd();
+    return true;
 }
 
 int RunPilots(const CliOptions& options, const CodePage& codePage, FileSystem& files) {
@@ -140,6 +151,7 @@ int RunPilots(const CliOptions& options, const CodePage& codePage, FileSystem& f
     for (OpenLog& log : *logs) {
         LogReader reader(*log.file);
         CollectPilotNames(reader, seen, found);
+        if (!CheckRead(reader, log)) return 1;
     }
     std::vector<WideText> names;
     names.reserve(found.size());
@@ -242,7 +254,7 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
     });
     std::optional<HistoryScan> scan;
     if (pilotBytes) scan.emplace(*pilotBytes, options.kinds, codePage, *printer);
-    ScanLogs(*logs, scan ? &*scan : nullptr, presence);
+    if (!ScanLogs(*logs, scan ? &*scan : nullptr, presence)) return 1;
 
     if (!presence.Found()) {
         ReportError(presence.Message(*options.pilot));

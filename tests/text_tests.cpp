@@ -148,6 +148,7 @@ TEST(LogReader, ReadErrorEndsTheLogLikeItsEnd) {
     ASSERT_TRUE(reader.ReadLogLine(piece));
     EXPECT_EQ(piece, "second");
     EXPECT_FALSE(reader.ReadLogLine(piece));
+    EXPECT_TRUE(reader.ReadFailed());
 }
 
 TEST(CodePage, DecodesAndEncodesBackTheSameBytes) {

@@ -150,6 +150,7 @@ void LogReader::Fill() {
     while (!ended_ && end_ < kLookahead) {
         const std::ptrdiff_t n = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
         if (n <= 0) {
+            readFailed_ = n < 0;
             ended_ = true;
             break;
         }

@@ -36,6 +36,9 @@ class LogReader {
     // A read error ends the log like its end.
     bool ReadLogLine(std::string_view& piece);
 
+    // Whether the log ended by a read error rather than at its end.
+    bool ReadFailed() const { return readFailed_; }
+
     // Passes over every piece that holds none of `needles` and gives the next one that holds
     // one (an empty needle is held by every piece), exactly as ReadLogLine would have given
     // it. It may also give a piece that holds none, so callers check what they are given.
@@ -74,6 +77,7 @@ class LogReader {
     std::size_t end_ = 0;    // end of the bytes read so far
     bool ended_ = false;     // the end of the file, a read error or a 0x1A has been met
     bool trackPrevious_ = true;
+    bool readFailed_ = false;
 
     Prefix previous_{};
     std::size_t previousLength_ = 0;
