@@ -1,0 +1,53 @@
+// sortiebook-qt-screenshot OUT.png LOG PILOT: shows the Linux dialog with LOG, chooses PILOT,
+// presses every toggle, and saves what the display shows of the window (run under Xvfb).
+#include <QApplication>
+#include <QComboBox>
+#include <QScreen>
+#include <QTest>
+#include <cstdio>
+
+#include "app/qt/HangarApp.h"
+#include "ui/HangarDlg.h"
+#include "ui/qt/HangarWindow.h"
+#include "ui/resource.h"
+
+int main(int argc, char** argv) {
+    using namespace sortiebook;
+    QApplication application(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() != 4) {
+        std::fprintf(stderr, "usage: sortiebook-qt-screenshot OUT.png LOG PILOT\n");
+        return 2;
+    }
+    HangarWindow window(JoinCommandLine({"sortiebook", arguments[2]}));
+    CHangarDlg dialog(window);
+    window.Attach(dialog);
+    window.Prepare();
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fprintf(stderr, "sortiebook-qt-screenshot: the window was not shown\n");
+        return 1;
+    }
+
+    auto* combo = qobject_cast<QComboBox*>(window.Control(IDC_PILOT_NAME));
+    const int row = combo->findText(arguments[3], Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (row < 0) {
+        std::fprintf(stderr, "sortiebook-qt-screenshot: no pilot '%s' in the list\n", argv[3]);
+        return 1;
+    }
+    // The user's choice in the list, as the list reports it.
+    combo->setCurrentIndex(row);
+    emit combo->activated(row);
+    for (const int id : {IDC_OPT_DOGFIGHT, IDC_OPT_COOP, IDC_OPT_DATE, IDC_OPT_MISSION,
+                         IDC_OPT_TIME, IDC_OPT_ELAPSED, IDC_OPT_AIRCRAFT, IDC_OPT_STATUS}) {
+        QTest::mouseClick(window.Control(id), Qt::LeftButton);
+    }
+    QTest::qWait(200);  // lets the display catch up before it is read
+
+    const QPixmap shot = window.screen()->grabWindow(window.winId());
+    if (shot.isNull() || !shot.save(arguments[1], "PNG")) {
+        std::fprintf(stderr, "sortiebook-qt-screenshot: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
