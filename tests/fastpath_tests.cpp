@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <random>
 
+#include "TestSupport.h"
 #include "log/LogRules.h"
 #include "log/Roster.h"
 #include "report/HistoryScan.h"
@@ -16,21 +17,7 @@
 namespace sortiebook {
 namespace {
 
-class MemoryFile : public InputFile {
-  public:
-    MemoryFile(const std::string& bytes, std::size_t chunk) : bytes_(bytes), chunk_(chunk) {}
-    std::ptrdiff_t Read(char* buffer, std::size_t size) override {
-        const std::size_t n = std::min({size, chunk_, bytes_.size() - pos_});
-        std::copy_n(bytes_.data() + pos_, n, buffer);
-        pos_ += n;
-        return static_cast<std::ptrdiff_t>(n);
-    }
-
-  private:
-    const std::string& bytes_;
-    std::size_t chunk_;
-    std::size_t pos_ = 0;
-};
+using testing::MemoryFile;
 
 const char* const kPilots[] = {"Al", "Alex", "Bob", "bob", "", "B b"};
 

@@ -13,24 +13,9 @@
 namespace sortiebook {
 namespace {
 
+using testing::MemoryFile;
+
 using testing::W;
-
-// Hands out the bytes in reads of at most `chunk` bytes, like a pipe or a slow disk.
-class MemoryFile : public InputFile {
-  public:
-    MemoryFile(std::string bytes, std::size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
-    std::ptrdiff_t Read(char* buffer, std::size_t size) override {
-        const std::size_t n = std::min({size, chunk_, bytes_.size() - pos_});
-        std::copy_n(bytes_.data() + pos_, n, buffer);
-        pos_ += n;
-        return static_cast<std::ptrdiff_t>(n);
-    }
-
-  private:
-    std::string bytes_;
-    std::size_t chunk_;
-    std::size_t pos_ = 0;
-};
 
 // Fails after delivering its bytes, as a disk error would.
 class FailingFile : public InputFile {
