@@ -20,8 +20,9 @@ class CHangarApp {
     QStringList arguments_;
 };
 
-// The command line the dialog reads its log path from: the program's file name in quotes,
-// then the arguments joined with blanks, so a log path with blanks needs no quotes.
+// The command line the dialog reads its log path from: the program's file name, ending in
+// ".exe" as on Windows, in quotes, then the arguments joined with blanks, so a log path with
+// blanks needs no quotes.
 WideText JoinCommandLine(const QStringList& arguments);
 
 }  // namespace sortiebook

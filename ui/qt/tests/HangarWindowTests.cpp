@@ -716,21 +716,24 @@ class HangarWindowTest : public QObject {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("commandLine");
         QTest::addColumn<QString>("logPath");
-        QTest::newRow("no argument") << QStringList{"/usr/bin/sortiebook"} << "\"sortiebook\""
+        QTest::newRow("no argument") << QStringList{"/usr/bin/sortiebook"} << "\"sortiebook.exe\""
                                      << "";
         QTest::newRow("one path") << QStringList{"sortiebook", "/logs/a.lst"}
-                                  << "\"sortiebook\" /logs/a.lst"
+                                  << "\"sortiebook.exe\" /logs/a.lst"
                                   << "/logs/a.lst";
         QTest::newRow("path split at its blanks")
             << QStringList{"./sortiebook", "/my logs/a", "b.lst"}
-            << "\"sortiebook\" /my logs/a b.lst"
+            << "\"sortiebook.exe\" /my logs/a b.lst"
             << "/my logs/a b.lst";
         QTest::newRow("program name with a blank")
-            << QStringList{"/opt/sortie book", "/logs/a.lst"} << "\"sortie book\" /logs/a.lst"
+            << QStringList{"/opt/sortie book", "/logs/a.lst"} << "\"sortie book.exe\" /logs/a.lst"
             << "/logs/a.lst";
         QTest::newRow("quoted path")
-            << QStringList{"sortiebook", "\"/logs/a.lst\""} << "\"sortiebook\" \"/logs/a.lst\""
+            << QStringList{"sortiebook", "\"/logs/a.lst\""} << "\"sortiebook.exe\" \"/logs/a.lst\""
             << "/logs/a.lst";
+        QTest::newRow("path holding .exe") << QStringList{"sortiebook", "/data/x.exe.d/a.lst"}
+                                           << "\"sortiebook.exe\" /data/x.exe.d/a.lst"
+                                           << "/data/x.exe.d/a.lst";
     }
 
     void commandLine() {
