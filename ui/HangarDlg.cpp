@@ -227,17 +227,26 @@ void CHangarDlg::ExportReport() {
     if (!leaveExportMode()) ops_.ShowError(u"Error writing " + m_savePath);
 }
 
-void DispatchCommand(CHangarDlg& dialog, WindowOps& ops, int controlId, int notificationCode) {
+void RunGuarded(WindowOps& ops, const std::function<void()>& handler) noexcept {
     try {
-        dialog.OnCommand(controlId, notificationCode);
-    } catch (const std::bad_alloc&) {
-        ops.ShowError(u"Out of memory.");
-    } catch (const std::system_error& e) {
-        const std::string what = e.code().message();
-        ops.ShowFailure(what.empty() ? WideText(u"Internal application error.") : FromUtf8(what));
+        try {
+            handler();
+        } catch (const std::bad_alloc&) {
+            ops.ShowError(u"Out of memory.");
+        } catch (const std::system_error& e) {
+            const std::string what = e.code().message();
+            ops.ShowFailure(what.empty() ? WideText(u"Internal application error.")
+                                         : FromUtf8(what));
+        } catch (...) {
+            ops.ShowFailure(u"Internal application error.");
+        }
     } catch (...) {
-        ops.ShowFailure(u"Internal application error.");
+        // Showing the failure failed as well (no memory left for the box): go on silently.
     }
+}
+
+void DispatchCommand(CHangarDlg& dialog, WindowOps& ops, int controlId, int notificationCode) {
+    RunGuarded(ops, [&] { dialog.OnCommand(controlId, notificationCode); });
 }
 
 }  // namespace sortiebook

@@ -3,6 +3,7 @@
 // its window only through WindowOps.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -169,8 +170,12 @@ constexpr int CentredIconOffset(int clientExtent, int iconExtent) {
     return (clientExtent - iconExtent + 1) / 2;
 }
 
-// Runs a notification through the controller; a failure raised inside the handler is shown
-// ("Out of memory.", or the failure's text) and the program keeps running.
+// Runs a handler; a failure raised inside it is shown ("Out of memory.", or the system's text
+// for the failure, or "Internal application error.") and the program keeps running. No
+// failure leaves it, not even one raised while showing another.
+void RunGuarded(WindowOps& ops, const std::function<void()>& handler) noexcept;
+
+// Runs a notification through the controller, guarded.
 void DispatchCommand(CHangarDlg& dialog, WindowOps& ops, int controlId, int notificationCode);
 
 }  // namespace sortiebook

@@ -54,22 +54,6 @@ QString NameFilter(const FileFilter& filter) {
     return ToQString(filter.name) + QStringLiteral(" (") + pattern + QLatin1Char(')');
 }
 
-// A failure raised inside the controller's initialisation, shown as the routing entry point
-// shows one raised inside a handler. Called from a catch block.
-void ShowCurrentFailure(WindowOps& ops) {
-    try {
-        throw;
-    } catch (const std::bad_alloc&) {
-        ops.ShowError(u"Out of memory.");
-    } catch (const std::system_error& e) {
-        const QString what = QString::fromStdString(e.code().message());
-        ops.ShowFailure(what.isEmpty() ? WideText(u"Internal application error.")
-                                       : FromQString(what));
-    } catch (...) {
-        ops.ShowFailure(u"Internal application error.");
-    }
-}
-
 }  // namespace
 
 HangarWindow::HangarWindow(WideText commandLine)
@@ -191,11 +175,7 @@ void HangarWindow::Attach(CHangarDlg& dialog) { dialog_ = &dialog; }
 
 void HangarWindow::Prepare() {
     if (!dialog_) return;
-    try {
-        dialog_->PrepareDialog();
-    } catch (...) {
-        ShowCurrentFailure(*this);
-    }
+    RunGuarded(*this, [this] { dialog_->PrepareDialog(); });
     // The focus starts on the first tab stop, the OK button.
     Control(IDOK)->setFocus();
 }

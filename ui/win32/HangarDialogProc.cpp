@@ -15,27 +15,6 @@ struct DialogContext {
     Win32WindowOps& ops;
 };
 
-// Runs a handler; a failure raised inside it is shown, and the program keeps running. No
-// exception may cross the window system's frames.
-template <class Handler>
-void Guarded(WindowOps& ops, Handler&& handler) noexcept {
-    try {
-        try {
-            handler();
-        } catch (const std::bad_alloc&) {
-            ops.ShowError(u"Out of memory.");
-        } catch (const std::system_error& e) {
-            const std::string what = e.code().message();
-            ops.ShowFailure(what.empty() ? WideText(u"Internal application error.")
-                                         : FromUtf8(what));
-        } catch (...) {
-            ops.ShowFailure(u"Internal application error.");
-        }
-    } catch (...) {
-        // Showing the failure failed as well (no memory left for the box): go on silently.
-    }
-}
-
 // Centres the dialog on the work area of its screen, as a dialog opens.
 void CentreOnScreen(HWND window) {
     RECT frame{};
@@ -60,7 +39,7 @@ INT_PTR CALLBACK HangarDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
         CentreOnScreen(window);
         // True gives the focus to the first tab stop.
         bool focusFirst = true;
-        Guarded(context.ops, [&] { focusFirst = context.dialog.PrepareDialog(); });
+        RunGuarded(context.ops, [&] { focusFirst = context.dialog.PrepareDialog(); });
         context.ops.EndOfHandler();
         return focusFirst ? TRUE : FALSE;
     }
@@ -75,7 +54,7 @@ INT_PTR CALLBACK HangarDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
             return TRUE;
         case WM_PAINT:
             context->ops.BeginPaintMessage();
-            Guarded(context->ops, [&] { context->dialog.PaintWindow(); });
+            RunGuarded(context->ops, [&] { context->dialog.PaintWindow(); });
             return context->ops.PaintHandled() ? TRUE : FALSE;
         case WM_QUERYDRAGICON:
             return reinterpret_cast<INT_PTR>(context->dialog.QueryDragIcon());
