@@ -99,6 +99,11 @@ void HangarWindow::CreateControls() {
                 toggle->setCheckable(true);
                 // Enter on a toggle presses the default button, as on a check box.
                 toggle->setAutoDefault(false);
+                // A toggle that is down must look down in every style, as it does on Windows.
+                toggle->setStyleSheet(QStringLiteral(
+                    "QPushButton:checked { background-color: palette(highlight);"
+                    " color: palette(highlighted-text); border: 1px solid palette(dark);"
+                    " border-radius: 2px; }"));
                 connect(toggle, &QPushButton::clicked, this,
                         [this, id] { Notify(id, BN_CLICKED); });
                 widget = toggle;
