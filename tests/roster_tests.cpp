@@ -74,6 +74,14 @@ TEST_F(Roster, LogThatDoesNotOpenIsReportedAndTheListsStay) {
     EXPECT_EQ(ops.selectedPilot, 0);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"kept"}));
     EXPECT_EQ(dialog.m_logPath, WidePath(missing));
+    EXPECT_EQ(ops.title, u"Sortiebook ver 1.3 - " + WidePath(missing));
+
+    // A report for a name of the old list now reads the new path, and says so.
+    ops.messages.clear();
+    dialog.OnCommand(IDC_PILOT_NAME, CBN_SELCHANGE);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"Error opening '" + missing.string() +
+                                                    "' for data search"}));
+    EXPECT_TRUE(ops.reportLines.empty());
 }
 
 }  // namespace
