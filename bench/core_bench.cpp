@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "MemoryFile.h"
 #include "log/Roster.h"
 #include "report/HistoryScan.h"
 #include "report/ReportLine.h"
@@ -14,20 +15,7 @@
 namespace sortiebook {
 namespace {
 
-class MemoryFile : public InputFile {
-  public:
-    explicit MemoryFile(const std::string& bytes) : bytes_(bytes) {}
-    std::ptrdiff_t Read(char* buffer, std::size_t size) override {
-        const std::size_t n = std::min(size, bytes_.size() - pos_);
-        std::copy_n(bytes_.data() + pos_, n, buffer);
-        pos_ += n;
-        return static_cast<std::ptrdiff_t>(n);
-    }
-
-  private:
-    const std::string& bytes_;
-    std::size_t pos_ = 0;
-};
+using testing::MemoryFile;
 
 // A log of about `megabytes` MiB: dogfight missions of 300 pilots with many events each,
 // and cooperative missions with their result blocks.

@@ -12,10 +12,13 @@
 #include <string_view>
 #include <vector>
 
+#include "MemoryFile.h"
 #include "text/File.h"
 #include "text/LogReader.h"
 
 namespace sortiebook::fuzz {
+
+using testing::MemoryFile;
 
 [[noreturn]] inline void Fail(const char* what, const char* file, int line) {
     std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, what);
@@ -53,27 +56,6 @@ class Input {
 
   private:
     std::string_view bytes_;
-};
-
-// A log in memory handed out in reads of at most `chunk` bytes; after `failAfter` bytes
-// every read fails, as a disk error would.
-class MemoryFile final : public InputFile {
-  public:
-    MemoryFile(std::string_view bytes, std::size_t chunk, std::size_t failAfter = SIZE_MAX)
-        : bytes_(bytes), chunk_(std::max<std::size_t>(chunk, 1)), failAfter_(failAfter) {}
-    std::ptrdiff_t Read(char* buffer, std::size_t size) override {
-        if (pos_ >= failAfter_) return -1;
-        const std::size_t n = std::min({size, chunk_, bytes_.size() - pos_, failAfter_ - pos_});
-        std::copy_n(bytes_.data() + pos_, n, buffer);
-        pos_ += n;
-        return static_cast<std::ptrdiff_t>(n);
-    }
-
-  private:
-    std::string_view bytes_;
-    std::size_t chunk_;
-    std::size_t failAfter_;
-    std::size_t pos_ = 0;
 };
 
 // A piece of the log as the piece rules make it, and where its bytes lie in the file.

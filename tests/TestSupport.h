@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "MemoryFile.h"
 #include "text/File.h"
 #include "text/Utf8.h"
 #include "text/WideText.h"
@@ -53,25 +54,6 @@ class TempDir {
 
   private:
     std::filesystem::path path_;
-};
-
-// A log held in memory, handed out in reads of at most `chunk` bytes, as a pipe or a slow
-// disk hands them out.
-class MemoryFile : public InputFile {
-  public:
-    explicit MemoryFile(std::string bytes, std::size_t chunk = SIZE_MAX)
-        : bytes_(std::move(bytes)), chunk_(chunk) {}
-    std::ptrdiff_t Read(char* buffer, std::size_t size) override {
-        const std::size_t n = std::min({size, chunk_, bytes_.size() - pos_});
-        std::copy_n(bytes_.data() + pos_, n, buffer);
-        pos_ += n;
-        return static_cast<std::ptrdiff_t>(n);
-    }
-
-  private:
-    std::string bytes_;
-    std::size_t chunk_;
-    std::size_t pos_ = 0;
 };
 
 inline std::string ReadBytes(const std::filesystem::path& file) {

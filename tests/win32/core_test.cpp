@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "Checks.h"
 #include "text/CodePage.h"
 #include "text/File.h"
 #include "text/Utf8.h"
@@ -18,20 +19,7 @@
 namespace {
 
 using namespace sortiebook;
-
-int g_passed = 0;
-int g_failed = 0;
-
-bool Check(bool ok, const std::string& what) {
-    if (ok) {
-        ++g_passed;
-    } else {
-        ++g_failed;
-        std::printf("FAIL: %s\n", what.c_str());
-        std::fflush(stdout);
-    }
-    return ok;
-}
+using namespace sortiebook::win32test;
 
 std::string Hex(const std::string& bytes) {
     std::string out;
@@ -193,6 +181,5 @@ int wmain(int argc, wchar_t** argv) {
     CheckCodePage();
 
     std::filesystem::remove_all(folder, ignored);
-    std::printf("core: %d passed, %d failed\n", g_passed, g_failed);
-    return g_failed == 0 ? 0 : 1;
+    return Finish("core");
 }

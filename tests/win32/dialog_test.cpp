@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Checks.h"
 #include "report/HistoryScan.h"
 #include "report/ReportLine.h"
 #include "text/CodePage.h"
@@ -30,25 +31,12 @@
 namespace {
 
 using namespace sortiebook;
+using namespace sortiebook::win32test;
 
 constexpr DWORD kWaitMs = 20000;    // for a window to appear or a process to end
 constexpr UINT kMessageMs = 10000;  // for one message to be handled
 
-int g_passed = 0;
-int g_failed = 0;
-
 std::string Utf8(const std::wstring& text) { return ToUtf8(WideText(text.begin(), text.end())); }
-
-bool Check(bool ok, const std::string& what) {
-    if (ok) {
-        ++g_passed;
-    } else {
-        ++g_failed;
-        std::printf("FAIL: %s\n", what.c_str());
-        std::fflush(stdout);
-    }
-    return ok;
-}
 
 bool CheckText(const std::wstring& got, const std::wstring& want, const std::string& what) {
     return Check(got == want, what + ": got \"" + Utf8(got) + "\", want \"" + Utf8(want) + "\"");
@@ -955,6 +943,5 @@ int wmain(int argc, wchar_t** argv) {
     for (const auto& path : {paths.log, paths.secondLog, paths.report}) DeleteFileW(path.c_str());
     RemoveDirectoryW(paths.folder.c_str());
 
-    std::printf("dialog: %d passed, %d failed\n", g_passed, g_failed);
-    return g_failed == 0 ? 0 : 1;
+    return Finish("dialog");
 }
