@@ -23,8 +23,9 @@ class CountingSink final : public MissionSink {
         : columns_(columns), separator_(separator) {}
     void OnMission(const MissionRecord& mission) override {
         const WideText line = ComposeReportLine(mission, columns_, separator_);
+        // A line written without its Status has no Status column, not even its separator.
         const int on = columns_.date + columns_.mission + columns_.time + columns_.elapsed +
-                       columns_.aircraft + columns_.status;
+                       columns_.aircraft + (columns_.status && mission.hasStatus);
         FUZZ_CHECK((on == 0) == line.empty());
         FUZZ_CHECK(on == 0 || line.ends_with(separator_));
         FUZZ_CHECK(line.size() >= on * separator_.size());
