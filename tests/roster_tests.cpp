@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DialogFixture.h"
+#include "log/Roster.h"
 
 namespace sortiebook::testing {
 namespace {
@@ -82,6 +83,23 @@ TEST_F(Roster, LogThatDoesNotOpenIsReportedAndTheListsStay) {
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Error opening '" + missing.string() +
                                                     "' for data search"}));
     EXPECT_TRUE(ops.reportLines.empty());
+}
+
+// Many names, with near-twins that differ only in case, in a trailing blank or in a byte
+// after the first eight; each counts as new exactly once, also after the table grows.
+TEST(SeenNamesTable, EachDistinctNameIsNewOnce) {
+    std::vector<std::string> distinct = {"", " ", "Bob", "bob", "Bob ", "\xE9"};
+    for (int i = 0; i < 5000; ++i) {
+        const std::string n = std::to_string(i);
+        distinct.push_back("Pilot_" + n);
+        distinct.push_back("pilot_" + n);
+        distinct.push_back("LongerThanEight_" + n + "_x");
+        distinct.push_back("LongerThanEight_" + n + "_y");
+    }
+    SeenNames seen;
+    for (const std::string& name : distinct) EXPECT_TRUE(seen.Insert(name)) << name;
+    for (const std::string& name : distinct) EXPECT_FALSE(seen.Insert(name)) << name;
+    EXPECT_TRUE(seen.Insert("Pilot_5000"));
 }
 
 }  // namespace
