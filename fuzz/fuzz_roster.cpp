@@ -42,10 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The roster that passes over pieces without the seat token lists what reading every
     // piece lists.
     std::vector<std::string> plain;
-    SeenNames seen;
+    std::set<std::string, std::less<>> seen;
     for (const std::string& piece : pieces) {
         const auto name = ExtractSeatedName(piece);
-        if (name && seen.Insert(*name)) plain.emplace_back(*name);
+        if (name && seen.emplace(*name).second) plain.emplace_back(*name);
     }
     FUZZ_CHECK(names == plain);
     std::size_t seatLines = 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "TestSupport.h"
 #include "log/LogRules.h"
@@ -99,9 +100,9 @@ TEST(FastPath, RosterAndScanMatchReadingEveryPiece) {
             while (reader.ReadLogLine(piece)) pieces.emplace_back(piece);
         }
         std::vector<std::string> expectedNames;
-        SeenNames seen;
+        std::set<std::string, std::less<>> seen;
         for (const auto& piece : pieces) {
-            if (auto name = ExtractSeatedName(piece); name && seen.Insert(*name))
+            if (auto name = ExtractSeatedName(piece); name && seen.emplace(*name).second)
                 expectedNames.emplace_back(*name);
         }
         {
