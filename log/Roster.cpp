@@ -26,7 +26,7 @@ std::uint64_t SeenNames::HashOf(std::string_view name) {
 
 SeenNames::Slot& SeenNames::Find(std::string_view name, std::uint64_t hash) {
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
         Slot& slot = slots_[i];
         if (!slot.used) return slot;
         if (slot.hash == hash &&
@@ -42,7 +42,7 @@ void SeenNames::Grow() {
     const std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
         if (!slot.used) continue;
-        std::size_t i = slot.hash & mask;
+        std::size_t i = static_cast<std::size_t>(slot.hash) & mask;
         while (slots_[i].used) i = (i + 1) & mask;
         slots_[i] = slot;
     }
