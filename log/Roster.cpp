@@ -39,12 +39,9 @@ SeenNames::Slot& SeenNames::Find(std::string_view name, std::uint64_t hash) {
 void SeenNames::Grow() {
     std::vector<Slot> old(slots_.size() * 2);
     old.swap(slots_);
-    const std::size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
         if (!slot.used) continue;
-        std::size_t i = static_cast<std::size_t>(slot.hash) & mask;
-        while (slots_[i].used) i = (i + 1) & mask;
-        slots_[i] = slot;
+        Find(std::string_view(bytes_).substr(slot.offset, slot.length), slot.hash) = slot;
     }
 }
 
