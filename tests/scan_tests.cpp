@@ -76,6 +76,11 @@ std::vector<ScanCase> Cases() {
          kEverything,
          {date + S + "/dogfight\\DCG\\Stalingrad" + S + "[8:48:00 PM->9:10:00 PM]" + S +
           "00:22:00" + S + "Yak-3" + S}},
+        {"Status the only column, the line written without it: an empty line",
+         kDogfightLog,
+         "Alex",
+         {IDC_OPT_DOGFIGHT, IDC_OPT_STATUS},
+         {""}},
         {"both kinds off: nothing",
          kCoopLog,
          "Cendic",
