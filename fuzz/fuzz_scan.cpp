@@ -1,8 +1,9 @@
-// The mission history scan on arbitrary log bytes, with the mission kinds, the columns, the
-// separator, the code page and the pilot drawn from the input (the pilot is often one the
-// log seats, so the scan gets past its first phase). At most one report line per mission
-// start line of an enabled kind, the lines composed as the columns say, and the scan that
-// passes over pieces reporting what a scan fed every piece reports.
+// The mission history scan on arbitrary log bytes, with the mission kinds, the modes, the
+// columns, the separator, the code page and the pilot drawn from the input (the pilot is
+// often one the log seats, so the scan gets past its first phase). At most one report line
+// per mission start line of an enabled kind (per seat line with every sortie), the lines
+// composed as the columns say, and the scan that passes over pieces reporting what a scan
+// fed every piece reports.
 #include <cstddef>
 #include <cstdint>
 
@@ -50,6 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const MissionKinds kinds{(options & 1) != 0, (options & 2) != 0};
     const ColumnOptions columns{(options & 4) != 0,  (options & 8) != 0,  (options & 16) != 0,
                                 (options & 32) != 0, (options & 64) != 0, (options & 128) != 0};
+    // The top bits of the pilot byte choose the modes; zero gives the specified rules.
+    const ScanModes modes{(pilotByte & 64) ? MissionFolders::Any : MissionFolders::Net,
+                          (pilotByte & 128) != 0};
     const WideView separator = (choices & 1) ? WideView(u"\t") : WideView(u"    ");
     static constexpr int kPages[] = {1252, 1251, 1250};
     const CodePage& codePage = *BuiltInCodePage(kPages[(choices >> 1) % 3]);
@@ -67,22 +71,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::size_t openers = 0;
     for (const std::string& piece : ReferencePieces(log)) {
-        if ((kinds.coop && Contains(piece, kCoopStart)) ||
-            (kinds.dogfight && Contains(piece, kDogfightStart))) {
+        if (modes.everySortie) {
+            openers += Contains(piece, kSeatToken);
+        } else if (modes.missions == MissionFolders::Any) {
+            openers +=
+                IsAnyFolderMissionStart(piece) &&
+                (HasCoopFolder(ExtractAnyFolderMissionName(piece)) ? kinds.coop : kinds.dogfight);
+        } else if ((kinds.coop && Contains(piece, kCoopStart)) ||
+                   (kinds.dogfight && Contains(piece, kDogfightStart))) {
             ++openers;
         }
     }
     MemoryFile file(log, 1 + (choices >> 4) * std::size_t{509});
     LogReader reader(file);
     CountingSink sink(columns, separator);
-    ScanPilotHistory(reader, pilot, kinds, codePage, sink);
+    ScanPilotHistory(reader, pilot, kinds, codePage, sink, modes);
     FUZZ_CHECK(sink.missions.size() <= openers);
 
     // The scan that passes over pieces reports what the scan fed every piece reports.
     MemoryFile everyFile(log, log.size());
     LogReader everyReader(everyFile);
     CountingSink every(columns, separator);
-    HistoryScan scan(pilot, kinds, codePage, every);
+    HistoryScan scan(pilot, kinds, codePage, every, modes);
     std::string previous;
     std::string_view piece;
     while (everyReader.ReadLogLine(piece)) {

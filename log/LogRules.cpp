@@ -29,6 +29,46 @@ std::string_view ExtractMissionName(std::string_view line) {
     return line.substr(start, end - start);
 }
 
+namespace {
+// The position of the first ".mis" after the first "Mission: ", and that key's end.
+struct AnyFolderMission {
+    std::size_t nameStart = npos;
+    std::size_t fileEnd = npos;
+};
+AnyFolderMission FindAnyFolderMission(std::string_view line) {
+    const auto key = line.find(kAnyFolderMissionKey);
+    if (key == npos) return {};
+    const std::size_t start = key + kAnyFolderMissionKey.size();
+    return {start, line.find(kMissionFileEnd, start)};
+}
+}  // namespace
+
+bool IsAnyFolderMissionStart(std::string_view line) {
+    return FindAnyFolderMission(line).fileEnd != npos;
+}
+
+std::string_view ExtractAnyFolderMissionName(std::string_view line) {
+    const AnyFolderMission found = FindAnyFolderMission(line);
+    if (found.fileEnd == npos) return {};
+    return line.substr(found.nameStart, found.fileEnd - found.nameStart);
+}
+
+bool HasCoopFolder(std::string_view missionPath) {
+    // Every part that a separator ends is a folder; what follows the last one is the file.
+    std::size_t partStart = 0;
+    for (std::size_t i = 0; i < missionPath.size(); ++i) {
+        if (missionPath[i] != '/' && missionPath[i] != '\\') continue;
+        const std::string_view part = missionPath.substr(partStart, i - partStart);
+        if (part.size() == 4 && std::equal(part.begin(), part.end(), "coop", [](char a, char b) {
+                return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+            })) {
+            return true;
+        }
+        partStart = i + 1;
+    }
+    return false;
+}
+
 std::string_view ExtractClockText(std::string_view text) {
     if (const auto close = text.find(']'); close != npos) {
         return close == 0 ? std::string_view() : text.substr(1, close - 1);

@@ -13,6 +13,8 @@ namespace sortiebook {
 inline constexpr std::string_view kCoopStart = "Mission: net/coop";
 inline constexpr std::string_view kDogfightStart = "Mission: net/dogfight";
 inline constexpr std::string_view kMissionKey = "Mission:";
+// What starts a mission kept in any folder: the key, then a ".mis" after it.
+inline constexpr std::string_view kAnyFolderMissionKey = "Mission: ";
 inline constexpr std::string_view kMissionFileEnd = ".mis";
 inline constexpr std::string_view kMissionEnd = "Mission END";
 inline constexpr std::string_view kSeatToken = "seat occupied by ";
@@ -35,6 +37,18 @@ std::string_view WithoutLineFeed(std::string_view line);
 inline bool IsMissionStart(std::string_view line) {
     return Contains(line, kCoopStart) || Contains(line, kDogfightStart);
 }
+
+// Whether the line starts a mission kept in any folder: it holds "Mission: " and, after its
+// first "Mission: ", ".mis".
+bool IsAnyFolderMissionStart(std::string_view line);
+
+// The whole mission path of such a line: from its first "Mission: " on, up to the first
+// ".mis" after it.
+std::string_view ExtractAnyFolderMissionName(std::string_view line);
+
+// Whether a folder of the mission path (its parts split at "/" and "\", the last part left
+// out) is "coop" in any letter case.
+bool HasCoopFolder(std::string_view missionPath);
 
 // The text from the line's first byte through its first "]"; empty without one.
 std::string_view ExtractDateStamp(std::string_view line);

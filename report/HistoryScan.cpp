@@ -27,12 +27,13 @@ bool NameHasKind(std::string_view missionName, std::string_view kind) {
 }  // namespace
 
 HistoryScan::HistoryScan(std::string_view pilot, MissionKinds kinds, const CodePage& codePage,
-                         MissionSink& sink)
+                         MissionSink& sink, ScanModes modes)
     : pilot_(pilot),
       seatKey_(std::string(kSeatToken) + pilot_),
       flyingNeedles_{kMissionWord, pilot_},
       seatNeedles_{kMissionWord, seatKey_},
       kinds_(kinds),
+      modes_(modes),
       codePage_(codePage),
       sink_(sink) {}
 
@@ -41,8 +42,14 @@ std::span<const std::string_view> HistoryScan::Needles() const {
     static constexpr std::string_view kMission[] = {kMissionWord};
     static constexpr std::string_view kName[] = {kNameKey, kMissionStartWord};
     static constexpr std::string_view kState[] = {kStateKey, kMissionStartWord};
+    // With missions in any folder, "Mission: " stands where "Mission: net/" does.
+    static constexpr std::string_view kAnyStarts[] = {kAnyFolderMissionKey};
+    static constexpr std::string_view kAnyName[] = {kNameKey, kAnyFolderMissionKey};
+    static constexpr std::string_view kAnyState[] = {kStateKey, kAnyFolderMissionKey};
+    const bool any = modes_.missions == MissionFolders::Any;
     switch (phase_) {
         case ScanPhase::SeekingMission:
+            if (any) return kAnyStarts;
             return kStarts;
         case ScanPhase::AwaitingSeat:
             return seatNeedles_;
@@ -51,27 +58,44 @@ std::span<const std::string_view> HistoryScan::Needles() const {
             if (IsDogfight()) return flyingNeedles_;
             return kMission;
         case ScanPhase::SeekingResult:
+            if (any) return kAnyName;
             return kName;
         case ScanPhase::AwaitingState:
+            if (any) return kAnyState;
             return kState;
     }
     return kMission;
 }
 
-bool HistoryScan::IsCoop() const { return kinds_.coop && NameHasKind(missionName_, "/coop"); }
+bool HistoryScan::IsCoop() const {
+    if (phase_ == ScanPhase::SeekingMission) return false;
+    if (modes_.missions == MissionFolders::Any) return kinds_.coop && coopFolder_;
+    return kinds_.coop && NameHasKind(missionName_, "/coop");
+}
 
 bool HistoryScan::IsDogfight() const {
+    if (phase_ == ScanPhase::SeekingMission) return false;
+    if (modes_.missions == MissionFolders::Any) return kinds_.dogfight && !coopFolder_;
     return kinds_.dogfight && NameHasKind(missionName_, "/dogfight");
 }
 
+bool HistoryScan::IsStart(std::string_view piece) const {
+    if (modes_.missions == MissionFolders::Any) return IsAnyFolderMissionStart(piece);
+    return IsMissionStart(piece);
+}
+
 bool HistoryScan::OpensMission(std::string_view piece) const {
+    if (modes_.missions == MissionFolders::Any) {
+        if (!IsAnyFolderMissionStart(piece)) return false;
+        return HasCoopFolder(ExtractAnyFolderMissionName(piece)) ? kinds_.coop : kinds_.dogfight;
+    }
     return (kinds_.coop && Contains(piece, kCoopStart)) ||
            (kinds_.dogfight && Contains(piece, kDogfightStart));
 }
 
 void HistoryScan::OnPiece(std::string_view piece, std::string_view previousPrefix) {
     // A mission start closes a mission whose "Mission END" is missing, then opens its own.
-    if (phase_ != ScanPhase::SeekingMission && IsMissionStart(piece)) {
+    if (phase_ != ScanPhase::SeekingMission && IsStart(piece)) {
         if (phase_ == ScanPhase::Flying) {
             SetEndClock(ExtractClockText(previousPrefix.substr(0, kStampWindow)));
             Write(false);
@@ -87,16 +111,7 @@ void HistoryScan::OnPiece(std::string_view piece, std::string_view previousPrefi
             break;
 
         case ScanPhase::AwaitingSeat:
-            if (Contains(piece, kMissionEnd)) {
-                CloseMission();
-            } else if (Contains(piece, kSeatToken)) {
-                // The seat text must be the token followed by exactly the pilot's name.
-                const SeatText seat = ExtractSeatText(piece);
-                if (seat.seatText.size() == kSeatToken.size() + pilot_.size() &&
-                    seat.seatText.ends_with(pilot_)) {
-                    TakeSeat(seat.cutLine);
-                }
-            }
+            AwaitSeat(piece);
             break;
 
         case ScanPhase::Flying:
@@ -113,6 +128,8 @@ void HistoryScan::OnPiece(std::string_view piece, std::string_view previousPrefi
                     lastSighting_.assign(piece);
                 } else if (Contains(piece, pilot_)) {
                     EndSortie();
+                    // The line that ended one sortie may start the next.
+                    if (phase_ == ScanPhase::AwaitingSeat) AwaitSeat(piece);
                 }
             }
             break;
@@ -141,8 +158,26 @@ void HistoryScan::OnEnd() {
 
 void HistoryScan::OpenMission(std::string_view piece) {
     dateStamp_.assign(ExtractDateStamp(piece));
-    missionName_.assign(ExtractMissionName(piece));
+    if (modes_.missions == MissionFolders::Any) {
+        missionName_.assign(ExtractAnyFolderMissionName(piece));
+        coopFolder_ = HasCoopFolder(missionName_);
+    } else {
+        missionName_.assign(ExtractMissionName(piece));
+    }
     phase_ = ScanPhase::AwaitingSeat;
+}
+
+void HistoryScan::AwaitSeat(std::string_view piece) {
+    if (Contains(piece, kMissionEnd)) {
+        CloseMission();
+    } else if (Contains(piece, kSeatToken)) {
+        // The seat text must be the token followed by exactly the pilot's name.
+        const SeatText seat = ExtractSeatText(piece);
+        if (seat.seatText.size() == kSeatToken.size() + pilot_.size() &&
+            seat.seatText.ends_with(pilot_)) {
+            TakeSeat(seat.cutLine);
+        }
+    }
 }
 
 void HistoryScan::TakeSeat(std::string_view cutSeatLine) {
@@ -165,7 +200,20 @@ void HistoryScan::EndSortie() {
         statusText_.assign(ExtractOutcome(sighting, seatTag.substr(0, seatTag.find('('))));
     }
     Write(true);
-    CloseMission();
+    if (modes_.everySortie) {
+        // The mission stays open for the pilot's next seat.
+        ClearSortie();
+        phase_ = ScanPhase::AwaitingSeat;
+    } else {
+        CloseMission();
+    }
+}
+
+void HistoryScan::ClearSortie() {
+    for (std::string* value : {&seatTag_, &actorTag_, &aircraft_, &startClock_, &endClock_,
+                               &statusText_, &lastSighting_}) {
+        value->clear();
+    }
 }
 
 void HistoryScan::SetEndClock(std::string_view endClock) {
@@ -187,10 +235,10 @@ void HistoryScan::Write(bool withStatus) {
 }
 
 void HistoryScan::CloseMission() {
-    for (std::string* value : {&dateStamp_, &missionName_, &seatTag_, &actorTag_, &aircraft_,
-                               &startClock_, &endClock_, &statusText_, &lastSighting_}) {
-        value->clear();
-    }
+    ClearSortie();
+    dateStamp_.clear();
+    missionName_.clear();
+    coopFolder_ = false;
     phase_ = ScanPhase::SeekingMission;
 }
 
@@ -204,8 +252,8 @@ void FeedScan(LogReader& reader, HistoryScan& scan) {
 }
 
 void ScanPilotHistory(LogReader& reader, std::string_view pilot, MissionKinds kinds,
-                      const CodePage& codePage, MissionSink& sink) {
-    HistoryScan scan(pilot, kinds, codePage, sink);
+                      const CodePage& codePage, MissionSink& sink, ScanModes modes) {
+    HistoryScan scan(pilot, kinds, codePage, sink, modes);
     FeedScan(reader, scan);
     scan.OnEnd();
 }

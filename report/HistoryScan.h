@@ -22,6 +22,19 @@ struct MissionKinds {
     bool dogfight = false;
 };
 
+// Which missions the scan knows, and how many sorties of a dogfight-style mission it reports.
+enum class MissionFolders {
+    Net,  // missions under "net/coop" and "net/dogfight" only
+    Any,  // a mission in any folder: cooperative under a "coop" folder, dogfight-style else
+};
+struct ScanModes {
+    MissionFolders missions = MissionFolders::Net;
+    // Every sortie of a dogfight-style mission, not only its first.
+    bool everySortie = false;
+
+    bool operator==(const ScanModes&) const = default;
+};
+
 // One mission the pilot flew, its values decoded.
 struct MissionRecord {
     WideText dateStamp;
@@ -44,7 +57,7 @@ class HistoryScan {
   public:
     // `pilot` is the pilot's name in the log's own bytes.
     HistoryScan(std::string_view pilot, MissionKinds kinds, const CodePage& codePage,
-                MissionSink& sink);
+                MissionSink& sink, ScanModes modes = {});
     HistoryScan(const HistoryScan&) = delete;
     HistoryScan& operator=(const HistoryScan&) = delete;
 
@@ -55,16 +68,21 @@ class HistoryScan {
     void OnEnd();
 
     ScanPhase Phase() const { return phase_; }
+    // Whether the open mission is cooperative (as the rules of its folders say).
+    bool InCoopMission() const { return IsCoop(); }
 
     // A piece that holds none of these can change nothing in the present phase, so it need
     // not be examined.
     std::span<const std::string_view> Needles() const;
 
   private:
+    bool IsStart(std::string_view piece) const;
     bool OpensMission(std::string_view piece) const;
     void OpenMission(std::string_view piece);
+    void AwaitSeat(std::string_view piece);
     void TakeSeat(std::string_view cutSeatLine);
     void EndSortie();
+    void ClearSortie();
     // Ends the mission's flight at `endClock`.
     void SetEndClock(std::string_view endClock);
     void Write(bool withStatus);
@@ -77,6 +95,7 @@ class HistoryScan {
     std::array<std::string_view, 2> flyingNeedles_;
     std::array<std::string_view, 2> seatNeedles_;
     MissionKinds kinds_;
+    ScanModes modes_;
     const CodePage& codePage_;
     MissionSink& sink_;
     ScanPhase phase_ = ScanPhase::SeekingMission;
@@ -84,8 +103,9 @@ class HistoryScan {
     // The open mission's values, as bytes of the log.
     std::string dateStamp_;
     std::string missionName_;
-    std::string seatTag_;   // pilot ":" aircraft token, its crew position included
-    std::string actorTag_;  // pilot ":" aircraft
+    bool coopFolder_ = false;  // with missions in any folder: the mission is cooperative
+    std::string seatTag_;      // pilot ":" aircraft token, its crew position included
+    std::string actorTag_;     // pilot ":" aircraft
     std::string aircraft_;
     std::string startClock_;
     std::string endClock_;
@@ -100,6 +120,6 @@ void FeedScan(LogReader& reader, HistoryScan& scan);
 
 // Runs the scan over the rest of the log and ends it.
 void ScanPilotHistory(LogReader& reader, std::string_view pilot, MissionKinds kinds,
-                      const CodePage& codePage, MissionSink& sink);
+                      const CodePage& codePage, MissionSink& sink, ScanModes modes = {});
 
 }  // namespace sortiebook

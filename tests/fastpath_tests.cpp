@@ -32,7 +32,7 @@ std::string RandomLog(std::mt19937& random) {
     for (int i = 0; i < lines; ++i) {
         std::string line = pick(kStamps);
         const std::string pilot = pick(kPilots);
-        switch (random() % 12) {
+        switch (random() % 15) {
             case 0:
                 line += "Mission: net/coop/x/M" + std::to_string(i) + ".mis is Playing";
                 break;
@@ -63,6 +63,15 @@ std::string RandomLog(std::mt19937& random) {
                 break;
             case 9:
                 line += std::string(random() % 40, '\0') + "Mission END";
+                break;
+            case 10:
+                line += "Mission: PH" + std::to_string(i) + ".mis is Playing";
+                break;
+            case 11:
+                line += "Mission: Ezh/COOP/T" + std::to_string(i) + ".mis";
+                break;
+            case 12:
+                line += random() % 2 ? "Mission: RED WON" : "Mission: net/coop.mi";
                 break;
             default:
                 line += "nothing " + std::to_string(random());
@@ -113,9 +122,11 @@ TEST(FastPath, RosterAndScanMatchReadingEveryPiece) {
 
         for (const char* pilot : kPilots) {
             const MissionKinds kinds{random() % 4 != 0, random() % 4 != 0};
+            const ScanModes modes{random() % 2 ? MissionFolders::Any : MissionFolders::Net,
+                                  random() % 2 != 0};
             Collect expected, actual;
             {
-                HistoryScan scan(pilot, kinds, page, expected);
+                HistoryScan scan(pilot, kinds, page, expected, modes);
                 std::string previous;
                 for (const auto& piece : pieces) {
                     scan.OnPiece(piece, previous);
@@ -125,7 +136,7 @@ TEST(FastPath, RosterAndScanMatchReadingEveryPiece) {
             }
             MemoryFile file(log, chunk);
             LogReader reader(file, bufferSize);
-            ScanPilotHistory(reader, pilot, kinds, page, actual);
+            ScanPilotHistory(reader, pilot, kinds, page, actual, modes);
             ASSERT_EQ(actual.lines, expected.lines)
                 << "round " << round << ", pilot '" << pilot << "'";
         }
