@@ -8,9 +8,11 @@ namespace sortiebook::cli {
 const char kUsageText[] =
     "Usage: sortiebook-cli pilots LOG... [--codepage CP]\n"
     "       sortiebook-cli report LOG... --pilot NAME [--coop] [--dogfight]\n"
+    "                      [--missions net|any] [--every-sortie]\n"
     "                      [--columns LIST] [--tabs] [--format text|csv|json]\n"
     "                      [--output FILE] [--codepage CP]\n"
-    "       sortiebook-cli summary LOG... --pilot NAME [--coop] [--dogfight] [--codepage CP]\n"
+    "       sortiebook-cli summary LOG... --pilot NAME [--coop] [--dogfight]\n"
+    "                      [--missions net|any] [--every-sortie] [--codepage CP]\n"
     "       sortiebook-cli --help | --version\n"
     "\n"
     "Reads a flight simulator server's event log and reports a pilot's missions.\n"
@@ -26,6 +28,12 @@ const char kUsageText[] =
     "  --pilot NAME    the pilot, exactly as the log writes the name (case matters)\n"
     "  --coop          cooperative missions\n"
     "  --dogfight      dogfight missions (neither option given: both kinds)\n"
+    "  --missions net  missions under net/coop and net/dogfight only (the default)\n"
+    "  --missions any  missions in any folder: a mission is cooperative when one of\n"
+    "                  its folders is named coop (in any letter case), dogfight-style\n"
+    "                  otherwise; the Mission column shows its whole path\n"
+    "  --every-sortie  every sortie of a dogfight-style mission, not only the first:\n"
+    "                  after a sortie ends, the pilot's next seat starts another line\n"
     "  --columns LIST  the columns of a text report: a comma list of date, mission,\n"
     "                  time, elapsed, aircraft and status, or all (the default) or none;\n"
     "                  they always come in that order\n"
@@ -53,10 +61,12 @@ struct OptionSpec {
     bool pilots, report, summary;
 };
 
-constexpr std::array<OptionSpec, 8> kOptions = {{
+constexpr std::array<OptionSpec, 10> kOptions = {{
     {"--pilot", Takes::Value, false, true, true},
     {"--coop", Takes::Flag, false, true, true},
     {"--dogfight", Takes::Flag, false, true, true},
+    {"--missions", Takes::Value, false, true, true},
+    {"--every-sortie", Takes::Flag, false, true, true},
     {"--columns", Takes::Value, false, true, false},
     {"--tabs", Takes::Flag, false, true, false},
     {"--format", Takes::Value, false, true, false},
@@ -118,6 +128,12 @@ Format ParseFormat(std::string_view name) {
     if (name == "csv") return Format::Csv;
     if (name == "json") return Format::Json;
     throw UsageError("unknown format " + Quoted(name) + " (use text, csv or json)");
+}
+
+MissionFolders ParseMissions(std::string_view name) {
+    if (name == "net") return MissionFolders::Net;
+    if (name == "any") return MissionFolders::Any;
+    throw UsageError("unknown mission folders " + Quoted(name) + " (use net or any)");
 }
 
 int ParseCodePage(std::string_view number) {
@@ -186,7 +202,10 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
             if (equals != std::string_view::npos) {
                 throw UsageError("option " + Quoted(name) + " takes no value");
             }
-            (name == "--coop" ? coop : name == "--dogfight" ? dogfight : options.tabs) = true;
+            (name == "--coop"           ? coop
+             : name == "--dogfight"     ? dogfight
+             : name == "--every-sortie" ? options.modes.everySortie
+                                        : options.tabs) = true;
             continue;
         }
         std::string_view value;
@@ -205,6 +224,8 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
             options.pilot = std::string(value);
         } else if (name == "--columns") {
             options.columns = ParseColumns(value);
+        } else if (name == "--missions") {
+            options.modes.missions = ParseMissions(value);
         } else if (name == "--format") {
             options.format = ParseFormat(value);
         } else if (name == "--output") {

@@ -23,6 +23,8 @@ struct CliOptions {
     std::optional<std::string> pilot;
     // Neither --coop nor --dogfight given means both.
     MissionKinds kinds{true, true};
+    // Missions in every folder, every sortie: both off by default.
+    ScanModes modes;
     ColumnOptions columns = ColumnOptions::All();
     bool tabs = false;
     Format format = Format::Text;

@@ -253,7 +253,7 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
         if (file) file->Create();
     });
     std::optional<HistoryScan> scan;
-    if (pilotBytes) scan.emplace(*pilotBytes, options.kinds, codePage, *printer);
+    if (pilotBytes) scan.emplace(*pilotBytes, options.kinds, codePage, *printer, options.modes);
     if (!ScanLogs(*logs, scan ? &*scan : nullptr, presence)) return 1;
 
     if (!presence.Found()) {

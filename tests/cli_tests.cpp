@@ -190,6 +190,42 @@ TEST_F(Cli, TextReports) {
     }
 }
 
+TEST_F(Cli, MissionsInAnyFolderAndEverySortie) {
+    const std::string modesLog = dir.Write("modes.lst",
+                                           "[d1] Mission: Ezh/targets.mis is Playing\r\n"
+                                           "[1:00:00] Al:Yak-3 seat occupied by Al at 1 2\r\n"
+                                           "[1:05:00] Al:Yak-3 shot down by Bo:P-39 at 1 2\r\n"
+                                           "[1:06:00] Al:La-5 seat occupied by Al at 1 2\r\n"
+                                           "[1:20:00] Al:La-5 landed at 1 2\r\n"
+                                           "[1:21:00] Al left\r\n")
+                                     .string();
+    struct Case {
+        std::vector<std::string> options;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"--missions", "any"},
+         "[d1]    Ezh/targets    [1:00:00->1:05:00]    shot down by Bo:P-39    \n"},
+        {{"--missions=any", "--every-sortie", "--dogfight"},
+         "[d1]    Ezh/targets    [1:00:00->1:05:00]    shot down by Bo:P-39    \n"
+         "[d1]    Ezh/targets    [1:06:00->1:20:00]    landed    \n"},
+        {{"--missions", "any", "--coop"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"report", modesLog,    "--pilot",
+                                         "Al",     "--columns", "date,mission,time,status"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Result run = Start(args);
+        EXPECT_EQ(run.status, 0) << c.options[0];
+        EXPECT_EQ(run.out, c.out) << c.options[0];
+    }
+    const Result summary =
+        Start({"summary", modesLog, "--pilot", "Al", "--missions", "any", "--every-sortie"});
+    EXPECT_EQ(summary.status, 0);
+    EXPECT_TRUE(summary.out.starts_with("Pilot:       Al\nMissions:    2\nTime flown:  00:19:00\n"))
+        << summary.out;
+}
+
 TEST_F(Cli, SeveralFilesAreReadAsOneLog) {
     // The first file ends without a line end; the mission it leaves open is closed by the
     // second file's first line, at the clock of the first file's last line.
@@ -361,6 +397,12 @@ TEST_F(Cli, FailuresAndUsageErrors) {
          "sortiebook-cli: unknown column 'wind' (use date, mission, time, elapsed, aircraft, "
          "status, all or none)" +
              usage},
+        {{"report", log, "--pilot", "Bob", "--missions", "all"},
+         2,
+         "sortiebook-cli: unknown mission folders 'all' (use net or any)" + usage},
+        {{"pilots", log, "--every-sortie"},
+         2,
+         "sortiebook-cli: option '--every-sortie' does not apply to 'pilots'" + usage},
         {{"report", log, "--pilot", "Bob", "--format", "xml"},
          2,
          "sortiebook-cli: unknown format 'xml' (use text, csv or json)" + usage},
