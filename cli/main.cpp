@@ -15,6 +15,7 @@
 
 #include "cli/CliOptions.h"
 #include "cli/Console.h"
+#include "cli/EmptyReportNote.h"
 #include "cli/ReportWriters.h"
 #include "log/LogRules.h"
 #include "log/Roster.h"
@@ -69,7 +70,16 @@ class PilotPresence {
         : pilotBytes_(pilotBytes),
           pilot_(pilot),
           codePage_(codePage),
-          onFound_(std::move(onFound)) {}
+          onFound_(std::move(onFound)) {
+        // The name as each other page writes it, to name the page a log may be written in.
+        for (const int number : {1250, 1251, 1252}) {
+            if (number == codePage.Number()) continue;
+            auto bytes = BuiltInCodePage(number)->Encode(pilot);
+            if (!bytes) continue;
+            if (!pilotBytes_) holdingPage_ = holdingPage_ ? holdingPage_ : number;
+            if (bytes != pilotBytes_) otherPages_.push_back({number, std::move(*bytes), false});
+        }
+    }
 
     void OnPiece(std::string_view piece) {
         if (found_) return;
@@ -80,6 +90,7 @@ class PilotPresence {
             if (onFound_) onFound_();
             return;
         }
+        for (OtherPage& page : otherPages_) page.found = page.found || *name == page.bytes;
         // In a single-byte page a name of another length cannot match, whatever its case.
         if (codePage_.IsSingleByte() && name->size() != pilot_.size()) return;
         if (!seen_.Insert(*name)) return;
@@ -91,9 +102,20 @@ class PilotPresence {
 
     std::string Message(std::string_view typed) const {
         std::string message = "no pilot " + Quoted(typed) + " takes a seat in the log";
+        const std::string page = std::to_string(codePage_.Number());
+        for (const OtherPage& other : otherPages_) {
+            if (!other.found) continue;
+            const std::string number = std::to_string(other.number);
+            return message + " read in code page " + page + "; read in code page " + number +
+                   " the pilot takes a seat: try --codepage " + number;
+        }
         for (std::size_t i = 0; i < caseVariants_.size(); ++i) {
             message += i == 0 ? "; pilots differing only in case: " : ", ";
             message += Quoted(ToUtf8(caseVariants_[i]));
+        }
+        if (!pilotBytes_) {
+            message += "; code page " + page + " cannot hold the name";
+            if (holdingPage_) message += ": try --codepage " + std::to_string(holdingPage_);
         }
         return message;
     }
@@ -106,6 +128,13 @@ class PilotPresence {
     bool found_ = false;
     SeenNames seen_;
     std::vector<WideText> caseVariants_;
+    struct OtherPage {
+        int number;
+        std::string bytes;
+        bool found;
+    };
+    std::vector<OtherPage> otherPages_;
+    int holdingPage_ = 0;  // a page that holds a name this page cannot
 };
 
 // Reads the logs in the order given as one log, each file's last piece ending at its own
@@ -118,7 +147,8 @@ bool CheckRead(const LogReader& reader, const OpenLog& log) {
     return false;
 }
 
-bool ScanLogs(std::vector<OpenLog>& logs, HistoryScan* scan, PilotPresence& presence) {
+bool ScanLogs(std::vector<OpenLog>& logs, HistoryScan* scan, PilotPresence& presence,
+              EmptyReportNote* note) {
     std::string carried;  // the start of the previous file's last piece
     std::vector<std::string_view> needles;
     for (OpenLog& log : logs) {
@@ -129,18 +159,36 @@ bool ScanLogs(std::vector<OpenLog>& logs, HistoryScan* scan, PilotPresence& pres
             needles.clear();
             if (scan) needles.assign(scan->Needles().begin(), scan->Needles().end());
             if (!presence.Found()) needles.push_back(kSeatToken);
+            if (note) note->AddNeedles(needles);
             // Only a mission start seen while flying asks for the piece before it.
-            reader.TrackPreviousPiece(scan && scan->Phase() == ScanPhase::Flying);
+            reader.TrackPreviousPiece((scan && scan->Phase() == ScanPhase::Flying) ||
+                                      (note && note->WantsPreviousPiece()));
             if (!reader.NextPieceWith(needles, piece)) break;
             presence.OnPiece(piece);
             if (scan) scan->OnPiece(piece, reader.PreviousPiecePrefix());
+            if (note) note->OnPiece(piece, reader.PreviousPiecePrefix());
         }
         if (!CheckRead(reader, log)) return false;
         carried.assign(reader.LastPiecePrefix());
     }
+    if (note) note->OnEnd(scan->Phase());
     if (scan) scan->OnEnd();
     return true;
 }
+
+// Passes the missions on to the printer and tells the note that the report has a line.
+class NotingSink final : public MissionSink {
+  public:
+    NotingSink(MissionSink& printer, EmptyReportNote& note) : printer_(printer), note_(note) {}
+    void OnMission(const MissionRecord& mission) override {
+        note_.Stop();
+        printer_.OnMission(mission);
+    }
+
+  private:
+    MissionSink& printer_;
+    EmptyReportNote& note_;
+};
 
 int RunPilots(const CliOptions& options, const CodePage& codePage, FileSystem& files) {
     auto logs = OpenLogs(options.logs, files);
@@ -153,6 +201,7 @@ int RunPilots(const CliOptions& options, const CodePage& codePage, FileSystem& f
         CollectPilotNames(reader, seen, found);
         if (!CheckRead(reader, log)) return 1;
     }
+    if (found.empty()) ReportError("no seat line in the log");
     std::vector<WideText> names;
     names.reserve(found.size());
     for (const std::string& name : found) names.push_back(codePage.Decode(name));
@@ -252,9 +301,15 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
     PilotPresence presence(pilotBytes, pilot, codePage, [&file] {
         if (file) file->Create();
     });
+    std::optional<EmptyReportNote> note;
+    std::optional<NotingSink> sink;
     std::optional<HistoryScan> scan;
-    if (pilotBytes) scan.emplace(*pilotBytes, options.kinds, codePage, *printer, options.modes);
-    if (!ScanLogs(*logs, scan ? &*scan : nullptr, presence)) return 1;
+    if (pilotBytes) {
+        note.emplace(*pilotBytes, options.kinds, options.modes, codePage);
+        sink.emplace(*printer, *note);
+        scan.emplace(*pilotBytes, options.kinds, codePage, *sink, options.modes);
+    }
+    if (!ScanLogs(*logs, scan ? &*scan : nullptr, presence, note ? &*note : nullptr)) return 1;
 
     if (!presence.Found()) {
         ReportError(presence.Message(*options.pilot));
@@ -269,6 +324,8 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
                     (options.output ? Quoted(*options.output) : std::string("standard output")));
         return 1;
     }
+    // An empty report is no failure, but it is seldom what was meant.
+    if (!note->Stopped()) ReportError(note->Text(*options.pilot));
     return 0;
 }
 

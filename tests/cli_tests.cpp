@@ -226,6 +226,84 @@ TEST_F(Cli, MissionsInAnyFolderAndEverySortie) {
         << summary.out;
 }
 
+// A report without a line is no failure, but a note on standard error names the likely cause;
+// an unknown pilot's message names the code page the log may be written in.
+TEST_F(Cli, NotesOnEmptyReportsAndCodePageHints) {
+    const std::string otherFolders = dir.Write("other.lst",
+                                               "[d] Mission: PH.mis is Playing\n"
+                                               "[1:00:00] Al:Yak-3 seat occupied by Al at 1 2\n"
+                                               "[1:05:00] Mission END\n"
+                                               "[d] Mission: Ezh/coop/x.mis\n"
+                                               "[d] Mission: net/dogfight/y.mis\n"
+                                               "[d] Mission END\n"
+                                               "[2:00:00] Bo:Yak-3 seat occupied by Bo at 1 2\n")
+                                         .string();
+    // "\xC6\xEE\xF0\xE0" is "Жора" in code page 1251.
+    const std::string cyrillic =
+        dir.Write("cyrillic.lst",
+                  "[d] Mission: net/dogfight/x.mis\n"
+                  "[1:00:00] \xC6\xEE\xF0\xE0:Yak-3 seat occupied by \xC6\xEE\xF0\xE0 at 1 2\n")
+            .string();
+    const std::string note = "sortiebook-cli: ";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"report", otherFolders, "--pilot", "Al"},
+         0,
+         note + "'Al' flies only in missions outside net/coop and net/dogfight (2 missions start "
+                "in other folders): try --missions any\n"},
+        {{"summary", otherFolders, "--pilot", "Al", "--missions", "any", "--coop"},
+         0,
+         note + "'Al' flies only in dogfight missions, a kind not asked for: try without --coop\n"},
+        {{"report", log, "--pilot", "Old Moose", "--coop"},
+         0,
+         note + "'Old Moose' flies only in dogfight missions, a kind not asked for: try without "
+                "--coop\n"},
+        {{"report", otherFolders, "--pilot", "Bo", "--missions", "any"},
+         0,
+         note + "'Bo' takes no seat while a mission of the kinds asked for is open\n"},
+        {{"report", cyrillic, "--pilot", "\xD0\x96\xD0\xBE\xD1\x80\xD0\xB0", "--codepage", "1251"},
+         0,
+         note + "'\xD0\x96\xD0\xBE\xD1\x80\xD0\xB0' is still flying when the log ends, and a "
+                "sortie the log does not end is not reported\n"},
+        {{"report", cyrillic, "--pilot", "\xD0\x96\xD0\xBE\xD1\x80\xD0\xB0"},
+         1,
+         note + "no pilot '\xD0\x96\xD0\xBE\xD1\x80\xD0\xB0' takes a seat in the log read in code "
+                "page 1252; read in code page 1251 the pilot takes a seat: try --codepage 1251\n"},
+        {{"report", cyrillic, "--pilot", "\xD0\x96\xD0\xB5\xD0\xBD\xD1\x8F"},
+         1,
+         note + "no pilot '\xD0\x96\xD0\xB5\xD0\xBD\xD1\x8F' takes a seat in the log; code page "
+                "1252 cannot hold the name: try --codepage 1251\n"},
+        {{"report", log, "--pilot", "\xC3\x86\xC3\xA0", "--codepage", "1251"},
+         1,
+         note + "no pilot '\xC3\x86\xC3\xA0' takes a seat in the log; code page 1251 cannot hold "
+                "the name: try --codepage 1252\n"},
+        {{"pilots", dir.Write("seatless.lst", "[d] Mission: net/coop/x.mis\n").string()},
+         0,
+         note + "no seat line in the log\n"},
+    };
+    for (const Case& c : cases) {
+        const Result run = Start(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[3];
+        EXPECT_EQ(run.err, c.err) << c.args[3];
+    }
+    const std::string noMission =
+        dir.Write("nomission.lst", "[1:00:00] Al:Yak-3 seat occupied by Al at 1 2\n").string();
+    EXPECT_EQ(Start({"report", noMission, "--pilot", "Al"}).err,
+              note + "no mission opens before the log ends\n");
+    const std::string elsewhere = dir.Write("elsewhere.lst",
+                                            "[d] Mission: Ezh/x.mis\n[1:00:00] Al:Yak-3 seat "
+                                            "occupied by Al at 1 2\n[d] Mission: Ezh/y.mis\n")
+                                      .string();
+    EXPECT_EQ(Start({"report", elsewhere, "--pilot", "Al"}).err,
+              note +
+                  "no mission under net/coop or net/dogfight in the log; 2 missions start in "
+                  "other folders: try --missions any\n");
+}
+
 TEST_F(Cli, SeveralFilesAreReadAsOneLog) {
     // The first file ends without a line end; the mission it leaves open is closed by the
     // second file's first line, at the clock of the first file's last line.
