@@ -6,8 +6,11 @@
 // 24-hour game clock and followed by a result block ("Name: \t...", "State: \t..." after a
 // line of dashes, some seated pilots missing), several sorties and crew positions per pilot,
 // kills naming the pilot as the killer, midnight crossings, missing "Mission END" lines,
-// Windows folder separators in mission paths, and CR LF line ends. Names are 8-bit text in
-// code page 1252: some are prefixes of others, some equal but for case, some hold blanks,
+// Windows folder separators in mission paths, and CR LF line ends. As real servers do, some
+// missions are kept in folders of their own (no folder, "Ezh/...", "Net/Coop/...",
+// "net/ngen/..."), a pilot flies several sorties in one mission, some seats end at once in
+// the refly menu, and a mission may announce its winner ("Mission: RED WON"). Names are 8-bit text
+// in code page 1252: some are prefixes of others, some equal but for case, some hold blanks,
 // brackets or letters above 0x7F.
 #include <algorithm>
 #include <cerrno>
@@ -355,8 +358,29 @@ class Generator {
         AppendDate(line, day_);
         line.push_back(' ');
         AppendClock(line, time_, twelveHour_);
-        line.append("] Mission: net/").append(kind).append(path).append(".mis is Playing");
+        const std::string folder = MissionFolder(kind);
+        line.append("] Mission: ").append(folder);
+        // A mission file kept in the missions' root: the map alone.
+        line.append(folder.empty() ? path.substr(path.find_last_of("/\\") + 1) : path);
+        line.append(".mis is Playing");
         out_.Emit(line);
+    }
+
+    // Mostly "net/coop" or "net/dogfight"; now and then a folder of the server's own.
+    std::string MissionFolder(std::string_view kind) {
+        const bool coop = kind == "coop";
+        switch (random_.Below(10)) {
+            case 0:
+                return coop ? "Net/Coop" : "Net/Dogfight/1";
+            case 1:
+                return coop ? "Ezh/coop" : "Ezh";
+            case 2:
+                return coop ? "net/ngen/COOP" : "net/ngen/custom1";
+            case 3:
+                return coop ? "net/coop" : "";
+            default:
+                return "net/" + std::string(kind);
+        }
     }
 
     // Pilots for one mission: the first dozen are regulars who fly most missions, the
@@ -420,6 +444,8 @@ class Generator {
             if (random_.Chance(60)) lines.Add(t + random_.Range(5, 300)) += pilot + " has left";
         }
         time_ = lines.LastTime() + random_.Range(10, 400);
+        if (random_.Chance(20))
+            lines.Add(time_) += random_.Chance(50) ? "Mission: RED WON" : "Mission: BLUE WON";
         // Servers often start the next mission without closing this one.
         if (random_.Chance(85)) lines.Add(time_) += "Mission END";
         lines.WriteTo(out_, [this](std::string& line, long long t) { Stamp(line, t); });
@@ -438,6 +464,16 @@ class Generator {
             line.append(") seat occupied by ").append(pilot).append(" at ");
             AppendPosition(line, random_);
         };
+        if (random_.Chance(8)) {
+            // A seat left at once for the refly menu, before the real flight.
+            const Aircraft& first = random_.Pick(kAircraft);
+            std::string& seatLine = lines.Add(t);
+            seatLine.append(pilot).append(":").append(first.name);
+            seatLine.append("(0) seat occupied by ").append(pilot).append(" at ");
+            AppendPosition(seatLine, random_);
+            lines.Add(t += random_.Range(1, 5)) += pilot + " entered refly menu";
+            t += random_.Range(5, 30);
+        }
         lines.Add(t) += pilot + " is trying to occupy seat " + aircraft.name;
         appendSeat(lines.Add(t));
         std::string& load = lines.Add(t += random_.Range(1, 20));
