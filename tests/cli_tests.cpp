@@ -68,7 +68,7 @@ class Cli : public ::testing::Test {
 
     // Runs the program with the arguments; standard output goes to `outFile` when given.
     Result Start(const std::vector<std::string>& args, const std::string& outFile = "",
-                 const char* program = SORTIEBOOK_CLI) {
+                 const char* program = SORTIEBOOK_CLI, const char* workingFolder = nullptr) {
         const std::string outPath = outFile.empty() ? (dir / "stdout").string() : outFile;
         const std::string errPath = (dir / "stderr").string();
         posix_spawn_file_actions_t actions;
@@ -77,6 +77,7 @@ class Cli : public ::testing::Test {
                                          0644);
         posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
+        if (workingFolder) posix_spawn_file_actions_addchdir_np(&actions, workingFolder);
         std::vector<char*> argv = {const_cast<char*>(program)};
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
@@ -304,6 +305,15 @@ TEST_F(Cli, NotesOnEmptyReportsAndCodePageHints) {
                   "other folders: try --missions any\n");
 }
 
+TEST_F(Cli, DashIsALogNamedDash) {
+    // "-" names a file of that name, as the dialog would take it; standard input is no log.
+    dir.Write("-", kLog);
+    const Result run =
+        Start({"report", "-", "--pilot", kJerome}, "", SORTIEBOOK_CLI, dir.path().c_str());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kJeromeAll);
+}
+
 TEST_F(Cli, SeveralFilesAreReadAsOneLog) {
     // The first file ends without a line end; the mission it leaves open is closed by the
     // second file's first line, at the clock of the first file's last line.
@@ -338,6 +348,20 @@ TEST_F(Cli, CsvAndJsonHoldEveryField) {
             .status,
         0);
     EXPECT_EQ(ReadBytes(csvFile), csv) << "a csv file holds what the terminal shows";
+
+    // A lone CR is a line end to a csv reader: the field is quoted.
+    const std::string crLog = dir.Write("cr.lst",
+                                        "[d] Mission: net/dogfight/a\rb.mis\n"
+                                        "[1:00:00] Al:Yak-3 seat occupied by Al at 1 2\n"
+                                        "[1:00:00] Al:Yak-3 landed at 1 2\n"
+                                        "[1:00:00] Al left\n")
+                                  .string();
+    EXPECT_EQ(Start({"report", crLog, "--pilot", "Al", "--format", "csv"}).out,
+              "date,mission,start,end,elapsed,aircraft,status\r\n"
+              "[d],\"/dogfight/a\rb\",1:00:00,1:00:00,00:00:00,Yak-3,landed\r\n");
+    // A sortie whose end clock equals its start lasts no time, not a day.
+    EXPECT_TRUE(Start({"summary", crLog, "--pilot", "Al"})
+                    .out.starts_with("Pilot:       Al\nMissions:    1\nTime flown:  00:00:00\n"));
 
     EXPECT_EQ(
         Start({"report", log, "--pilot", kJerome, "--format", "json"}).out,

@@ -180,6 +180,7 @@ TEST(CommandLine, LogPath) {
         {u"C:\\Games\\SORTIEBOOK.EXE D:\\a.lst", u"D:\\a.lst"},
         {u"\"C:\\My Games\\Sortiebook\" \"D:\\a.lst\"", u"D:\\a.lst"},
         {u"sortiebook /home/me/server log.lst", u"/home/me/server log.lst"},
+        {u"sortiebook\t/home/me/a.lst", u"\t/home/me/a.lst"},
         {u"", u""},
         {u"Sortiebook.exe \u0416\u65E5.lst", u"\u0416\u65E5.lst"},
     };

@@ -86,6 +86,8 @@ TEST(LogRules, EventOutcome) {
          "was captured"},
         {"[8:50:00 PM] Seraphim:Bf-110G-2(1x) bailed out at 1 2\n", "Seraphim:Bf-110G-2",
          "1x) bailed out"},
+        {"[8:50:00 PM] Seraphim:Bf-110G-2() bailed out at 1 2\n", "Seraphim:Bf-110G-2",
+         ") bailed out"},
         {"[8:50:00 PM] landed at 1 2 Ace:Yak-3 x\n", "Ace:Yak-3", ""},
         {"[8:50:00 PM] Ace:Yak-3 at 1 2\n", "Ace:Yak-3", ""},
     };

@@ -81,6 +81,25 @@ std::vector<ScanCase> Cases() {
          "Alex",
          {IDC_OPT_DOGFIGHT, IDC_OPT_STATUS},
          {""}},
+        {"coop: the pilot's Name but no State before the next mission: no Status",
+         "[d1] Mission: net/coop/x/One.mis\n"
+         "09:45:00 I(0) seat occupied by Cendic at 1 2\n"
+         "10:15:30 Mission END\n"
+         "Name: \tCendic\n"
+         "Score: \t12\n"
+         "[d2] Mission: net/coop/x/Two.mis\n"
+         "State: \tKIA\n",
+         "Cendic",
+         {IDC_OPT_COOP, IDC_OPT_DATE, IDC_OPT_TIME, IDC_OPT_STATUS},
+         {"[d1]" + S + "[09:45:00->10:15:30]" + S}},
+        {"coop: the log ends right after the pilot's Name: no Status",
+         "[d1] Mission: net/coop/x/One.mis\n"
+         "09:45:00 I(0) seat occupied by Cendic at 1 2\n"
+         "10:15:30 Mission END\n"
+         "Name: \tCendic\n",
+         "Cendic",
+         {IDC_OPT_COOP, IDC_OPT_DATE, IDC_OPT_TIME, IDC_OPT_STATUS},
+         {"[d1]" + S + "[09:45:00->10:15:30]" + S}},
         {"both kinds off: nothing",
          kCoopLog,
          "Cendic",

@@ -124,6 +124,19 @@ TEST(LogReader, MatchesReferenceOnRandomLogs) {
     }
 }
 
+TEST(LogReader, PassedOverPieceKeepsItsStartWithCrLfAsLf) {
+    // The start of a short piece passed over is the next piece's clock; its CR LF is a LF.
+    const std::string_view needles[] = {"END"};
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{1024}}) {
+        testing::MemoryFile file("x\n10:15\r\nMission END\r\n", chunk);
+        LogReader reader(file, 4096);
+        std::string_view piece;
+        ASSERT_TRUE(reader.NextPieceWith(needles, piece));
+        EXPECT_EQ(piece, "Mission END\n") << "reads of " << chunk;
+        EXPECT_EQ(reader.PreviousPiecePrefix(), "10:15\n") << "reads of " << chunk;
+    }
+}
+
 TEST(LogReader, ReadErrorEndsTheLogLikeItsEnd) {
     FailingFile file("first\nsecond");
     LogReader reader(file);
