@@ -313,6 +313,7 @@ class FailingFiles : public FileSystem {
   public:
     int failOnWrite = 0;
     bool throwOnWrite = false;
+    bool failOnClose = false;
     std::string written;
 
     std::unique_ptr<InputFile> OpenForReading(const std::filesystem::path& path,
@@ -336,7 +337,7 @@ class FailingFiles : public FileSystem {
             owner.written += bytes;
             return true;
         }
-        bool Close() override { return true; }
+        bool Close() override { return !owner.failOnClose; }
         FailingFiles& owner;
     };
 };
@@ -371,6 +372,12 @@ TEST_F(Dialog, FailedWriteOrFailureInsideTheExportLeavesExportMode) {
     files.throwOnWrite = false;
     failing.OnCommand(IDC_OPT_DATE, BN_CLICKED);
     EXPECT_EQ(failingOps.reportLines.size(), 2u);
+
+    // Every write taken but the close failing (a full disk met at the last flush) is an error.
+    files.failOnClose = true;
+    failingOps.chooserAnswers.push_back(WidePath(dir / "out3.txt"));
+    DispatchCommand(failing, failingOps, IDC_SAVE_TO_FILE, BN_CLICKED);
+    EXPECT_EQ(failingOps.MessageTexts().back(), u"Error writing " + WidePath(dir / "out3.txt"));
 }
 
 TEST_F(Dialog, ExportReadsTheLogAsItIsNow) {
