@@ -8,10 +8,6 @@ void AppendColumn(WideText& reportLine, WideView value, WideView separator) {
     reportLine.append(value).append(separator);
 }
 
-WideText TimeColumn(const MissionRecord& mission) {
-    return u"[" + mission.startClock + u"->" + mission.endClock + u"]";
-}
-
 WideText ElapsedColumn(const MissionRecord& mission) {
     // A sortie that ended with no sighting has no end clock, and so no elapsed time.
     if (mission.startClock.empty() || mission.endClock.empty()) return {};

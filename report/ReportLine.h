@@ -21,8 +21,6 @@ struct ColumnOptions {
 // reportLine := reportLine + value + separator.
 void AppendColumn(WideText& reportLine, WideView value, WideView separator);
 
-// The Time column's value: "[" start "->" end "]".
-WideText TimeColumn(const MissionRecord& mission);
 // The Elapsed column's value; empty when either clock is empty.
 WideText ElapsedColumn(const MissionRecord& mission);
 

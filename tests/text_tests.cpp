@@ -180,25 +180,8 @@ TEST(CodePage, KnownCharacters) {
     EXPECT_EQ(BuiltInCodePage(437), nullptr);
 }
 
-TEST(WideTextOps, FindTruncateDeleteTrim) {
-    EXPECT_EQ(Find(u"8:00:00 PM", u"AM"), kNotFound);
-    EXPECT_EQ(Find(u"anything", u""), 0);
-    EXPECT_EQ(Find(u"abcabc", u"c"), 2);
-    EXPECT_EQ(Find(std::string_view("xAMy"), "AM"), 1);
-
-    WideText text = u"abcd";
-    DeleteFirst(text, 10);
-    EXPECT_EQ(text, u"");
-    text = u"abcd";
-    DeleteFirst(text, -3);
-    EXPECT_EQ(text, u"abcd");
-    Truncate(text, -1);
-    EXPECT_EQ(text, u"") << "a negative count keeps nothing";
-    text = u"abcd";
-    Truncate(text, 2);
-    EXPECT_EQ(text, u"ab");
-
-    text = u" \"\" C:\\a \"b\".lst\" \t\"  ";
+TEST(WideTextOps, Trim) {
+    WideText text = u" \"\" C:\\a \"b\".lst\" \t\"  ";
     TrimSet(text, u"\" ");
     EXPECT_EQ(text, u"C:\\a \"b\".lst\" \t") << "the end first, then the start; a tab stays";
     text = u"\" \"";

@@ -5,26 +5,6 @@
 
 namespace sortiebook {
 
-std::ptrdiff_t Find(WideView text, WideView pattern) {
-    const auto pos = text.find(pattern);
-    return pos == WideView::npos ? kNotFound : static_cast<std::ptrdiff_t>(pos);
-}
-
-std::ptrdiff_t Find(std::string_view text, std::string_view pattern) {
-    const auto pos = text.find(pattern);
-    return pos == std::string_view::npos ? kNotFound : static_cast<std::ptrdiff_t>(pos);
-}
-
-void Truncate(WideText& text, std::ptrdiff_t n) {
-    if (n < 0) n = 0;
-    if (static_cast<std::size_t>(n) < text.size()) text.resize(static_cast<std::size_t>(n));
-}
-
-void DeleteFirst(WideText& text, std::ptrdiff_t n) {
-    if (n <= 0) return;
-    text.erase(0, std::min(static_cast<std::size_t>(n), text.size()));
-}
-
 void TrimSet(WideText& text, WideView set) {
     const auto last = text.find_last_not_of(set);
     text.erase(last == WideText::npos ? 0 : last + 1);

@@ -12,18 +12,6 @@ namespace sortiebook {
 using WideText = std::u16string;
 using WideView = std::u16string_view;
 
-inline constexpr std::ptrdiff_t kNotFound = -1;
-
-// Position of the first occurrence of `pattern` in `text`, or kNotFound.
-std::ptrdiff_t Find(WideView text, WideView pattern);
-std::ptrdiff_t Find(std::string_view text, std::string_view pattern);
-
-// Keeps the first n characters; a negative n keeps nothing, an n past the end keeps all.
-void Truncate(WideText& text, std::ptrdiff_t n);
-
-// Removes min(max(n, 0), length) characters from the start.
-void DeleteFirst(WideText& text, std::ptrdiff_t n);
-
 // Removes the run of characters from `set` at the end of the text, then the run at its start.
 void TrimSet(WideText& text, WideView set);
 
