@@ -33,6 +33,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_VERBATIM_VARIABLES ON)
 
 if(WIN32)
+  # The installer is as wide as the programs it holds, so the 64-bit one runs where no
+  # 32-bit program can (wine64 without 32-bit support, as in scripts/test-packages).
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(arch win64)
     set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
