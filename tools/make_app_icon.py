@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
 """Draws the application icon from res/app-icon.txt and writes it as a Windows .ico file
-with nine pictures: 48, 32 and 16 pixels, each at 16 colours, 256 colours and 24-bit colour.
+with nine pictures: 48, 32 and 16 pixels, each at 16 colours, 256 colours and 24-bit colour;
+or, with --png, as PNG files of the given sizes for the desktop's icon theme.
 
 Each picture is drawn at its own size from the shapes (8 x 8 samples a pixel), so small
-sizes stay sharp; a pixel more than half covered is opaque, the rest transparent.
+sizes stay sharp; in the .ico a pixel more than half covered is opaque, the rest
+transparent. A PNG has an alpha channel, so there a pixel is as opaque as it is covered,
+and pictures larger than the canvas take fewer samples a pixel (about 8 per canvas unit).
 
     python3 tools/make_app_icon.py res/app-icon.txt out/sortiebook.ico
+    python3 tools/make_app_icon.py res/app-icon.txt --png 16 out/16.png 256 out/256.png
 """
 
+import math
 import struct
 import sys
+import zlib
 
 CANVAS = 48
 SIZES = (48, 32, 16)
@@ -58,6 +64,16 @@ def read_drawing(path):
     return shapes
 
 
+def bounds(shape):
+    kind, _, geometry = shape
+    if kind == "circle":
+        cx, cy, r = geometry
+        return (cx - r, cy - r, cx + r, cy + r)
+    xs = [x for x, _ in geometry]
+    ys = [y for _, y in geometry]
+    return (min(xs), min(ys), max(xs), max(ys))
+
+
 def inside(shape, x, y):
     kind, _, geometry = shape
     if kind == "circle":
@@ -74,31 +90,62 @@ def inside(shape, x, y):
     return hit
 
 
-def render(shapes, size):
-    """Rows of pixels, top row first: (r, g, b) or None for transparent."""
+def sample(shapes, size, samples):
+    """Rows of pixels, top row first: (summed colour of the covered samples, how many)."""
     scale = CANVAS / size
+    # Topmost first, each with its bounding box, which rules most shapes out quickly.
+    boxed = [(shape, bounds(shape)) for shape in reversed(shapes)]
     rows = []
     for py in range(size):
         row = []
         for px in range(size):
             total = [0, 0, 0]
             covered = 0
-            for sy in range(SAMPLES):
-                for sx in range(SAMPLES):
-                    x = (px + (sx + 0.5) / SAMPLES) * scale
-                    y = (py + (sy + 0.5) / SAMPLES) * scale
-                    for shape in reversed(shapes):
-                        if inside(shape, x, y):
+            for sy in range(samples):
+                for sx in range(samples):
+                    x = (px + (sx + 0.5) / samples) * scale
+                    y = (py + (sy + 0.5) / samples) * scale
+                    for shape, (l, t, r, b) in boxed:
+                        if l <= x <= r and t <= y <= b and inside(shape, x, y):
                             for c in range(3):
                                 total[c] += shape[1][c]
                             covered += 1
                             break
-            if covered * 2 > SAMPLES * SAMPLES:
-                row.append(tuple(round(t / covered) for t in total))
-            else:
-                row.append(None)
+            row.append((total, covered))
         rows.append(row)
     return rows
+
+
+def render(shapes, size):
+    """Rows of pixels, top row first: (r, g, b) or None for transparent."""
+    return [[tuple(round(t / covered) for t in total) if covered * 2 > SAMPLES * SAMPLES
+             else None for total, covered in row]
+            for row in sample(shapes, size, SAMPLES)]
+
+
+def render_rgba(shapes, size):
+    """Rows of (r, g, b, a) pixels, top row first, a pixel as opaque as it is covered."""
+    samples = max(2, min(SAMPLES, math.ceil(SAMPLES * CANVAS / size)))
+    full = samples * samples
+    return [[(0, 0, 0, 0) if covered == 0 else
+             tuple(round(t / covered) for t in total) + (round(255 * covered / full),)
+             for total, covered in row]
+            for row in sample(shapes, size, samples)]
+
+
+def encode_png(rows):
+    """An 8-bit RGBA PNG file of the given rows."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    raw = bytearray()
+    for row in rows:
+        raw.append(0)  # no filter
+        for pixel in row:
+            raw += bytes(pixel)
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+            chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
 
 
 def nearest(palette, colour):
@@ -195,9 +242,23 @@ def encode(rows, bits):
     return bytes(body)
 
 
+def write_pngs(shapes, pairs):
+    if not pairs or len(pairs) % 2:
+        sys.exit("usage: make_app_icon.py DRAWING --png SIZE OUT.png [SIZE OUT.png]...")
+    for size, path in zip(pairs[::2], pairs[1::2]):
+        if not size.isdigit() or not 1 <= int(size) <= 1024:
+            sys.exit("make_app_icon.py: %r is not a size from 1 to 1024" % size)
+        with open(path, "wb") as f:
+            f.write(encode_png(render_rgba(shapes, int(size))))
+
+
 def main():
+    if len(sys.argv) >= 3 and sys.argv[2] == "--png":
+        write_pngs(read_drawing(sys.argv[1]), sys.argv[3:])
+        return
     if len(sys.argv) != 3:
-        sys.exit("usage: make_app_icon.py DRAWING OUT.ico")
+        sys.exit("usage: make_app_icon.py DRAWING OUT.ico\n"
+                 "       make_app_icon.py DRAWING --png SIZE OUT.png [SIZE OUT.png]...")
     shapes = read_drawing(sys.argv[1])
     pictures = []
     for size in SIZES:
