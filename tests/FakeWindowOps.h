@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -102,8 +103,11 @@ class FakeWindowOps : public WindowOps {
     void ShowFailure(WideView text) override {
         messages.push_back({Message::Failure, WideText(text)});
     }
+    // Runs while a question is on the screen.
+    std::function<void()> onQuestion;
     Answer AskYesNoCancel(WideView question) override {
         messages.push_back({Message::Question, WideText(question)});
+        if (onQuestion) onQuestion();
         if (questionAnswers.empty()) return Answer::Cancel;
         const Answer answer = questionAnswers.front();
         questionAnswers.pop_front();

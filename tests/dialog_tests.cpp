@@ -276,8 +276,17 @@ TEST_F(Dialog, SaveOntoAnExistingFileAsksFirst) {
         EXPECT_EQ(ReadBytes(file), "old content\r\n");
         ExpectNormalMode();
     }
+    // The file looked at to see whether it exists is closed while the question is asked, so
+    // the user may move or edit it meanwhile.
+    ops.onQuestion = [&file] {
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ignored;
+            EXPECT_NE(std::filesystem::read_symlink(fd.path(), ignored), file);
+        }
+    };
     ops.questionAnswers.push_back(Answer::Yes);
     SaveTo(file);
+    ops.onQuestion = nullptr;
     EXPECT_EQ(ReadBytes(file), kTabFile);
     const std::string question = "WARNING: Overwrite " + file.string() + "?";
     EXPECT_EQ(Messages(), (std::vector<std::string>{question, question, question}));

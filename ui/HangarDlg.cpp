@@ -193,8 +193,9 @@ void CHangarDlg::OnSaveToFile() {
             return;
         }
     }
-    if (path && files_.OpenForReading(*path, nullptr) &&
-        ops_.AskYesNoCancel(u"WARNING: Overwrite " + m_savePath + u"?") != Answer::Yes) {
+    // The file is closed again before the question, which may stay on the screen a while.
+    const bool exists = path && files_.OpenForReading(*path, nullptr) != nullptr;
+    if (exists && ops_.AskYesNoCancel(u"WARNING: Overwrite " + m_savePath + u"?") != Answer::Yes) {
         return;
     }
     m_outFile = path ? files_.CreateForWriting(*path, nullptr) : nullptr;
