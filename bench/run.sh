@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Whole-process timings on a generated log, side by side with cat and grep:
 #   bench/run.sh [SIZE]      (SIZE as the generator takes it: 256M, 1G, 4G; default 1G)
-# Prints one table: median time, GB/s, ratio to grep, peak resident memory.
+# Prints one table: median time, GB/s, ratio to grep, peak resident memory. all-report and
+# all-summary are report --all-pilots --format csv and summary --all-pilots.
 set -euo pipefail
 size=${1:-1G}
 runs=${RUNS:-10}
@@ -25,18 +26,21 @@ pilot=$(head -c 67108864 "$log" | LC_ALL=C perl -ne 'print "$1\n" if /seat occup
         LC_ALL=C sort | LC_ALL=C uniq -c | LC_ALL=C sort -rn | head -n 1 | sed -E 's/^ *[0-9]+ //')
 q() { printf '%q' "$1"; }
 
-names=(cat grep pilots report)
+names=(cat grep pilots report all-report all-summary)
 commands=(
   "cat $(q "$log")"
   "LC_ALL=C grep -c -F 'seat occupied by ' $(q "$log")"
   "$(q "$cli") pilots $(q "$log")"
   "$(q "$cli") report $(q "$log") --pilot $(q "$pilot")"
+  "$(q "$cli") report $(q "$log") --all-pilots --format csv"
+  "$(q "$cli") summary $(q "$log") --all-pilots"
 )
 
 cat "$log" >/dev/null  # a warm page cache
 hyperfine --style none --output=pipe --warmup 1 --runs "$runs" --export-json "$tmp/times.json" \
   -n cat "${commands[0]}" -n grep "${commands[1]}" -n pilots "${commands[2]}" \
-  -n report "${commands[3]}" >/dev/null
+  -n report "${commands[3]}" -n all-report "${commands[4]}" -n all-summary "${commands[5]}" \
+  >/dev/null
 
 for i in "${!names[@]}"; do
   /usr/bin/time -f "%M" -o "$tmp/rss.${names[$i]}" bash -c "${commands[$i]}" | cat >/dev/null
@@ -48,9 +52,9 @@ tmp, size, pilot = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 results = {r["command"]: r for r in json.load(open(f"{tmp}/times.json"))["results"]}
 grep = results["grep"]["median"]
 print(f"log: {size / 2**30:.2f} GiB generated (seed 1); busiest pilot: {pilot}")
-print(f"{'command':<8} {'median s':>9} {'GB/s':>7} {'x grep':>7} {'peak RSS MiB':>13}")
-for name in ("cat", "grep", "pilots", "report"):
+print(f"{'command':<12} {'median s':>9} {'GB/s':>7} {'x grep':>7} {'peak RSS MiB':>13}")
+for name in ("cat", "grep", "pilots", "report", "all-report", "all-summary"):
     t = results[name]["median"]
     rss = int(open(f"{tmp}/rss.{name}").read().split()[-1]) / 1024
-    print(f"{name:<8} {t:>9.3f} {size / t / 1e9:>7.2f} {t / grep:>7.2f} {rss:>13.1f}")
+    print(f"{name:<12} {t:>9.3f} {size / t / 1e9:>7.2f} {t / grep:>7.2f} {rss:>13.1f}")
 PY

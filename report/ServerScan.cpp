@@ -115,14 +115,16 @@ class FlyingNames {
     // Reports every name that the text starts with.
     template <class Add>
     void Walk(const char* text, std::size_t size, Add& add) const {
-        std::uint32_t node = 0;
-        for (std::size_t i = 0; i < size; ++i) {
-            const std::uint32_t first = first_[node];
-            const void* hit = std::memchr(labels_.data() + first, text[i], count_[node]);
-            if (!hit) return;
-            node = first + static_cast<std::uint32_t>(static_cast<const char*>(hit) -
-                                                      (labels_.data() + first));
+        std::uint32_t node = rootChildren_[Byte(text[0])];
+        for (std::size_t i = 1; node != kNone; ++i) {
             if (pilot_[node] != kNone) add(pilot_[node]);
+            if (i == size) return;
+            // Below the root a node has few children.
+            const char* labels = labels_.data() + first_[node];
+            const std::uint32_t count = count_[node];
+            std::uint32_t k = 0;
+            while (k < count && labels[k] != text[i]) ++k;
+            node = k < count ? first_[node] + k : kNone;
         }
     }
 
@@ -154,6 +156,10 @@ class FlyingNames {
         for (std::size_t i = 0; i < names_.size(); ++i) {
             if (names_[i].empty()) emptyPilot_ = i;
         }
+        rootChildren_.fill(kNone);
+        for (std::uint32_t k = 0; k < count_[0]; ++k) {
+            rootChildren_[Byte(labels_[first_[0] + k])] = first_[0] + k;
+        }
     }
 
     std::uint32_t AddNode(char label) {
@@ -169,6 +175,7 @@ class FlyingNames {
     std::vector<std::uint32_t> first_;
     std::vector<std::uint16_t> count_;
     std::vector<std::uint32_t> pilot_;
+    std::array<std::uint32_t, 256> rootChildren_{};
 
     std::array<std::uint64_t, (1 << 16) / 64> pairBits_{};
     std::vector<std::int32_t> pairCounts_;
@@ -446,8 +453,13 @@ void ServerScan::OnEnd() {
 
 void FeedScan(LogReader& reader, ServerScan& scan) {
     std::string_view piece;
-    while ((reader.TrackPreviousPiece(scan.NeedsPreviousPiece()),
-            reader.NextPieceWith(scan.Needles(), piece))) {
+    for (;;) {
+        reader.TrackPreviousPiece(scan.NeedsPreviousPiece());
+        const std::span<const std::string_view> needles = scan.Needles();
+        // While every piece is wanted, there is nothing to look for.
+        const bool every = std::find(needles.begin(), needles.end(), std::string_view()) !=
+                           needles.end();
+        if (!(every ? reader.ReadLogLine(piece) : reader.NextPieceWith(needles, piece))) break;
         scan.OnPiece(piece, reader.PreviousPiecePrefix());
     }
 }
