@@ -457,8 +457,8 @@ void FeedScan(LogReader& reader, ServerScan& scan) {
         reader.TrackPreviousPiece(scan.NeedsPreviousPiece());
         const std::span<const std::string_view> needles = scan.Needles();
         // While every piece is wanted, there is nothing to look for.
-        const bool every = std::find(needles.begin(), needles.end(), std::string_view()) !=
-                           needles.end();
+        const bool every =
+            std::find(needles.begin(), needles.end(), std::string_view()) != needles.end();
         if (!(every ? reader.ReadLogLine(piece) : reader.NextPieceWith(needles, piece))) break;
         scan.OnPiece(piece, reader.PreviousPiecePrefix());
     }
