@@ -8,6 +8,11 @@
 
 #include "log/LogRules.h"
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#define SORTIEBOOK_SERVER_AVX2 1
+#include <immintrin.h>
+#endif
+
 namespace sortiebook {
 
 namespace {
@@ -81,6 +86,8 @@ class FlyingNames {
             } else {
                 pairBits_[pair / 64] |= std::uint64_t{1} << (pair % 64);
             }
+            CountNibbles(firstNibbles_, name[0], step);
+            CountNibbles(secondNibbles_, name[1], step);
         }
     }
 
@@ -102,15 +109,82 @@ class FlyingNames {
                 if (singleCounts_[Byte(text[i])] != 0) Walk(text + i, size - i, add);
             }
         }
-        for (std::size_t i = 0; i + 1 < size; ++i) {
-            const std::size_t pair = Pair(text[i], text[i + 1]);
-            if ((pairBits_[pair / 64] >> (pair % 64) & 1) != 0) Walk(text + i, size - i, add);
+        std::size_t i = 0;
+#if defined(SORTIEBOOK_SERVER_AVX2)
+        if (HasAvx2()) i = FindAvx2(text, size, add);
+#endif
+        for (; i + 1 < size; ++i) {
+            if (PairFlying(text[i], text[i + 1])) Walk(text + i, size - i, add);
         }
     }
 
   private:
     static std::size_t Byte(char c) { return static_cast<unsigned char>(c); }
     static std::size_t Pair(char a, char b) { return Byte(a) << 8 | Byte(b); }
+    bool PairFlying(char a, char b) const {
+        const std::size_t pair = Pair(a, b);
+        return (pairBits_[pair / 64] >> (pair % 64) & 1) != 0;
+    }
+
+    // For a test of 32 places at once, the first and the second bytes of the flying names in
+    // sixteen buckets of their low half-byte, each a bit for their high half-byte modulo 8:
+    // a place whose two bytes both have their bit may start a flying name.
+    struct Nibbles {
+        std::array<std::int32_t, 16 * 8> counts{};
+        std::array<std::uint8_t, 16> bits{};
+    };
+    static void CountNibbles(Nibbles& nibbles, char c, int step) {
+        const std::size_t low = Byte(c) & 15, bucket = Byte(c) >> 4 & 7;
+        std::int32_t& count = nibbles.counts[low * 8 + bucket];
+        count += step;
+        const auto bit = static_cast<std::uint8_t>(1u << bucket);
+        nibbles.bits[low] = static_cast<std::uint8_t>(count != 0 ? nibbles.bits[low] | bit
+                                                                 : nibbles.bits[low] & ~bit);
+    }
+
+#if defined(SORTIEBOOK_SERVER_AVX2)
+    // Where the bytes lie outside the set the table describes.
+    __attribute__((target("avx2"))) static __m256i Outside(__m256i bytes, __m256i table,
+                                                           __m256i lowMask, __m256i highBits) {
+        const __m256i low = _mm256_shuffle_epi8(table, _mm256_and_si256(bytes, lowMask));
+        const __m256i high =
+            _mm256_shuffle_epi8(highBits, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), lowMask));
+        return _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
+    }
+
+    // Walks from every place of the first ones that may start a flying name; returns the
+    // place from which the rest is to be tested one by one.
+    template <class Add>
+    __attribute__((target("avx2"))) std::size_t FindAvx2(const char* text, std::size_t size,
+                                                         Add& add) const {
+        const __m256i lowMask = _mm256_set1_epi8(15);
+        const __m256i highBits =
+            _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8,
+                             16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+        const __m256i first = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(firstNibbles_.bits.data())));
+        const __m256i second = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(secondNibbles_.bits.data())));
+        std::size_t i = 0;
+        for (; i + 33 <= size; i += 32) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 1));
+            auto mask = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(
+                Outside(a, first, lowMask, highBits), Outside(b, second, lowMask, highBits))));
+            while (mask != 0) {
+                const auto at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+                if (PairFlying(text[at], text[at + 1])) Walk(text + at, size - at, add);
+                mask &= mask - 1;
+            }
+        }
+        return i;
+    }
+
+    static bool HasAvx2() {
+        static const bool has = __builtin_cpu_supports("avx2");
+        return has;
+    }
+#endif
 
     // Reports every name that the text starts with.
     template <class Add>
@@ -179,6 +253,8 @@ class FlyingNames {
 
     std::array<std::uint64_t, (1 << 16) / 64> pairBits_{};
     std::vector<std::int32_t> pairCounts_;
+    Nibbles firstNibbles_;
+    Nibbles secondNibbles_;
     std::array<std::int32_t, 256> singleCounts_{};
     std::int32_t singles_ = 0;
     bool emptyFlying_ = false;
