@@ -112,17 +112,25 @@ bool ScanLogs(std::vector<OpenLog>& logs, HistoryScan* scan, PilotPresence& pres
 int RunPilots(const CliOptions& options, const CodePage& codePage, FileSystem& files) {
     auto logs = OpenLogs(options.logs, files);
     if (!logs) return 1;
-    // The logs in the order given, as one log.
-    SeenNames seen;
-    std::vector<std::string> found;
-    for (OpenLog& log : *logs) {
-        LogReader reader(*log.file);
-        CollectPilotNames(reader, seen, found);
-        if (!CheckRead(reader, log)) return 1;
-    }
+    // The logs in the order given, as one log. Each stage's data is let go as soon as the
+    // next has what it needs: a log can seat a million names.
     std::vector<WideText> names;
-    names.reserve(found.size());
-    for (const std::string& name : found) names.push_back(codePage.Decode(name));
+    {
+        std::vector<std::string> found;
+        {
+            SeenNames seen;
+            for (OpenLog& log : *logs) {
+                LogReader reader(*log.file);
+                CollectPilotNames(reader, seen, found);
+                if (!CheckRead(reader, log)) return 1;
+            }
+        }
+        names.reserve(found.size());
+        for (std::string& name : found) {
+            names.push_back(codePage.Decode(name));
+            std::string().swap(name);
+        }
+    }
     // As the pilot list orders them: names equal but for case keep their order of appearance.
     std::stable_sort(names.begin(), names.end(),
                      [](const WideText& a, const WideText& b) { return CompareFolded(a, b) < 0; });
