@@ -23,7 +23,7 @@ bytes=$(stat -c %s "$log")
 
 # The busiest pilot: the most seat lines in the log's first 64 MiB.
 pilot=$(head -c 67108864 "$log" | LC_ALL=C perl -ne 'print "$1\n" if /seat occupied by (.*?) at /' |
-        LC_ALL=C sort | LC_ALL=C uniq -c | LC_ALL=C sort -rn | head -n 1 | sed -E 's/^ *[0-9]+ //')
+        LC_ALL=C sort | LC_ALL=C uniq -c | LC_ALL=C sort -rn | sed -En '1s/^ *[0-9]+ //p')
 q() { printf '%q' "$1"; }
 
 names=(cat grep pilots report all-report all-summary)
