@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "cli/Messages.h"
+
 namespace sortiebook::cli {
 
 const char kUsageText[] =
@@ -82,8 +84,6 @@ constexpr std::array<OptionSpec, 11> kOptions = {{
     {"--output", Takes::Value, false, true, true},
     {"--codepage", Takes::Value, true, true, true},
 }};
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 std::string_view CommandName(Command command) {
     switch (command) {

@@ -6,12 +6,6 @@
 
 namespace sortiebook::cli {
 
-void ReportError(const std::string& message) {
-    std::fprintf(stderr, "sortiebook-cli: %s\n", message.c_str());
-}
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 std::optional<std::vector<OpenLog>> OpenLogs(const std::vector<std::string>& names,
                                              FileSystem& files) {
     std::vector<OpenLog> logs;

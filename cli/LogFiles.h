@@ -8,14 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/Messages.h"
 #include "text/File.h"
 #include "text/LogReader.h"
 
 namespace sortiebook::cli {
-
-// "sortiebook-cli: <message>" on standard error.
-void ReportError(const std::string& message);
-std::string Quoted(std::string_view text);
 
 struct OpenLog {
     std::string name;  // as given on the command line

@@ -219,9 +219,4 @@ std::string JsonString(std::string_view utf8) {
     return out;
 }
 
-std::string FormatDuration(long long seconds) {
-    return ToUtf8(FormatTwoDigits(seconds / 3600) + u":" + FormatTwoDigits(seconds / 60 % 60) +
-                  u":" + FormatTwoDigits(seconds % 60));
-}
-
 }  // namespace sortiebook::cli

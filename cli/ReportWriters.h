@@ -79,7 +79,4 @@ std::string CsvField(std::string_view utf8);
 // A json string, quotes included.
 std::string JsonString(std::string_view utf8);
 
-// "hh:mm:ss", the hours growing past two digits as needed.
-std::string FormatDuration(long long seconds);
-
 }  // namespace sortiebook::cli

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "log/Clock.h"
 #include "text/Utf8.h"
 
 namespace sortiebook::cli {
@@ -51,7 +52,7 @@ class SummaryPrinter final : public ReportPrinter {
 void WritePilotSummary(ByteOutput& out, WideView pilot, const PilotSummary& summary) {
     out.Write("Pilot:       " + ToUtf8(pilot) + "\n");
     out.Write("Missions:    " + std::to_string(summary.missions) + "\n");
-    out.Write("Time flown:  " + FormatDuration(summary.seconds) + "\n");
+    out.Write("Time flown:  " + ToUtf8(FormatDuration(summary.seconds)) + "\n");
     if (summary.aircraft.empty()) return;
 
     const std::vector<AircraftTally> rows = summary.MostFlownFirst();
@@ -62,7 +63,7 @@ void WritePilotSummary(ByteOutput& out, WideView pilot, const PilotSummary& summ
     for (const AircraftTally& row : rows) {
         nameWidth = std::max(nameWidth, row.aircraft.size());
         missionsWidth = std::max(missionsWidth, std::to_string(row.missions).size());
-        timeWidth = std::max(timeWidth, FormatDuration(row.seconds).size());
+        timeWidth = std::max(timeWidth, ToUtf8(FormatDuration(row.seconds)).size());
     }
     auto line = [&](WideView name, const std::string& missions, const std::string& time) {
         out.Write(Padded(name, nameWidth) + "  " + RightAligned(missions, missionsWidth) + "  " +
@@ -71,7 +72,7 @@ void WritePilotSummary(ByteOutput& out, WideView pilot, const PilotSummary& summ
     out.Write("\n");
     line(Wide(kName), kMissions, kTime);
     for (const AircraftTally& row : rows) {
-        line(row.aircraft, std::to_string(row.missions), FormatDuration(row.seconds));
+        line(row.aircraft, std::to_string(row.missions), ToUtf8(FormatDuration(row.seconds)));
     }
 }
 
@@ -90,7 +91,7 @@ void WriteSummaryTable(ByteOutput& out, std::span<const NamedSummary> pilots) {
         rows.push_back({p.pilot,
                         {},
                         std::to_string(s.missions),
-                        FormatDuration(s.seconds),
+                        ToUtf8(FormatDuration(s.seconds)),
                         s.firstDate,
                         s.lastDate});
         aircraft.push_back(s.MostFlownFirst());
@@ -98,7 +99,7 @@ void WriteSummaryTable(ByteOutput& out, std::span<const NamedSummary> pilots) {
             rows.push_back({p.pilot,
                             a.aircraft,
                             std::to_string(a.missions),
-                            FormatDuration(a.seconds),
+                            ToUtf8(FormatDuration(a.seconds)),
                             {},
                             {}});
         }
@@ -127,7 +128,7 @@ void WriteSummaryCsv(ByteOutput& out, std::span<const NamedSummary> pilots) {
     auto row = [&](const std::string& pilot, WideView aircraft, long long missions,
                    long long seconds) {
         out.Write(pilot + "," + CsvField(ToUtf8(aircraft)) + "," + std::to_string(missions) + "," +
-                  FormatDuration(seconds) + "," + std::to_string(seconds) + "\r\n");
+                  ToUtf8(FormatDuration(seconds)) + "," + std::to_string(seconds) + "\r\n");
     };
     for (const NamedSummary& p : pilots) {
         const std::string pilot = CsvField(ToUtf8(p.pilot));
@@ -145,7 +146,7 @@ void WriteSummaryJson(ByteOutput& out, std::span<const NamedSummary> pilots) {
     }
     auto counts = [](long long missions, long long seconds) {
         return "\"missions\": " + std::to_string(missions) + ", \"time_flown\": \"" +
-               FormatDuration(seconds) + "\", \"seconds\": " + std::to_string(seconds);
+               ToUtf8(FormatDuration(seconds)) + "\", \"seconds\": " + std::to_string(seconds);
     };
     auto date = [](const PilotSummary& s, WideView stamp) {
         return s.missions == 0 ? std::string("null") : JsonString(ToUtf8(stamp));

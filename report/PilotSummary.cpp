@@ -2,21 +2,9 @@
 
 #include <algorithm>
 
-#include "log/Clock.h"
+#include "report/ReportLine.h"
 
 namespace sortiebook {
-
-namespace {
-constexpr long long kSecondsPerDay = 86400;
-}  // namespace
-
-std::optional<long long> ElapsedSeconds(const MissionRecord& mission) {
-    if (mission.startClock.empty() || mission.endClock.empty()) return std::nullopt;
-    const long long start = ClockToSeconds(mission.startClock);
-    long long end = ClockToSeconds(mission.endClock);
-    if (end < start) end += kSecondsPerDay;  // past midnight, as FormatElapsed takes it
-    return end - start;
-}
 
 void PilotSummary::Add(const MissionRecord& mission) {
     if (missions++ == 0) firstDate = mission.dateStamp;

@@ -11,10 +11,6 @@
 
 namespace sortiebook {
 
-// The seconds the Elapsed column shows (an end before the start lies past midnight); nullopt
-// for a line without both clocks.
-std::optional<long long> ElapsedSeconds(const MissionRecord& mission);
-
 struct AircraftTally {
     WideText aircraft;
     long long missions = 0;
