@@ -33,9 +33,8 @@ class FakeWindowOps : public WindowOps {
     std::optional<int> closedWith;
     int busyDepth = 0;
     int busyCount = 0;
-    // Each report-list menu shown, and the window menu's items as last given.
+    // Each report-list menu shown.
     std::vector<std::vector<MenuItem>> reportMenus;
-    std::vector<MenuItem> windowMenu;
 
     // The script.
     WideText commandLine = u"\"C:\\Games\\Sortiebook.exe\"";
@@ -102,7 +101,6 @@ class FakeWindowOps : public WindowOps {
         menuAnswers.pop_front();
         return answer;
     }
-    void ShowWindowMenuItems(const std::vector<MenuItem>& items) override { windowMenu = items; }
 
     std::optional<WideText> ChooseFile(const FileChooserParams& params) override {
         chooserRequests.push_back(params);

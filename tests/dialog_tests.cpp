@@ -451,54 +451,47 @@ class DialogModes : public DialogTest {
         "[Sep 21, 2013 9:00:00 PM]    net/dogfight/1/Arena    P-39    landed    ";
 };
 
-TEST_F(DialogModes, MenusStartUncheckedAndADismissedMenuChangesNothing) {
+TEST_F(DialogModes, MenuStartsUncheckedAndADismissedMenuChangesNothing) {
     StartWithKite();
-    EXPECT_EQ(ops.windowMenu, Items(false, false));
     EXPECT_EQ(Lines(), (std::vector<std::string>{kFirst}));
     dialog.OnReportMenu();  // dismissed
     ASSERT_EQ(ops.reportMenus.size(), 1u);
     EXPECT_EQ(ops.reportMenus[0], Items(false, false));
-    EXPECT_EQ(ops.windowMenu, Items(false, false));
     EXPECT_EQ(Lines(), (std::vector<std::string>{kFirst}));
-    // Other ids are no menu commands: a control's id, the low bits the system sets.
+    // Other ids are no menu commands: a control's id, an id next to the items'.
     EXPECT_FALSE(dialog.OnMenuCommand(IDC_OPT_COOP));
     EXPECT_FALSE(dialog.OnMenuCommand(IDM_MISSIONS_ANY_FOLDER + 1));
-    EXPECT_EQ(ops.windowMenu, Items(false, false));
+    dialog.OnReportMenu();
+    EXPECT_EQ(ops.reportMenus.back(), Items(false, false));
     EXPECT_EQ(Lines(), (std::vector<std::string>{kFirst}));
 }
 
-TEST_F(DialogModes, EachModeRebuildsTheReportAndBothMenusFollow) {
+TEST_F(DialogModes, EachModeRebuildsTheReportAndTheMenuFollows) {
     StartWithKite();
-    // Each command, from the report list's menu or the window menu, and the modes and
-    // report after it.
+    // Each item picked from the report list's menu, and the modes and report after it.
     struct Step {
         int command;
-        bool fromWindowMenu;
         bool anyFolder, everySortie;
         std::vector<std::string> lines;
     };
     const Step steps[] = {
-        {IDM_MISSIONS_ANY_FOLDER, false, true, false, {kOther, kFirstWhole}},
-        {IDM_EVERY_SORTIE, true, true, true, {kOther, kFirstWhole, kSecondWhole}},
-        {IDM_MISSIONS_ANY_FOLDER, true, false, true, {kFirst, kSecond}},
-        {IDM_EVERY_SORTIE, false, false, false, {kFirst}},
+        {IDM_MISSIONS_ANY_FOLDER, true, false, {kOther, kFirstWhole}},
+        {IDM_EVERY_SORTIE, true, true, {kOther, kFirstWhole, kSecondWhole}},
+        {IDM_MISSIONS_ANY_FOLDER, false, true, {kFirst, kSecond}},
+        {IDM_EVERY_SORTIE, false, false, {kFirst}},
     };
     bool anyFolder = false, everySortie = false;
     for (const Step& step : steps) {
-        if (step.fromWindowMenu) {
-            EXPECT_TRUE(dialog.OnMenuCommand(step.command));
-        } else {
-            Pick(step.command);
-            EXPECT_EQ(ops.reportMenus.back(), Items(anyFolder, everySortie))
-                << "the menu shows the modes as they were";
-        }
+        Pick(step.command);
+        EXPECT_EQ(ops.reportMenus.back(), Items(anyFolder, everySortie))
+            << "the menu shows the modes as they were";
         anyFolder = step.anyFolder;
         everySortie = step.everySortie;
-        EXPECT_EQ(ops.windowMenu, Items(anyFolder, everySortie));
         EXPECT_EQ(Lines(), step.lines) << step.command;
+        dialog.OnReportMenu();  // opened again and dismissed
+        EXPECT_EQ(ops.reportMenus.back(), Items(anyFolder, everySortie)) << step.command;
+        EXPECT_EQ(Lines(), step.lines) << "a dismissed menu changes nothing";
     }
-    dialog.OnReportMenu();
-    EXPECT_EQ(ops.reportMenus.back(), Items(false, false));
 }
 
 TEST_F(DialogModes, SaveExportsWithTheModesThatAreOn) {

@@ -81,7 +81,6 @@ bool CHangarDlg::PrepareDialog() {
     m_useTabsCheck.SetCheck(true);
     m_writingToFile = false;
     m_separator = kBlankSeparator;
-    ops_.ShowWindowMenuItems(ModeMenuItems());
     m_logPath.clear();
     if (WideText path = CommandLineLogPath(); !path.empty()) m_logPath = std::move(path);
     LoadPilotRoster();
@@ -173,8 +172,6 @@ bool CHangarDlg::OnMenuCommand(int commandId) {
                                                       : nullptr;
     if (mode == nullptr) return false;
     *mode = !*mode;
-    // Both menus show the new state before the log is read again.
-    ops_.ShowWindowMenuItems(ModeMenuItems());
     RebuildReport();
     return true;
 }

@@ -110,8 +110,8 @@ class CHangarDlg {
 
     // The user asked for the report list's menu: shows it and carries out the choice.
     void OnReportMenu();
-    // A command of the report list's menu or of the window menu: flips its mode and rebuilds
-    // the report. False for any other id.
+    // A command of the report list's menu: flips its mode and rebuilds the report. False for
+    // any other id.
     bool OnMenuCommand(int commandId);
     // The mode items, checked as the modes are now.
     std::vector<MenuItem> ModeMenuItems() const;

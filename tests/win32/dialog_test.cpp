@@ -337,10 +337,8 @@ void CheckWindows(HWND dialog, const UnitProbe& probe) {
     Check((style & wanted) == wanted,
           "dialog style has pop-up, caption, modal frame, 3-D look, "
           "shell font, visible");
-    // The system menu carries the report's two mode items.
-    Check((style & WS_SYSMENU) != 0, "dialog has a system menu");
-    Check((style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME)) == 0,
-          "dialog has no minimise or maximise box, no sizing frame");
+    Check((style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME)) == 0,
+          "dialog has no system menu, no minimise or maximise box, no sizing frame");
     const auto exStyle = static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE));
     Check((exStyle & WS_EX_APPWINDOW) != 0, "dialog has WS_EX_APPWINDOW");
 
@@ -913,43 +911,29 @@ void RunMenus(const Paths& paths) {
               "both modes off: the plain report");
         Check(ListItems(list) == plain, "the list holds the plain report");
 
-        // The system menu ends with a separator and the two items, unchecked.
-        const HMENU system = GetSystemMenu(dialog, FALSE);
-        const int count = system ? GetMenuItemCount(system) : 0;
-        if (Check(count >= 3, "the system menu holds the mode items")) {
-            Check((GetMenuState(system, static_cast<UINT>(count - 3), MF_BYPOSITION) &
-                   MF_SEPARATOR) != 0,
-                  "a separator before the mode items");
-            Check(MenuEntries(system, count - 2) == ModeEntries(false, false),
-                  "system menu items unchecked at start");
-        }
         Check(UseReportMenu(dialog, false, -1) == ModeEntries(false, false),
               "report list's menu items unchecked at start");
         Check(ListItems(list) == plain, "a dismissed menu changes nothing");
 
-        // Each mode flipped from one of the menus: the report is rebuilt and both menus show
-        // the new state.
+        // Each mode flipped from the menu, opened by a right click or from the keyboard: the
+        // report is rebuilt and the menu shows the new state.
         const struct {
             const char* how;
             UINT command;
         } steps[] = {
             {"right click", IDM_MISSIONS_ANY_FOLDER},
-            {"system menu", IDM_EVERY_SORTIE},
+            {"menu key", IDM_EVERY_SORTIE},
             {"menu key", IDM_MISSIONS_ANY_FOLDER},
-            {"system menu", IDM_EVERY_SORTIE},
+            {"right click", IDM_EVERY_SORTIE},
         };
         for (const auto& step : steps) {
             const std::string what =
                 std::string(step.how) + ", command " + std::to_string(step.command);
             const auto before = ModeEntries(options.modes.missions == MissionFolders::Any,
                                             options.modes.everySortie);
-            if (std::string(step.how) == "system menu") {
-                Send(dialog, WM_SYSCOMMAND, step.command);
-            } else {
-                const int pick = step.command == IDM_MISSIONS_ANY_FOLDER ? 0 : 1;
-                Check(UseReportMenu(dialog, std::string(step.how) == "menu key", pick) == before,
-                      what + ": the menu shows the modes as they were");
-            }
+            const int pick = step.command == IDM_MISSIONS_ANY_FOLDER ? 0 : 1;
+            Check(UseReportMenu(dialog, std::string(step.how) == "menu key", pick) == before,
+                  what + ": the menu shows the modes as they were");
             if (step.command == IDM_MISSIONS_ANY_FOLDER) {
                 options.modes.missions = options.modes.missions == MissionFolders::Any
                                              ? MissionFolders::Net
@@ -959,8 +943,6 @@ void RunMenus(const Paths& paths) {
             }
             const auto after = ModeEntries(options.modes.missions == MissionFolders::Any,
                                            options.modes.everySortie);
-            Check(system && MenuEntries(system, GetMenuItemCount(system) - 2) == after,
-                  what + ": the system menu's checks follow");
             Check(UseReportMenu(dialog, true, -1) == after,
                   what + ": the report list's menu's checks follow");
             const auto want = CoreReport(paths.modesLog, L"Kite", options, u"    ");
@@ -1053,7 +1035,7 @@ bool CaptureScreen(const RECT& r, const std::wstring& path) {
 }
 
 // Shows a log with a pilot's full report and takes a picture of the dialog; with `menu`,
-// "Every sortie" is checked from the system menu and the report list's menu is open.
+// "Every sortie" is checked from the report list's menu, which is then open again.
 int Screenshot(const std::wstring& program, const std::wstring& out, const std::wstring& log,
                const std::wstring& pilot, bool menu) {
     Program run(program, L" \"" + log + L"\"");
@@ -1075,10 +1057,18 @@ int Screenshot(const std::wstring& program, const std::wstring& out, const std::
                  reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_REPORT_LIST)), TRUE);
     HWND popup = nullptr;
     if (menu) {
-        Send(dialog, WM_SYSCOMMAND, IDM_EVERY_SORTIE);
+        // "Every sortie", the second item, picked with the arrow keys.
         PostMessageW(GetDlgItem(dialog, IDC_REPORT_LIST), WM_RBUTTONUP, 0, MAKELPARAM(160, 60));
         popup = FindPopupMenu(run.Id());
         if (!Check(popup != nullptr, "the report list's menu opens")) return 1;
+        for (const WPARAM key : {VK_DOWN, VK_DOWN, VK_RETURN})
+            PostMessageW(popup, WM_KEYDOWN, key, 0);
+        const DWORD start = GetTickCount();
+        while (IsWindowVisible(popup) && GetTickCount() - start < kWaitMs) Sleep(25);
+        Send(dialog, WM_NULL);  // the report has been rebuilt
+        PostMessageW(GetDlgItem(dialog, IDC_REPORT_LIST), WM_RBUTTONUP, 0, MAKELPARAM(160, 60));
+        popup = FindPopupMenu(run.Id());
+        if (!Check(popup != nullptr, "the report list's menu opens again")) return 1;
     }
     Sleep(1500);  // the windows paint
     RECT frame{};
