@@ -5,6 +5,10 @@
 #include <set>
 
 #include "DialogFixture.h"
+#include "ui/CommandLine.h"
+#include "ui/HandlerGuard.h"
+#include "ui/MinimisedIcon.h"
+#include "ui/RoutingTable.h"
 
 namespace sortiebook::testing {
 namespace {
@@ -184,10 +188,10 @@ TEST(CommandLine, LogPath) {
         {u"", u""},
         {u"Sortiebook.exe \u0416\u65E5.lst", u"\u0416\u65E5.lst"},
     };
-    for (const Case& c : cases) EXPECT_EQ(LogPathFromCommandLine(c.commandLine), c.path);
+    for (const Case& c : cases) EXPECT_EQ(LogPathInCommandLine(c.commandLine), c.path);
     // Any length is read whole.
     const WideText longPath = u"/" + WideText(5000, u'a');
-    EXPECT_EQ(LogPathFromCommandLine(u"Sortiebook.exe " + longPath), longPath);
+    EXPECT_EQ(LogPathInCommandLine(u"Sortiebook.exe " + longPath), longPath);
 }
 
 TEST_F(Dialog, ReadFrom) {

@@ -22,6 +22,7 @@
 #include <new>
 #include <system_error>
 
+#include "ui/HandlerGuard.h"
 #include "ui/HangarDlg.h"
 #include "ui/qt/QtText.h"
 #include "ui/qt/ReportListModel.h"

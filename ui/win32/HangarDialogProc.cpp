@@ -1,9 +1,6 @@
 #include "ui/win32/HangarDialogProc.h"
 
-#include <new>
-#include <system_error>
-
-#include "text/Utf8.h"
+#include "ui/HandlerGuard.h"
 #include "ui/resource.h"
 
 namespace sortiebook {

@@ -27,6 +27,7 @@
 #include "FakeWindowOps.h"
 #include "app/qt/HangarApp.h"
 #include "text/Utf8.h"
+#include "ui/CommandLine.h"
 #include "ui/HangarDlg.h"
 #include "ui/qt/HangarWindow.h"
 #include "ui/qt/QtText.h"
@@ -863,7 +864,7 @@ class HangarWindowTest : public QObject {
         QFETCH(QString, logPath);
         const WideText line = JoinCommandLine(arguments);
         QCOMPARE(ToQString(line), commandLine);
-        QCOMPARE(ToQString(LogPathFromCommandLine(line)), logPath);
+        QCOMPARE(ToQString(LogPathInCommandLine(line)), logPath);
     }
 
     // The list's horizontal scroll bar reaches the end of its widest line, wherever it is.
