@@ -68,10 +68,11 @@ class FakeWindowOps : public WindowOps {
             --selectedPilot;
     }
     void AddPilot(WideView name) override {
-        // Sorted without regard to case; equal names go after the ones already there.
+        // Sorted without regard to case; as the Windows list does, a new name goes in front
+        // of the ones equal to it.
         const auto at =
-            std::upper_bound(pilots.begin(), pilots.end(), name,
-                             [](WideView a, const WideText& b) { return CompareFolded(a, b) < 0; });
+            std::lower_bound(pilots.begin(), pilots.end(), name,
+                             [](const WideText& a, WideView b) { return CompareFolded(a, b) < 0; });
         const int index = static_cast<int>(at - pilots.begin());
         pilots.insert(at, WideText(name));
         if (selectedPilot >= index) ++selectedPilot;

@@ -21,8 +21,9 @@ TEST_F(Roster, DistinctNamesSortedWithTheFirstSelected) {
         "[t] x:A seat occupied by  at 1\n"
         "[t] x:A seat occupied by  at 2\n"
         "[t] x:A seat occupied by Cut");
+    // The list puts a name in front of one equal to it but for case: bob, seated later, first.
     EXPECT_EQ(Pilots(),
-              (std::vector<std::string>{"", "Ace", "Ace2", "Bob", "bob", "Bob ", "Cut", "Pat"}));
+              (std::vector<std::string>{"", "Ace", "Ace2", "bob", "Bob", "Bob ", "Cut", "Pat"}));
     EXPECT_EQ(ops.selectedPilot, 0);
     EXPECT_TRUE(ops.messages.empty());
     EXPECT_TRUE(ops.reportLines.empty());

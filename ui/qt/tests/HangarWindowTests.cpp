@@ -499,6 +499,32 @@ class HangarWindowTest : public QObject {
         QVERIFY(user.boxes.empty());
     }
 
+    // The command line's order, the same in every locale: punctuation by its code point, names
+    // equal but for case in the order they take a seat, also when added to a filled list.
+    void pilotListOrderIsTheCommandLines() {
+        const QString path = Path("order.lst");
+        const char* const names[] = {"bob", "Zed", "Bob", "_x", "ace", "BOB", "\xC4rger", "Abe"};
+        std::string log;
+        for (const char* name : names) {
+            log += std::string("[t] x:A seat occupied by ") + name + " at 1 2\r\n";
+        }
+        WriteBytes(path, log);
+        const QStringList sorted = {"_x",  "Abe", "ace", "bob",
+                                    "Bob", "BOB", "Zed", QString::fromUtf8("\xC3\x84rger")};
+        User user;
+        Session session(path);
+        QVERIFY(session.Start());
+        QCOMPARE(session.Pilots(), sorted);
+        // Names added one at a time, outside a roster's fill.
+        HangarWindow& window = session.window;
+        window.DeletePilot(window.PilotCount() - 1);
+        window.DeletePilot(3);  // bob
+        window.AddPilot(u"bob");
+        window.AddPilot(u"\u00C4rger");
+        QCOMPARE(session.Pilots(), QStringList({"_x", "Abe", "ace", "Bob", "BOB", "bob", "Zed",
+                                                QString::fromUtf8("\xC3\x84rger")}));
+    }
+
     void choosingAPilotAndTogglesGiveTheCoresLines() {
         User user;
         Session session(logPath_);
