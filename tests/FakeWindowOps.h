@@ -68,13 +68,24 @@ class FakeWindowOps : public WindowOps {
             --selectedPilot;
     }
     void AddPilot(WideView name) override {
-        // Sorted without regard to case; as the Windows list does, a new name goes in front
-        // of the ones equal to it.
-        const auto at =
-            std::lower_bound(pilots.begin(), pilots.end(), name,
-                             [](const WideText& a, WideView b) { return CompareFolded(a, b) < 0; });
-        const int index = static_cast<int>(at - pilots.begin());
-        pilots.insert(at, WideText(name));
+        // Sorted without regard to case, as the Windows list inserts: a bisection that stops
+        // at the first name it meets equal to the new one but for case and puts the new one
+        // in front of it.
+        std::size_t low = 0, high = pilots.size();
+        while (low < high) {
+            const std::size_t mid = (low + high) / 2;
+            const int order = CompareFolded(name, pilots[mid]);
+            if (order == 0) {
+                low = mid;
+                break;
+            }
+            if (order < 0)
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        const int index = static_cast<int>(low);
+        pilots.insert(pilots.begin() + index, WideText(name));
         if (selectedPilot >= index) ++selectedPilot;
     }
     void SelectPilot(int index) override { selectedPilot = index; }

@@ -30,6 +30,14 @@ TEST_F(Roster, DistinctNamesSortedWithTheFirstSelected) {
     EXPECT_EQ(ops.busyDepth, 0);
 }
 
+TEST_F(Roster, NamesEqualButForCaseAsTheWindowsListPlacesThem) {
+    StartWithLog(
+        "[t] x:A seat occupied by bob at 1\n"
+        "[t] x:A seat occupied by Bob at 1\n"
+        "[t] x:A seat occupied by BOB at 1\n");
+    EXPECT_EQ(Pilots(), (std::vector<std::string>{"Bob", "BOB", "bob"}));
+}
+
 TEST_F(Roster, NamesAreDecodedWithTheLogsCodePage) {
     StartWithLog(
         "[t] x:A seat occupied by M\xFCller at 1\n[t] x:A seat occupied by \x80uro at 1\n");
