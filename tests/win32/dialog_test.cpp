@@ -325,7 +325,9 @@ void RunWithLog(const Paths& paths, const UnitProbe& probe) {
     AnswerChooser(program.Id(), L"Read From", paths.secondLog);
     CheckText(WindowText(dialog), L"Sortiebook ver 1.3 - " + paths.secondLog,
               "title after \"Read From\"");
-    Check(ComboItems(combo) == std::vector<std::wstring>{L"Zed"}, "pilots of the second log");
+    // Names equal but for case: each new one in front of the equal name the list meets first.
+    Check(ComboItems(combo) == std::vector<std::wstring>{L"Bob", L"BOB", L"bob", L"Zed"},
+          "pilots of the second log: Bob, BOB, bob, Zed");
     CheckEqual(static_cast<int>(Send(list, LB_GETCOUNT)), 0, "report emptied by \"Read From\"");
 
     // Enter with the focus on another push button presses that button, not OK.
@@ -529,7 +531,10 @@ int wmain() {
     Check(WriteFileBytes(paths.modesLog, kModesLog), "write the modes log");
     Check(WriteFileBytes(paths.secondLog,
                          "[1:00:00 AM] Mission: net/coop/x/Y.mis is Playing\r\n"
-                         "[1:00:01 AM] Zed:Yak-3 seat occupied by Zed at 1 1\r\n"),
+                         "[1:00:01 AM] Zed:Yak-3 seat occupied by Zed at 1 1\r\n"
+                         "[1:00:02 AM] bob:Yak-3 seat occupied by bob at 1 1\r\n"
+                         "[1:00:03 AM] Bob:Yak-3 seat occupied by Bob at 1 1\r\n"
+                         "[1:00:04 AM] BOB:Yak-3 seat occupied by BOB at 1 1\r\n"),
           "write the second log");
 
     CheckResources(paths.program);
