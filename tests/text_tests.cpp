@@ -261,11 +261,16 @@ TEST(WideTextOps, Numbers) {
 }
 
 TEST(WideTextOps, NameOrder) {
-    EXPECT_LT(CompareNoCase(u"ace", u"Bob"), 0);
+    EXPECT_LT(CompareFolded(u"ace", u"Bob"), 0);
     EXPECT_EQ(CompareFolded(u"Bob", u"bOB"), 0);
-    EXPECT_NE(CompareNoCase(u"Bob", u"bob"), 0) << "different names never compare equal";
     EXPECT_EQ(CompareFolded(u"\u00C4rger", u"\u00E4rger"), 0);
     EXPECT_EQ(CompareFolded(u"\u0416", u"\u0436"), 0);
+    // Names equal but for case keep the order they came in; "_" (U+005F) sorts before "a"
+    // folded, wherever the program runs.
+    std::vector<WideText> names = {u"bob", u"Zed", u"Bob", u"ace", u"BOB", u"_x", u"\u0416"};
+    SortPilotNames(names);
+    EXPECT_EQ(names,
+              (std::vector<WideText>{u"_x", u"ace", u"bob", u"Bob", u"BOB", u"Zed", u"\u0416"}));
 }
 
 }  // namespace
