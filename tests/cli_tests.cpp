@@ -360,6 +360,19 @@ TEST_F(Cli, CsvAndJsonHoldEveryField) {
     EXPECT_EQ(Start({"report", crLog, "--pilot", "Al", "--format", "csv"}).out,
               "date,mission,start,end,elapsed,aircraft,status\r\n"
               "[d],\"/dogfight/a\rb\",1:00:00,1:00:00,00:00:00,Yak-3,landed\r\n");
+    // A mission line without "]" has an empty date, which keeps its place in the record.
+    const std::string undated = dir.Write("undated.lst",
+                                          "Mission: net/dogfight/a.mis\n"
+                                          "[1:00:00] Al:Yak-3 seat occupied by Al at 1 2\n"
+                                          "[1:00:05] Al:Yak-3 landed at 1 2\n"
+                                          "[1:00:09] Al left\n")
+                                    .string();
+    EXPECT_EQ(Start({"report", undated, "--pilot", "Al", "--format", "csv"}).out,
+              "date,mission,start,end,elapsed,aircraft,status\r\n"
+              ",/dogfight/a,1:00:00,1:00:05,00:00:05,Yak-3,landed\r\n");
+    EXPECT_EQ(Start({"report", undated, "--all-pilots", "--format", "csv"}).out,
+              "pilot,date,mission,start,end,elapsed,aircraft,status\r\n"
+              "Al,,/dogfight/a,1:00:00,1:00:05,00:00:05,Yak-3,landed\r\n");
     // A sortie whose end clock equals its start lasts no time, not a day.
     EXPECT_TRUE(Start({"summary", crLog, "--pilot", "Al"})
                     .out.starts_with("Pilot:       Al\nMissions:    1\nTime flown:  00:00:00\n"));
