@@ -67,35 +67,38 @@ std::span<const std::string_view> HistoryScan::Needles() const {
     return kMission;
 }
 
-bool HistoryScan::IsCoop() const {
-    if (phase_ == ScanPhase::SeekingMission) return false;
-    if (modes_.missions == MissionFolders::Any) return kinds_.coop && coopFolder_;
-    return kinds_.coop && NameHasKind(missionName_, "/coop");
-}
-
-bool HistoryScan::IsDogfight() const {
-    if (phase_ == ScanPhase::SeekingMission) return false;
-    if (modes_.missions == MissionFolders::Any) return kinds_.dogfight && !coopFolder_;
-    return kinds_.dogfight && NameHasKind(missionName_, "/dogfight");
-}
-
-bool HistoryScan::IsStart(std::string_view piece) const {
-    if (modes_.missions == MissionFolders::Any) return IsAnyFolderMissionStart(piece);
+bool IsMissionStartUnder(std::string_view piece, const ScanModes& modes) {
+    if (modes.missions == MissionFolders::Any) return IsAnyFolderMissionStart(piece);
     return IsMissionStart(piece);
 }
 
-bool HistoryScan::OpensMission(std::string_view piece) const {
-    if (modes_.missions == MissionFolders::Any) {
+bool OpensMissionOfKinds(std::string_view piece, MissionKinds kinds, const ScanModes& modes) {
+    if (modes.missions == MissionFolders::Any) {
         if (!IsAnyFolderMissionStart(piece)) return false;
-        return HasCoopFolder(ExtractAnyFolderMissionName(piece)) ? kinds_.coop : kinds_.dogfight;
+        return HasCoopFolder(ExtractAnyFolderMissionName(piece)) ? kinds.coop : kinds.dogfight;
     }
-    return (kinds_.coop && Contains(piece, kCoopStart)) ||
-           (kinds_.dogfight && Contains(piece, kDogfightStart));
+    return (kinds.coop && Contains(piece, kCoopStart)) ||
+           (kinds.dogfight && Contains(piece, kDogfightStart));
+}
+
+MissionStart ReadMissionStart(std::string_view piece, MissionKinds kinds, const ScanModes& modes) {
+    MissionStart start;
+    if (modes.missions == MissionFolders::Any) {
+        start.name = ExtractAnyFolderMissionName(piece);
+        const bool coopFolder = HasCoopFolder(start.name);
+        start.coop = kinds.coop && coopFolder;
+        start.dogfight = kinds.dogfight && !coopFolder;
+    } else {
+        start.name = ExtractMissionName(piece);
+        start.coop = kinds.coop && NameHasKind(start.name, "/coop");
+        start.dogfight = kinds.dogfight && NameHasKind(start.name, "/dogfight");
+    }
+    return start;
 }
 
 void HistoryScan::OnPiece(std::string_view piece, std::string_view previousPrefix) {
     // A mission start closes a mission whose "Mission END" is missing, then opens its own.
-    if (phase_ != ScanPhase::SeekingMission && IsStart(piece)) {
+    if (phase_ != ScanPhase::SeekingMission && IsMissionStartUnder(piece, modes_)) {
         if (phase_ == ScanPhase::Flying) {
             SetEndClock(ExtractClockText(previousPrefix.substr(0, kStampWindow)));
             Write(false);
@@ -107,7 +110,7 @@ void HistoryScan::OnPiece(std::string_view piece, std::string_view previousPrefi
 
     switch (phase_) {
         case ScanPhase::SeekingMission:
-            if (OpensMission(piece)) OpenMission(piece);
+            if (OpensMissionOfKinds(piece, kinds_, modes_)) OpenMission(piece);
             break;
 
         case ScanPhase::AwaitingSeat:
@@ -158,12 +161,10 @@ void HistoryScan::OnEnd() {
 
 void HistoryScan::OpenMission(std::string_view piece) {
     dateStamp_.assign(ExtractDateStamp(piece));
-    if (modes_.missions == MissionFolders::Any) {
-        missionName_.assign(ExtractAnyFolderMissionName(piece));
-        coopFolder_ = HasCoopFolder(missionName_);
-    } else {
-        missionName_.assign(ExtractMissionName(piece));
-    }
+    const MissionStart start = ReadMissionStart(piece, kinds_, modes_);
+    missionName_.assign(start.name);
+    coop_ = start.coop;
+    dogfight_ = start.dogfight;
     phase_ = ScanPhase::AwaitingSeat;
 }
 
@@ -238,7 +239,7 @@ void HistoryScan::CloseMission() {
     ClearSortie();
     dateStamp_.clear();
     missionName_.clear();
-    coopFolder_ = false;
+    coop_ = dogfight_ = false;
     phase_ = ScanPhase::SeekingMission;
 }
 

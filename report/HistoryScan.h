@@ -50,6 +50,20 @@ struct MissionRecord {
 // Whether the mission path holds `kind` ("/coop", "/dogfight") followed by a separator.
 bool NameHasKind(std::string_view missionName, std::string_view kind);
 
+// Whether the piece starts a mission, of any kind, as the modes read mission lines.
+bool IsMissionStartUnder(std::string_view piece, const ScanModes& modes);
+// Whether it starts a mission of a kind asked for.
+bool OpensMissionOfKinds(std::string_view piece, MissionKinds kinds, const ScanModes& modes);
+
+// A mission as its start line gives it: its name, and whether it is flown by the cooperative
+// or the dogfight rules (neither, for a net/ mission of another folder).
+struct MissionStart {
+    std::string_view name;
+    bool coop = false;
+    bool dogfight = false;
+};
+MissionStart ReadMissionStart(std::string_view piece, MissionKinds kinds, const ScanModes& modes);
+
 class MissionSink {
   public:
     virtual ~MissionSink() = default;
@@ -79,8 +93,6 @@ class HistoryScan {
     std::span<const std::string_view> Needles() const;
 
   private:
-    bool IsStart(std::string_view piece) const;
-    bool OpensMission(std::string_view piece) const;
     void OpenMission(std::string_view piece);
     void AwaitSeat(std::string_view piece);
     void TakeSeat(std::string_view cutSeatLine);
@@ -90,8 +102,8 @@ class HistoryScan {
     void SetEndClock(std::string_view endClock);
     void Write(bool withStatus);
     void CloseMission();
-    bool IsCoop() const;
-    bool IsDogfight() const;
+    bool IsCoop() const { return coop_; }
+    bool IsDogfight() const { return dogfight_; }
 
     std::string pilot_;
     std::string seatKey_;  // "seat occupied by " and the pilot's name
@@ -106,9 +118,10 @@ class HistoryScan {
     // The open mission's values, as bytes of the log.
     std::string dateStamp_;
     std::string missionName_;
-    bool coopFolder_ = false;  // with missions in any folder: the mission is cooperative
-    std::string seatTag_;      // pilot ":" aircraft token, its crew position included
-    std::string actorTag_;     // pilot ":" aircraft
+    bool coop_ = false;      // the open mission is flown by the cooperative rules
+    bool dogfight_ = false;  // or by the dogfight rules
+    std::string seatTag_;    // pilot ":" aircraft token, its crew position included
+    std::string actorTag_;   // pilot ":" aircraft
     std::string aircraft_;
     std::string startClock_;
     std::string endClock_;

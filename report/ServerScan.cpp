@@ -301,20 +301,6 @@ ScanPhase ServerScan::PhaseOf(std::size_t pilot) const {
     return phase;
 }
 
-bool ServerScan::IsStart(std::string_view piece) const {
-    if (modes_.missions == MissionFolders::Any) return IsAnyFolderMissionStart(piece);
-    return IsMissionStart(piece);
-}
-
-bool ServerScan::OpensMission(std::string_view piece) const {
-    if (modes_.missions == MissionFolders::Any) {
-        if (!IsAnyFolderMissionStart(piece)) return false;
-        return HasCoopFolder(ExtractAnyFolderMissionName(piece)) ? kinds_.coop : kinds_.dogfight;
-    }
-    return (kinds_.coop && Contains(piece, kCoopStart)) ||
-           (kinds_.dogfight && Contains(piece, kDogfightStart));
-}
-
 std::span<const std::string_view> ServerScan::Needles() {
     needles_.clear();
     if (!missionOpen_ || (!seatsOpen_ && active_.empty())) {
@@ -346,7 +332,7 @@ std::span<const std::string_view> ServerScan::Needles() {
 void ServerScan::OnPiece(std::string_view piece, std::string_view previousPrefix) {
     const bool missionWord = Contains(piece, kMissionWord);
     // A mission start closes every open mission whose "Mission END" is missing.
-    if (missionWord && IsStart(piece)) {
+    if (missionWord && IsMissionStartUnder(piece, modes_)) {
         StartMission(piece, previousPrefix);
         return;
     }
@@ -410,19 +396,13 @@ void ServerScan::StartMission(std::string_view piece, std::string_view previousP
     missionOpen_ = seatsOpen_ = coop_ = dogfight_ = false;
     dateStamp_.clear();
     missionName_.clear();
-    if (!OpensMission(piece)) return;
+    if (!OpensMissionOfKinds(piece, kinds_, modes_)) return;
     missionOpen_ = seatsOpen_ = true;
     dateStamp_.assign(ExtractDateStamp(piece));
-    if (modes_.missions == MissionFolders::Any) {
-        missionName_.assign(ExtractAnyFolderMissionName(piece));
-        const bool coopFolder = HasCoopFolder(missionName_);
-        coop_ = kinds_.coop && coopFolder;
-        dogfight_ = kinds_.dogfight && !coopFolder;
-    } else {
-        missionName_.assign(ExtractMissionName(piece));
-        coop_ = kinds_.coop && NameHasKind(missionName_, "/coop");
-        dogfight_ = kinds_.dogfight && NameHasKind(missionName_, "/dogfight");
-    }
+    const MissionStart start = ReadMissionStart(piece, kinds_, modes_);
+    missionName_.assign(start.name);
+    coop_ = start.coop;
+    dogfight_ = start.dogfight;
 }
 
 void ServerScan::EndMission(std::string_view piece) {

@@ -74,8 +74,6 @@ class ServerScan {
         std::string lastSighting;  // the latest line naming the actor; empty before one
     };
 
-    bool IsStart(std::string_view piece) const;
-    bool OpensMission(std::string_view piece) const;
     void StartMission(std::string_view piece, std::string_view previousPrefix);
     void EndMission(std::string_view piece);
     void WatchFlying(std::string_view piece);
