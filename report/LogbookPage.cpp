@@ -1,0 +1,843 @@
+#include "report/LogbookPage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "log/DateStamp.h"
+#include "report/ReportLine.h"
+#include "text/Utf8.h"
+
+namespace sortiebook {
+
+namespace {
+
+constexpr std::size_t kFlushSize = 64 * 1024;
+constexpr char kEllipsis[] = "\xE2\x80\xA6";  // U+2026
+constexpr char kDash[] = "\xE2\x80\x94";      // U+2014, for a value the log does not give
+constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+// Beyond this many months between the first and the last, the month chart shows only the
+// months flown, so a stamp of a far year does not draw thousands of empty columns.
+constexpr int kMaxMonthSpan = 60;
+// The bars a chart draws before the rest are added up as one.
+constexpr std::size_t kServerAircraftBars = 15;
+constexpr std::size_t kPilotAircraftBars = 10;
+constexpr std::size_t kOutcomeBars = 8;
+constexpr std::size_t kLabelChars = 22;
+
+constexpr char kStyle[] = R"(
+:root { --ink: #1c2230; --muted: #5b6475; --line: #dde1e8; --panel: #f4f6f9;
+  --bar: #2f68b0; --other: #8e98a8; --unknown: #b0b7c3; }
+* { box-sizing: border-box; }
+body { margin: 0; color: var(--ink); background: #fff;
+  font: 15px/1.5 system-ui, "Segoe UI", Roboto, "Noto Sans", "DejaVu Sans", sans-serif; }
+main { max-width: 1120px; margin: 0 auto; padding: 28px 32px 56px; }
+h1 { font-size: 1.9rem; line-height: 1.2; margin: 0 0 6px; }
+h2 { font-size: 1.25rem; margin: 40px 0 12px; padding-bottom: 4px; border-bottom: 2px solid var(--line); }
+h3 { font-size: 1.1rem; margin: 0 0 8px; }
+.source { color: var(--muted); margin: 0; overflow-wrap: anywhere; }
+.stats { display: grid; grid-template-columns: repeat(auto-fit, minmax(150px, 1fr)); gap: 12px;
+  margin: 20px 0 0; }
+.stats dd.long { font-size: 1rem; padding-top: 4px; }
+.stats div { background: var(--panel); border-radius: 8px; padding: 10px 14px; }
+.stats dt { color: var(--muted); font-size: 0.8rem; text-transform: uppercase; letter-spacing: 0.04em; }
+.stats dd { margin: 2px 0 0; font-size: 1.3rem; line-height: 1.3; font-weight: 600; font-variant-numeric: tabular-nums;
+  overflow-wrap: anywhere; }
+.charts { margin-top: 28px; display: grid; grid-template-columns: repeat(auto-fit, minmax(420px, 1fr)); gap: 20px 32px; }
+figure { margin: 0; }
+figcaption { font-weight: 600; margin-bottom: 4px; }
+svg { display: block; width: 100%; height: auto; font-family: inherit; }
+svg.bars { max-width: 600px; }
+svg text { fill: var(--ink); font-size: 13px; }
+svg .tick { fill: var(--muted); font-size: 12px; }
+svg .axis { fill: var(--muted); font-size: 12px; font-weight: 600; }
+svg .grid { stroke: var(--line); stroke-width: 1; }
+svg .base { stroke: var(--muted); stroke-width: 1; }
+svg .bar { fill: var(--bar); }
+svg .other { fill: var(--other); }
+svg .unknown { fill: var(--unknown); }
+.note { color: var(--muted); }
+.table-wrap { overflow-x: auto; }
+table { border-collapse: collapse; width: 100%; font-size: 0.9rem; font-variant-numeric: tabular-nums; }
+caption { text-align: left; color: var(--muted); padding-bottom: 6px; }
+th, td { text-align: left; vertical-align: top; padding: 5px 10px; border-bottom: 1px solid var(--line); }
+thead th { background: var(--panel); border-bottom: 2px solid var(--line); white-space: nowrap; }
+tbody th { font-weight: 600; }
+tbody tr:nth-child(even) { background: #fafbfc; }
+.num { text-align: right; white-space: nowrap; }
+.nowrap { white-space: nowrap; }
+th button { all: inherit; display: inline; padding: 0; margin: 0; border: 0; background: none; cursor: pointer; }
+th[aria-sort=descending] button::after { content: " \25BE"; }
+th[aria-sort=ascending] button::after { content: " \25B4"; }
+.pilot { margin-top: 32px; padding-top: 16px; border-top: 1px solid var(--line); }
+.pilot .stats { margin: 0 0 12px; }
+.pilot .stats div { padding: 6px 12px; }
+.pilot .stats dd { font-size: 1.05rem; }
+.pilot .stats dd.long { font-size: 0.95rem; }
+a { color: var(--bar); }
+@media print {
+  body { font-size: 10pt; }
+  main { max-width: none; padding: 0; }
+  h2 { margin-top: 18pt; }
+  a { color: inherit; text-decoration: none; }
+  .charts { display: block; }
+  figure, .stats, tr, .pilot { break-inside: avoid; }
+  figure { margin-bottom: 12pt; }
+  thead { display: table-header-group; }
+  .stats div, thead th { background: none; border: 1px solid var(--line); }
+}
+)";
+
+// Sorts a table by the column whose header is pressed; numbers sort by their data-v.
+// The table reads the same without it, in its written order.
+constexpr char kSortScript[] = R"(
+document.querySelectorAll("table.sortable").forEach(function (table) {
+  var heads = table.tHead.rows[0].cells;
+  Array.prototype.forEach.call(heads, function (th, col) {
+    var button = document.createElement("button");
+    button.type = "button";
+    button.textContent = th.textContent;
+    th.textContent = "";
+    th.appendChild(button);
+    button.addEventListener("click", function () {
+      var down = th.getAttribute("aria-sort") !== "descending";
+      Array.prototype.forEach.call(heads, function (h) { h.removeAttribute("aria-sort"); });
+      th.setAttribute("aria-sort", down ? "descending" : "ascending");
+      var body = table.tBodies[0];
+      var rows = Array.prototype.slice.call(body.rows);
+      rows.sort(function (a, b) {
+        var x = a.cells[col], y = b.cells[col];
+        var c = x.dataset.v !== undefined ? x.dataset.v - y.dataset.v
+                                          : x.textContent.localeCompare(y.textContent);
+        return down ? -c : c;
+      });
+      rows.forEach(function (row) { body.appendChild(row); });
+    });
+  });
+});
+)";
+
+// Whether the byte starts a UTF-8 sequence (is not a continuation byte).
+bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+// The text cut to `maxChars` characters, an ellipsis marking the cut.
+std::string Shorten(std::string_view utf8, std::size_t maxChars) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (!StartsCharacter(utf8[i])) continue;
+        if (chars == maxChars - 1) {
+            // Room for the ellipsis only if more than one character is left.
+            std::size_t rest = 0;
+            for (std::size_t j = i; j < utf8.size(); ++j) rest += StartsCharacter(utf8[j]);
+            if (rest <= 1) return std::string(utf8);
+            return std::string(utf8.substr(0, i)) + kEllipsis;
+        }
+        ++chars;
+    }
+    return std::string(utf8);
+}
+
+std::string Number(long long value) { return std::to_string(value); }
+
+// A coordinate with one decimal, written the same whatever the locale.
+std::string Coord(double value) {
+    const long long tenths = std::llround(value * 10);
+    std::string text = tenths < 0 ? "-" : "";
+    const long long magnitude = tenths < 0 ? -tenths : tenths;
+    text += std::to_string(magnitude / 10);
+    if (magnitude % 10 != 0) text += "." + std::to_string(magnitude % 10);
+    return text;
+}
+
+// "6 h 40 m", "12 m", "45 s": a chart's value label.
+std::string ShortDuration(long long seconds) {
+    if (seconds >= 3600) {
+        const long long minutes = seconds / 60 % 60;
+        return Number(seconds / 3600) + " h " + (minutes < 10 ? "0" : "") + Number(minutes) + " m";
+    }
+    if (seconds >= 60) return Number(seconds / 60) + " m";
+    return Number(seconds) + " s";
+}
+
+std::string Plural(long long count, const char* one, const char* many) {
+    return Number(count) + " " + (count == 1 ? one : many);
+}
+
+std::string MonthLabel(int key) { return kMonthNames[key % 12]; }
+std::string YearLabel(int key) { return Number(key / 12); }
+
+// The stamp without its brackets, for display.
+std::string StampText(const std::string& stamp) {
+    if (stamp.size() >= 2 && stamp.front() == '[' && stamp.back() == ']') {
+        return stamp.substr(1, stamp.size() - 2);
+    }
+    return stamp;
+}
+
+// A number that sorts stamps in time, 0 for a stamp that cannot be read.
+long long StampOrder(const std::string& stamp) {
+    const auto date = ParseDateStamp(FromUtf8(stamp));
+    if (!date) return 0;
+    return ((static_cast<long long>(date->year) * 12 + date->month) * 32 + date->day) * 86400 +
+           date->seconds;
+}
+
+// The unit of a time axis: the largest in which the longest bar is at least 2 units long.
+struct TimeUnit {
+    long long seconds;
+    const char* name;
+};
+TimeUnit UnitFor(long long maxSeconds) {
+    if (maxSeconds >= 2 * 3600) return {3600, "hours"};
+    if (maxSeconds >= 2 * 60) return {60, "minutes"};
+    return {1, "seconds"};
+}
+
+// A step of 1, 2 or 5 times a power of ten that cuts [0, max] into about four parts.
+double NiceStep(double max) {
+    if (max <= 0) return 1;
+    const double raw = max / 4;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double factor : {1.0, 2.0, 5.0}) {
+        if (raw <= factor * magnitude) return factor * magnitude;
+    }
+    return 10 * magnitude;
+}
+
+std::string TickLabel(double value) {
+    const long long tenths = std::llround(value * 10);
+    return tenths % 10 == 0 ? Number(tenths / 10) : Coord(value);
+}
+
+// One bar of a horizontal bar chart.
+struct Bar {
+    std::string label;  // UTF-8, not yet escaped
+    long long value;    // seconds or a count
+    std::string valueText;
+    std::string tooltip;
+    const char* style;  // "bar" or "other"
+};
+
+class Page {
+  public:
+    explicit Page(const PageOutput& out) : out_(out) {}
+    ~Page() = default;
+    Page(const Page&) = delete;
+    Page& operator=(const Page&) = delete;
+
+    Page& operator<<(std::string_view raw) {
+        buffer_.append(raw);
+        if (buffer_.size() >= kFlushSize) Flush();
+        return *this;
+    }
+    // Text from the log, escaped.
+    Page& Text(std::string_view utf8) { return *this << EscapeHtml(utf8); }
+    void Flush() {
+        if (!buffer_.empty()) out_(buffer_);
+        buffer_.clear();
+    }
+
+    void Begin(const std::string& title) {
+        *this << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+              << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+              // Nothing from outside the file, even if a browser found something to fetch.
+              << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                 "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
+              << "<title>";
+        Text(title);
+        *this << "</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n<main>\n";
+    }
+    void End(bool withSortScript) {
+        *this << "</main>\n";
+        if (withSortScript) *this << "<script>" << kSortScript << "</script>\n";
+        *this << "</body>\n</html>\n";
+        Flush();
+    }
+
+    void Header(const std::string& heading, const PageSource& source) {
+        *this << "<header>\n<h1>";
+        Text(heading);
+        *this << "</h1>\n<p class=\"source\">";
+        Text(source.logs);
+        if (!source.selection.empty()) {
+            *this << " &middot; ";
+            Text(source.selection);
+        }
+        *this << "</p>\n</header>\n";
+    }
+
+    // A list of name and value pairs shown as cards. The values are escaped here.
+    void Stats(const std::vector<std::pair<std::string, std::string>>& stats, const char* label) {
+        *this << "<dl class=\"stats\" aria-label=\"" << label << "\">\n";
+        for (const auto& [name, value] : stats) {
+            // A date does not fit the cards' large figures.
+            *this << "<div><dt>" << name << "</dt><dd"
+                  << (value.size() > 12 ? " class=\"long\"" : "") << ">";
+            Text(value);
+            *this << "</dd></div>\n";
+        }
+        *this << "</dl>\n";
+    }
+
+    std::string NextId() { return "chart-" + Number(++charts_); }
+
+    // A horizontal bar chart, the label of each bar to its left and its value to its right.
+    void BarChart(const std::string& caption, const std::vector<Bar>& bars, bool timeAxis) {
+        if (bars.empty()) return;
+        constexpr double kWidth = 560, kLabelRight = 168, kBarLeft = 174, kBarRight = 470;
+        constexpr double kTop = 6, kRow = 26, kBarHeight = 17;
+        long long max = 0;
+        for (const Bar& bar : bars) max = std::max(max, bar.value);
+        const TimeUnit unit = timeAxis ? UnitFor(max) : TimeUnit{1, "missions"};
+        const double maxUnits = static_cast<double>(max) / static_cast<double>(unit.seconds);
+        const double step = timeAxis ? NiceStep(maxUnits) : std::max(1.0, NiceStep(maxUnits));
+        const double axisMax = std::max(step, std::ceil(maxUnits / step - 1e-9) * step);
+        const double scale = (kBarRight - kBarLeft) / (axisMax * static_cast<double>(unit.seconds));
+        const double plotBottom = kTop + kRow * static_cast<double>(bars.size());
+        const double height = plotBottom + 44;
+
+        const std::string id = NextId();
+        *this << "<figure>\n<figcaption id=\"" << id << "-c\">";
+        Text(caption);
+        *this << "</figcaption>\n<svg class=\"bars\" viewBox=\"0 0 " << Coord(kWidth) << " "
+              << Coord(height) << "\" role=\"img\" aria-labelledby=\"" << id
+              << "-t\">\n<title id=\"" << id << "-t\">";
+        Text(caption);
+        *this << ": ";
+        for (std::size_t i = 0; i < bars.size(); ++i) {
+            Text((i ? "; " : "") + bars[i].label + " " + bars[i].valueText);
+        }
+        *this << "</title>\n";
+        for (double tick = 0; tick <= axisMax + 1e-9; tick += step) {
+            const std::string x =
+                Coord(kBarLeft + tick * static_cast<double>(unit.seconds) * scale);
+            *this << "<line class=\"grid\" x1=\"" << x << "\" y1=\"" << Coord(kTop - 2)
+                  << "\" x2=\"" << x << "\" y2=\"" << Coord(plotBottom) << "\"/>"
+                  << "<text class=\"tick\" x=\"" << x << "\" y=\"" << Coord(plotBottom + 16)
+                  << "\" text-anchor=\"middle\">" << TickLabel(tick) << "</text>\n";
+        }
+        *this << "<line class=\"base\" x1=\"" << Coord(kBarLeft) << "\" y1=\"" << Coord(kTop - 2)
+              << "\" x2=\"" << Coord(kBarLeft) << "\" y2=\"" << Coord(plotBottom) << "\"/>\n";
+        for (std::size_t i = 0; i < bars.size(); ++i) {
+            const Bar& bar = bars[i];
+            const double y = kTop + kRow * static_cast<double>(i);
+            const double length = static_cast<double>(bar.value) * scale;
+            *this << "<g><title>";
+            Text(bar.tooltip);
+            *this << "</title><text x=\"" << Coord(kLabelRight) << "\" y=\""
+                  << Coord(y + kBarHeight - 4) << "\" text-anchor=\"end\">";
+            Text(Shorten(bar.label, kLabelChars));
+            *this << "</text><rect class=\"" << bar.style << "\" x=\"" << Coord(kBarLeft)
+                  << "\" y=\"" << Coord(y + 2) << "\" width=\"" << Coord(std::max(length, 1.0))
+                  << "\" height=\"" << Coord(kBarHeight) << "\" rx=\"2\"/><text x=\""
+                  << Coord(kBarLeft + length + 6) << "\" y=\"" << Coord(y + kBarHeight - 4)
+                  << "\">";
+            Text(bar.valueText);
+            *this << "</text></g>\n";
+        }
+        *this << "<text class=\"axis\" x=\"" << Coord((kBarLeft + kBarRight) / 2) << "\" y=\""
+              << Coord(plotBottom + 36) << "\" text-anchor=\"middle\">"
+              << (timeAxis ? std::string("Time flown (") + unit.name + ")"
+                           : std::string("Missions"))
+              << "</text>\n</svg>\n</figure>\n";
+    }
+
+    // Time flown per month as columns, the months without a readable date as the last one.
+    void MonthChart(const std::string& caption, const std::map<int, FlightTotals>& months,
+                    const FlightTotals& unknown) {
+        struct Column {
+            int key;  // -1: date unknown
+            FlightTotals totals;
+        };
+        std::vector<Column> columns;
+        if (!months.empty()) {
+            const int first = months.begin()->first, last = months.rbegin()->first;
+            if (last - first < kMaxMonthSpan) {
+                for (int key = first; key <= last; ++key) {
+                    const auto it = months.find(key);
+                    columns.push_back({key, it == months.end() ? FlightTotals{} : it->second});
+                }
+            } else {
+                for (const auto& [key, totals] : months) columns.push_back({key, totals});
+            }
+        }
+        if (unknown.missions > 0) columns.push_back({-1, unknown});
+        if (columns.empty()) return;
+
+        constexpr double kWidth = 1000, kLeft = 64, kRight = 984, kTop = 26, kPlotBottom = 226;
+        constexpr double kHeight = 290;
+        long long max = 0;
+        for (const Column& column : columns) max = std::max(max, column.totals.seconds);
+        const TimeUnit unit = UnitFor(max);
+        const double maxUnits = static_cast<double>(max) / static_cast<double>(unit.seconds);
+        const double step = NiceStep(maxUnits);
+        const double axisMax = std::max(step, std::ceil(maxUnits / step - 1e-9) * step);
+        const double scale = (kPlotBottom - kTop) / (axisMax * static_cast<double>(unit.seconds));
+        const double slot = (kRight - kLeft) / static_cast<double>(columns.size());
+        const double barWidth = std::min(slot * 0.7, 56.0);
+        // Labels at least 34 units apart: every n-th column is labelled when they are narrow.
+        const std::size_t labelEvery =
+            static_cast<std::size_t>(std::max(1.0, std::ceil(34.0 / slot)));
+        const bool valueLabels = slot >= 64;
+
+        const std::string id = NextId();
+        *this << "<figure>\n<figcaption id=\"" << id << "-c\">";
+        Text(caption);
+        *this << "</figcaption>\n<svg viewBox=\"0 0 " << Coord(kWidth) << " " << Coord(kHeight)
+              << "\" role=\"img\" aria-labelledby=\"" << id << "-t\">\n<title id=\"" << id
+              << "-t\">";
+        Text(caption);
+        *this << ": ";
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const Column& column = columns[i];
+            *this << (i ? "; " : "")
+                  << (column.key < 0 ? "date unknown"
+                                     : MonthLabel(column.key) + " " + YearLabel(column.key))
+                  << " " << ShortDuration(column.totals.seconds);
+        }
+        *this << "</title>\n";
+        for (double tick = 0; tick <= axisMax + 1e-9; tick += step) {
+            const std::string y =
+                Coord(kPlotBottom - tick * static_cast<double>(unit.seconds) * scale);
+            *this << "<line class=\"grid\" x1=\"" << Coord(kLeft) << "\" y1=\"" << y << "\" x2=\""
+                  << Coord(kRight) << "\" y2=\"" << y << "\"/>"
+                  << "<text class=\"tick\" x=\"" << Coord(kLeft - 8) << "\" y=\"" << y
+                  << "\" dy=\"4\" text-anchor=\"end\">" << TickLabel(tick) << "</text>\n";
+        }
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const Column& column = columns[i];
+            const double center = kLeft + slot * (static_cast<double>(i) + 0.5);
+            const double height = static_cast<double>(column.totals.seconds) * scale;
+            const std::string name = column.key < 0
+                                         ? std::string("date unknown")
+                                         : MonthLabel(column.key) + " " + YearLabel(column.key);
+            *this << "<g><title>" << name << ": " << FormatFlightTime(column.totals.seconds)
+                  << " in " << Plural(column.totals.missions, "mission", "missions") << "</title>";
+            if (column.totals.seconds > 0) {
+                *this << "<rect class=\"" << (column.key < 0 ? "unknown" : "bar") << "\" x=\""
+                      << Coord(center - barWidth / 2) << "\" y=\"" << Coord(kPlotBottom - height)
+                      << "\" width=\"" << Coord(barWidth) << "\" height=\"" << Coord(height)
+                      << "\" rx=\"2\"/>";
+            }
+            if (valueLabels) {
+                *this << "<text x=\"" << Coord(center) << "\" y=\""
+                      << Coord(kPlotBottom - height - 6) << "\" text-anchor=\"middle\">"
+                      << ShortDuration(column.totals.seconds) << "</text>";
+            }
+            if (column.key < 0) {
+                *this << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
+                      << Coord(kPlotBottom + 18) << "\" text-anchor=\"middle\">date</text>"
+                      << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
+                      << Coord(kPlotBottom + 34) << "\" text-anchor=\"middle\">unknown</text>";
+            } else if (i % labelEvery == 0) {
+                *this << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
+                      << Coord(kPlotBottom + 18) << "\" text-anchor=\"middle\">"
+                      << MonthLabel(column.key) << "</text>";
+                // The year under every month when there are few, else under the first and
+                // under each January.
+                if (columns.size() <= 24 || i == 0 ||
+                    column.key % 12 < static_cast<int>(labelEvery)) {
+                    *this << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
+                          << Coord(kPlotBottom + 34) << "\" text-anchor=\"middle\">"
+                          << YearLabel(column.key) << "</text>";
+                }
+            }
+            *this << "</g>\n";
+        }
+        *this << "<line class=\"base\" x1=\"" << Coord(kLeft) << "\" y1=\"" << Coord(kPlotBottom)
+              << "\" x2=\"" << Coord(kRight) << "\" y2=\"" << Coord(kPlotBottom) << "\"/>\n"
+              << "<text class=\"axis\" transform=\"translate(16 " << Coord((kTop + kPlotBottom) / 2)
+              << ") rotate(-90)\" text-anchor=\"middle\">Time flown (" << unit.name
+              << ")</text>\n<text class=\"axis\" x=\"" << Coord((kLeft + kRight) / 2) << "\" y=\""
+              << Coord(kHeight - 8)
+              << "\" text-anchor=\"middle\">Month of the mission&#39;s date stamp</text>\n"
+              << "</svg>\n</figure>\n";
+    }
+
+  private:
+    const PageOutput& out_;
+    std::string buffer_;
+    int charts_ = 0;
+};
+
+// The first `keep` bars as they are, the rest added up as one grey bar.
+template <typename Item, typename MakeBar, typename Value>
+std::vector<Bar> TopBars(
+    const std::vector<Item>& items, std::size_t keep, MakeBar makeBar, Value value,
+    const std::string& restName,
+    const std::function<Bar(const std::string&, long long, long long)>& makeRest) {
+    std::vector<Bar> bars;
+    long long rest = 0, restCount = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i < keep || items.size() == keep + 1) {
+            bars.push_back(makeBar(items[i]));
+        } else {
+            rest += value(items[i]);
+            ++restCount;
+        }
+    }
+    if (restCount > 0) bars.push_back(makeRest(restName, rest, restCount));
+    return bars;
+}
+
+using AircraftRow = std::pair<std::string, FlightTotals>;
+
+// The aircraft, most time flown first (then most missions; equal ones in order of appearance).
+std::vector<AircraftRow> SortedAircraft(std::vector<AircraftRow> rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const AircraftRow& a, const AircraftRow& b) {
+        return a.second.seconds != b.second.seconds ? a.second.seconds > b.second.seconds
+                                                    : a.second.missions > b.second.missions;
+    });
+    return rows;
+}
+
+std::vector<Bar> AircraftBars(const std::vector<AircraftRow>& sorted, std::size_t keep) {
+    return TopBars(
+        sorted, keep,
+        [](const AircraftRow& row) {
+            return Bar{row.first, row.second.seconds, ShortDuration(row.second.seconds),
+                       row.first + ": " + FormatFlightTime(row.second.seconds) + " in " +
+                           Plural(row.second.missions, "mission", "missions"),
+                       "bar"};
+        },
+        [](const AircraftRow& row) { return row.second.seconds; }, "other aircraft",
+        [](const std::string& name, long long seconds, long long count) {
+            return Bar{name, seconds, ShortDuration(seconds),
+                       Plural(count, "other aircraft", "other aircraft") + ": " +
+                           FormatFlightTime(seconds),
+                       "other"};
+        });
+}
+
+std::vector<Bar> OutcomeBars(std::vector<std::pair<std::string, long long>> outcomes) {
+    using Row = std::pair<std::string, long long>;
+    std::stable_sort(outcomes.begin(), outcomes.end(),
+                     [](const Row& a, const Row& b) { return a.second > b.second; });
+    // "other" always goes last, whatever its count.
+    std::vector<Row> rows;
+    long long other = 0;
+    for (Row& row : outcomes) {
+        if (row.first == "other") {
+            other += row.second;
+        } else {
+            rows.push_back(std::move(row));
+        }
+    }
+    auto makeBar = [](const std::string& name, long long count, const char* style) {
+        return Bar{name, count, Number(count), name + ": " + Plural(count, "mission", "missions"),
+                   style};
+    };
+    std::vector<Bar> bars = TopBars(
+        rows, kOutcomeBars, [&](const Row& row) { return makeBar(row.first, row.second, "bar"); },
+        [](const Row& row) { return row.second; }, "other",
+        [&](const std::string& name, long long count, long long) {
+            return makeBar(name, count + other, "other");
+        });
+    if (other > 0 && (bars.empty() || bars.back().label != "other")) {
+        bars.push_back(makeBar("other", other, "other"));
+    }
+    return bars;
+}
+
+std::string DateOrDash(const std::string& stamp) {
+    return stamp.empty() ? std::string(kDash) : StampText(stamp);
+}
+
+std::vector<std::pair<std::string, std::string>> PilotStats(const PilotLogbook& pilot) {
+    return {{"Missions", Number(pilot.totals.missions)},
+            {"Time flown", FormatFlightTime(pilot.totals.seconds)},
+            {"Aircraft", Number(static_cast<long long>(pilot.aircraft.size()))},
+            {"First mission", DateOrDash(pilot.firstDate)},
+            {"Last mission", DateOrDash(pilot.lastDate)}};
+}
+
+void MissionTable(Page& page, const PilotLogbook& pilot) {
+    page << "<div class=\"table-wrap\">\n<table id=\"missions\">\n<caption>"
+         << Plural(static_cast<long long>(pilot.missions.size()), "mission", "missions")
+         << " in the order of the log</caption>\n<thead><tr><th scope=\"col\">Date</th>"
+         << "<th scope=\"col\">Mission</th><th scope=\"col\">Start</th>"
+         << "<th scope=\"col\">End</th><th scope=\"col\" class=\"num\">Elapsed</th>"
+         << "<th scope=\"col\">Aircraft</th><th scope=\"col\">Outcome</th></tr></thead>\n<tbody>\n";
+    for (const LogbookMission& m : pilot.missions) {
+        page << "<tr><td class=\"nowrap\">";
+        page.Text(StampText(m.date));
+        page << "</td><td>";
+        page.Text(m.mission);
+        page << "</td><td class=\"nowrap\">";
+        page.Text(m.start);
+        page << "</td><td class=\"nowrap\">";
+        page.Text(m.end);
+        page << "</td><td class=\"num\">";
+        page.Text(m.elapsed);
+        page << "</td><td>";
+        page.Text(m.aircraft);
+        page << "</td><td>";
+        page.Text(m.status);
+        page << "</td></tr>\n";
+    }
+    page << "</tbody>\n</table>\n</div>\n";
+}
+
+}  // namespace
+
+void PilotLogbook::Add(const MissionRecord& mission, std::optional<long long> seconds) {
+    const long long flown = seconds.value_or(0);
+    ++totals.missions;
+    totals.seconds += flown;
+
+    std::string stamp = ToUtf8(mission.dateStamp);
+    if (totals.missions == 1) firstDate = stamp;
+
+    std::string aircraftName = ToUtf8(mission.aircraft);
+    auto it = std::find_if(aircraft.begin(), aircraft.end(),
+                           [&](const auto& row) { return row.first == aircraftName; });
+    if (it == aircraft.end()) it = aircraft.insert(it, {aircraftName, FlightTotals{}});
+    ++it->second.missions;
+    it->second.seconds += flown;
+
+    FlightTotals& month = [&]() -> FlightTotals& {
+        const auto date = ParseDateStamp(mission.dateStamp);
+        return date ? months[date->year * 12 + date->month - 1] : dateUnknown;
+    }();
+    ++month.missions;
+    month.seconds += flown;
+
+    const std::string status = mission.hasStatus ? ToUtf8(mission.statusText) : std::string();
+    std::string group = OutcomeGroup(status);
+    auto outcome = std::find_if(outcomes.begin(), outcomes.end(),
+                                [&](const auto& row) { return row.first == group; });
+    if (outcome == outcomes.end()) {
+        if (outcomes.size() >= kMaxOutcomeGroups) group = "other";
+        outcome = std::find_if(outcomes.begin(), outcomes.end(),
+                               [&](const auto& row) { return row.first == group; });
+        if (outcome == outcomes.end()) outcome = outcomes.insert(outcome, {group, 0});
+    }
+    ++outcome->second;
+
+    if (keepMissions) {
+        missions.push_back({stamp, ToUtf8(mission.missionName), ToUtf8(mission.startClock),
+                            ToUtf8(mission.endClock), ToUtf8(ElapsedColumn(mission)),
+                            std::move(aircraftName), status, mission.hasStatus});
+    }
+    lastDate = std::move(stamp);
+}
+
+std::string OutcomeGroup(std::string_view status) {
+    constexpr std::size_t kMaxWords = 3;
+    std::vector<std::string_view> words;
+    std::size_t pos = 0;
+    bool more = false;
+    while (pos < status.size()) {
+        while (pos < status.size() && (status[pos] == ' ' || status[pos] == '\t')) ++pos;
+        if (pos == status.size()) break;
+        if (words.size() == kMaxWords) {
+            more = true;
+            break;
+        }
+        std::size_t end = pos;
+        while (end < status.size() && status[end] != ' ' && status[end] != '\t') ++end;
+        words.push_back(status.substr(pos, end - pos));
+        pos = end;
+        if (words.back() == "by") {
+            // Who did it is another side each time.
+            more = status.find_first_not_of(" \t", pos) != std::string_view::npos;
+            break;
+        }
+    }
+    if (words.empty()) return "no outcome";
+    std::string group;
+    for (const std::string_view word : words) {
+        if (!group.empty()) group.push_back(' ');
+        group.append(word);
+    }
+    if (more) group += std::string(" ") + kEllipsis;
+    return group;
+}
+
+std::string EscapeHtml(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            case '\t':
+            case '\n':
+            case '\r':
+                out.push_back(c);
+                break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    out += "\xEF\xBF\xBD";
+                } else if (byte == 0xC2 && i + 1 < utf8.size() &&
+                           static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
+                    out += "\xEF\xBF\xBD";  // a C1 control, U+0080 to U+009F
+                    ++i;
+                } else {
+                    out.push_back(c);
+                }
+        }
+    }
+    return out;
+}
+
+std::string FormatFlightTime(long long seconds) {
+    auto two = [](long long value) { return (value < 10 ? "0" : "") + Number(value); };
+    return two(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
+}
+
+void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const PageOutput& out) {
+    Page page(out);
+    page.Begin("Logbook of " + pilot.name);
+    page.Header("Logbook of " + pilot.name, source);
+    page.Stats(PilotStats(pilot), "Totals");
+
+    if (pilot.totals.missions == 0) {
+        page << "<p class=\"note\">No mission of the kinds asked for in the log.</p>\n";
+        page.End(false);
+        return;
+    }
+    page << "<section aria-label=\"Charts\">\n<h2>Where the hours went</h2>\n";
+    page.MonthChart("Time flown per month", pilot.months, pilot.dateUnknown);
+    page << "<div class=\"charts\">\n";
+    page.BarChart("Time flown per aircraft",
+                  AircraftBars(SortedAircraft(pilot.aircraft), kPilotAircraftBars), true);
+    page.BarChart("Outcomes", OutcomeBars(pilot.outcomes), false);
+    page << "</div>\n</section>\n<section>\n<h2>Missions</h2>\n";
+    MissionTable(page, pilot);
+    page << "</section>\n";
+    page.End(false);
+}
+
+void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& source,
+                     const PageOutput& out) {
+    // The table's order: most time flown first, then most missions, then as given.
+    std::vector<std::size_t> order(pilots.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const FlightTotals &x = pilots[a].totals, &y = pilots[b].totals;
+        return x.seconds != y.seconds ? x.seconds > y.seconds : x.missions > y.missions;
+    });
+
+    FlightTotals totals;
+    std::map<int, FlightTotals> months;
+    FlightTotals dateUnknown;
+    std::map<std::string, FlightTotals> aircraft;
+    std::string first, last;
+    long long firstOrder = 0, lastOrder = 0;
+    for (const PilotLogbook& pilot : pilots) {
+        totals.missions += pilot.totals.missions;
+        totals.seconds += pilot.totals.seconds;
+        for (const auto& [key, month] : pilot.months) {
+            months[key].missions += month.missions;
+            months[key].seconds += month.seconds;
+        }
+        dateUnknown.missions += pilot.dateUnknown.missions;
+        dateUnknown.seconds += pilot.dateUnknown.seconds;
+        for (const auto& [name, flown] : pilot.aircraft) {
+            aircraft[name].missions += flown.missions;
+            aircraft[name].seconds += flown.seconds;
+        }
+        if (const long long o = StampOrder(pilot.firstDate); o && (!firstOrder || o < firstOrder)) {
+            firstOrder = o;
+            first = pilot.firstDate;
+        }
+        if (const long long o = StampOrder(pilot.lastDate); o && o > lastOrder) {
+            lastOrder = o;
+            last = pilot.lastDate;
+        }
+    }
+    const std::vector<AircraftRow> serverAircraft =
+        SortedAircraft(std::vector<AircraftRow>(aircraft.begin(), aircraft.end()));
+
+    Page page(out);
+    page.Begin("Server logbook");
+    page.Header("Server logbook", source);
+    page.Stats({{"Pilots", Number(static_cast<long long>(pilots.size()))},
+                {"Missions", Number(totals.missions)},
+                {"Time flown", FormatFlightTime(totals.seconds)},
+                {"First mission", DateOrDash(first)},
+                {"Last mission", DateOrDash(last)}},
+               "Totals");
+    if (pilots.empty()) {
+        page << "<p class=\"note\">No pilot takes a seat in the log.</p>\n";
+        page.End(false);
+        return;
+    }
+
+    if (totals.missions > 0) {
+        page << "<section aria-label=\"Charts\">\n<h2>The server month by month</h2>\n";
+        page.MonthChart("Time flown per month, all pilots", months, dateUnknown);
+        page << "<h2>Aircraft most flown</h2>\n";
+        page.BarChart("Time flown per aircraft, all pilots",
+                      AircraftBars(serverAircraft, kServerAircraftBars), true);
+        page << "</section>\n";
+    }
+
+    page << "<section>\n<h2>Pilots</h2>\n<div class=\"table-wrap\">\n"
+         << "<table id=\"pilots\" class=\"sortable\">\n<caption>Most time flown first";
+    page << "</caption>\n<thead><tr><th scope=\"col\">Pilot</th>"
+         << "<th scope=\"col\" class=\"num\">Missions</th>"
+         << "<th scope=\"col\" class=\"num\" aria-sort=\"descending\">Time flown</th>"
+         << "<th scope=\"col\">Aircraft most flown</th><th scope=\"col\">First mission</th>"
+         << "<th scope=\"col\">Last mission</th></tr></thead>\n<tbody>\n";
+    for (const std::size_t i : order) {
+        const PilotLogbook& pilot = pilots[i];
+        const std::vector<AircraftRow> sorted = SortedAircraft(pilot.aircraft);
+        // A pilot with no mission of the kinds asked for has no section to link to.
+        const bool flew = pilot.totals.missions > 0;
+        page << "<tr><th scope=\"row\">";
+        if (flew) page << "<a href=\"#pilot-" << Number(static_cast<long long>(i)) << "\">";
+        page.Text(pilot.name);
+        page << (flew ? "</a></th>" : "</th>") << "<td class=\"num\" data-v=\""
+             << Number(pilot.totals.missions) << "\">" << Number(pilot.totals.missions)
+             << "</td><td class=\"num\" data-v=\"" << Number(pilot.totals.seconds) << "\">"
+             << FormatFlightTime(pilot.totals.seconds) << "</td><td>";
+        page.Text(sorted.empty() ? std::string() : sorted.front().first);
+        page << "</td><td class=\"nowrap\" data-v=\"" << Number(StampOrder(pilot.firstDate))
+             << "\">";
+        page.Text(StampText(pilot.firstDate));
+        page << "</td><td class=\"nowrap\" data-v=\"" << Number(StampOrder(pilot.lastDate))
+             << "\">";
+        page.Text(StampText(pilot.lastDate));
+        page << "</td></tr>\n";
+    }
+    page << "</tbody>\n</table>\n</div>\n</section>\n";
+
+    page << "<section>\n<h2>Each pilot</h2>\n";
+    for (const std::size_t i : order) {
+        const PilotLogbook& pilot = pilots[i];
+        if (pilot.totals.missions == 0) continue;
+        page << "<section class=\"pilot\" id=\"pilot-" << Number(static_cast<long long>(i))
+             << "\">\n<h3>";
+        page.Text(pilot.name);
+        page << "</h3>\n";
+        page.Stats(PilotStats(pilot), "Totals");
+        page << "<div class=\"charts\">\n";
+        page.BarChart("Time flown per aircraft",
+                      AircraftBars(SortedAircraft(pilot.aircraft), kPilotAircraftBars), true);
+        page.BarChart("Outcomes", OutcomeBars(pilot.outcomes), false);
+        page << "</div>\n";
+        page << "</section>\n";
+    }
+    page << "</section>\n";
+    page.End(true);
+}
+
+}  // namespace sortiebook
