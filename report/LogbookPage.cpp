@@ -24,7 +24,7 @@ constexpr int kMaxMonthSpan = 60;
 constexpr std::size_t kServerAircraftBars = 15;
 constexpr std::size_t kPilotAircraftBars = 10;
 constexpr std::size_t kOutcomeBars = 8;
-constexpr std::size_t kLabelChars = 22;
+constexpr std::size_t kLabelChars = 24;
 
 constexpr char kStyle[] = R"(
 :root { --ink: #1c2230; --muted: #5b6475; --line: #dde1e8; --panel: #f4f6f9;
@@ -58,6 +58,7 @@ svg .bar { fill: var(--bar); }
 svg .other { fill: var(--other); }
 svg .unknown { fill: var(--unknown); }
 .note { color: var(--muted); }
+figure .note { margin: 2px 0 0; font-size: 0.85rem; }
 .table-wrap { overflow-x: auto; }
 table { border-collapse: collapse; width: 100%; font-size: 0.9rem; font-variant-numeric: tabular-nums; }
 caption { text-align: left; color: var(--muted); padding-bottom: 6px; }
@@ -283,9 +284,21 @@ class Page {
     std::string NextId() { return "chart-" + Number(++charts_); }
 
     // A horizontal bar chart, the label of each bar to its left and its value to its right.
-    void BarChart(const std::string& caption, const std::vector<Bar>& bars, bool timeAxis) {
+    void BarChart(const std::string& caption, std::vector<Bar> bars, bool timeAxis) {
         if (bars.empty()) return;
-        constexpr double kWidth = 560, kLabelRight = 168, kBarLeft = 174, kBarRight = 470;
+        // A long tail added up can outgrow every bar shown, and would squash them: it is
+        // then named under the chart instead.
+        std::string restNote;
+        if (bars.size() > 1 && std::string_view(bars.back().style) == "other") {
+            long long shown = 0;
+            for (std::size_t i = 0; i + 1 < bars.size(); ++i)
+                shown = std::max(shown, bars[i].value);
+            if (bars.back().value > shown) {
+                restNote = "Not drawn: " + bars.back().tooltip;
+                bars.pop_back();
+            }
+        }
+        constexpr double kWidth = 560, kLabelRight = 186, kBarLeft = 192, kBarRight = 480;
         constexpr double kTop = 6, kRow = 26, kBarHeight = 17;
         long long max = 0;
         for (const Bar& bar : bars) max = std::max(max, bar.value);
@@ -340,7 +353,13 @@ class Page {
               << Coord(plotBottom + 36) << "\" text-anchor=\"middle\">"
               << (timeAxis ? std::string("Time flown (") + unit.name + ")"
                            : std::string("Missions"))
-              << "</text>\n</svg>\n</figure>\n";
+              << "</text>\n</svg>\n";
+        if (!restNote.empty()) {
+            *this << "<p class=\"note\">";
+            Text(restNote);
+            *this << "</p>\n";
+        }
+        *this << "</figure>\n";
     }
 
     // Time flown per month as columns, the months without a readable date as the last one.
@@ -504,8 +523,8 @@ std::vector<Bar> AircraftBars(const std::vector<AircraftRow>& sorted, std::size_
         [](const AircraftRow& row) { return row.second.seconds; }, "other aircraft",
         [](const std::string& name, long long seconds, long long count) {
             return Bar{name, seconds, ShortDuration(seconds),
-                       Plural(count, "other aircraft", "other aircraft") + ": " +
-                           FormatFlightTime(seconds),
+                       Plural(count, "other aircraft", "other aircraft") + ", " +
+                           FormatFlightTime(seconds) + " in all",
                        "other"};
         });
 }
@@ -739,6 +758,7 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
     std::map<int, FlightTotals> months;
     FlightTotals dateUnknown;
     std::map<std::string, FlightTotals> aircraft;
+    std::map<std::string, long long> aircraftPilots;  // how many pilots flew each
     std::string first, last;
     long long firstOrder = 0, lastOrder = 0;
     for (const PilotLogbook& pilot : pilots) {
@@ -753,6 +773,7 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
         for (const auto& [name, flown] : pilot.aircraft) {
             aircraft[name].missions += flown.missions;
             aircraft[name].seconds += flown.seconds;
+            ++aircraftPilots[name];
         }
         if (const long long o = StampOrder(pilot.firstDate); o && (!firstOrder || o < firstOrder)) {
             firstOrder = o;
@@ -784,9 +805,25 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
     if (totals.missions > 0) {
         page << "<section aria-label=\"Charts\">\n<h2>The server month by month</h2>\n";
         page.MonthChart("Time flown per month, all pilots", months, dateUnknown);
-        page << "<h2>Aircraft most flown</h2>\n";
+        page << "<h2>Aircraft most flown</h2>\n<div class=\"charts\">\n";
         page.BarChart("Time flown per aircraft, all pilots",
                       AircraftBars(serverAircraft, kServerAircraftBars), true);
+        page << "<div class=\"table-wrap\">\n<table id=\"aircraft\">\n<caption>The "
+             << Number(static_cast<long long>(std::min(kServerAircraftBars, serverAircraft.size())))
+             << " aircraft most flown of " << Number(static_cast<long long>(serverAircraft.size()))
+             << "</caption>\n<thead><tr><th scope=\"col\">Aircraft</th>"
+             << "<th scope=\"col\" class=\"num\">Pilots</th>"
+             << "<th scope=\"col\" class=\"num\">Missions</th>"
+             << "<th scope=\"col\" class=\"num\">Time flown</th></tr></thead>\n<tbody>\n";
+        for (std::size_t i = 0; i < serverAircraft.size() && i < kServerAircraftBars; ++i) {
+            const auto& [name, flown] = serverAircraft[i];
+            page << "<tr><th scope=\"row\">";
+            page.Text(name);
+            page << "</th><td class=\"num\">" << Number(aircraftPilots[name])
+                 << "</td><td class=\"num\">" << Number(flown.missions) << "</td><td class=\"num\">"
+                 << FormatFlightTime(flown.seconds) << "</td></tr>\n";
+        }
+        page << "</tbody>\n</table>\n</div>\n</div>\n";
         page << "</section>\n";
     }
 
