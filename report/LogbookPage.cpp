@@ -177,8 +177,8 @@ std::string StampText(const std::string& stamp) {
 }
 
 // A number that sorts stamps in time, 0 for a stamp that cannot be read.
-long long StampOrder(const std::string& stamp) {
-    const auto date = ParseDateStamp(FromUtf8(stamp));
+long long StampOrder(WideView stamp) {
+    const auto date = ParseDateStamp(stamp);
     if (!date) return 0;
     return ((static_cast<long long>(date->year) * 12 + date->month) * 32 + date->day) * 86400 +
            date->seconds;
@@ -529,8 +529,17 @@ std::vector<Bar> AircraftBars(const std::vector<AircraftRow>& sorted, std::size_
         });
 }
 
-std::vector<Bar> OutcomeBars(std::vector<std::pair<std::string, long long>> outcomes) {
+std::vector<AircraftRow> AircraftOf(const PilotLogbook& pilot) {
+    std::vector<AircraftRow> rows;
+    rows.reserve(pilot.aircraft.size());
+    for (const auto& [name, flown] : pilot.aircraft) rows.emplace_back(ToUtf8(name), flown);
+    return rows;
+}
+
+std::vector<Bar> OutcomeBars(const PilotLogbook& pilot) {
     using Row = std::pair<std::string, long long>;
+    std::vector<Row> outcomes;
+    for (const auto& [group, count] : pilot.outcomes) outcomes.emplace_back(ToUtf8(group), count);
     std::stable_sort(outcomes.begin(), outcomes.end(),
                      [](const Row& a, const Row& b) { return a.second > b.second; });
     // "other" always goes last, whatever its count.
@@ -559,8 +568,8 @@ std::vector<Bar> OutcomeBars(std::vector<std::pair<std::string, long long>> outc
     return bars;
 }
 
-std::string DateOrDash(const std::string& stamp) {
-    return stamp.empty() ? std::string(kDash) : StampText(stamp);
+std::string DateOrDash(const WideText& stamp) {
+    return stamp.empty() ? std::string(kDash) : StampText(ToUtf8(stamp));
 }
 
 std::vector<std::pair<std::string, std::string>> PilotStats(const PilotLogbook& pilot) {
@@ -600,34 +609,79 @@ void MissionTable(Page& page, const PilotLogbook& pilot) {
 
 }  // namespace
 
+namespace {
+
+constexpr WideView kOutcomeEllipsis = u" \u2026";
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+// The outcome's group as a part of its text: where it starts, how long it is, and whether
+// words are left out after it.
+struct GroupSpan {
+    std::size_t start = 0;
+    std::size_t length = 0;
+    bool more = false;
+};
+
+GroupSpan FindGroup(WideView status) {
+    constexpr int kMaxWords = 3;
+    GroupSpan span;
+    std::size_t pos = 0;
+    while (pos < status.size() && IsBlank(status[pos])) ++pos;
+    span.start = pos;
+    for (int words = 0; pos < status.size(); ++words) {
+        if (words == kMaxWords) {
+            span.more = true;
+            break;
+        }
+        const std::size_t begin = pos;
+        while (pos < status.size() && !IsBlank(status[pos])) ++pos;
+        span.length = pos - span.start;
+        const bool by = status.substr(begin, pos - begin) == u"by";
+        while (pos < status.size() && IsBlank(status[pos])) ++pos;
+        // Who did it is another side each time.
+        if (by) {
+            span.more = pos < status.size();
+            break;
+        }
+    }
+    return span;
+}
+
+bool InGroup(const WideText& group, WideView status, const GroupSpan& span) {
+    const WideView words = status.substr(span.start, span.length);
+    if (!span.more) return group == words;
+    return group.size() == words.size() + kOutcomeEllipsis.size() && group.starts_with(words) &&
+           group.ends_with(kOutcomeEllipsis);
+}
+
+}  // namespace
+
 void PilotLogbook::Add(const MissionRecord& mission, std::optional<long long> seconds) {
     const long long flown = seconds.value_or(0);
     ++totals.missions;
     totals.seconds += flown;
+    if (totals.missions == 1) firstDate = mission.dateStamp;
+    lastDate = mission.dateStamp;
 
-    std::string stamp = ToUtf8(mission.dateStamp);
-    if (totals.missions == 1) firstDate = stamp;
-
-    std::string aircraftName = ToUtf8(mission.aircraft);
     auto it = std::find_if(aircraft.begin(), aircraft.end(),
-                           [&](const auto& row) { return row.first == aircraftName; });
-    if (it == aircraft.end()) it = aircraft.insert(it, {aircraftName, FlightTotals{}});
+                           [&](const auto& row) { return row.first == mission.aircraft; });
+    if (it == aircraft.end()) it = aircraft.insert(it, {mission.aircraft, FlightTotals{}});
     ++it->second.missions;
     it->second.seconds += flown;
 
-    FlightTotals& month = [&]() -> FlightTotals& {
-        const auto date = ParseDateStamp(mission.dateStamp);
-        return date ? months[date->year * 12 + date->month - 1] : dateUnknown;
-    }();
+    const auto date = ParseDateStamp(mission.dateStamp);
+    FlightTotals& month = date ? months[date->year * 12 + date->month - 1] : dateUnknown;
     ++month.missions;
     month.seconds += flown;
 
-    const std::string status = mission.hasStatus ? ToUtf8(mission.statusText) : std::string();
-    std::string group = OutcomeGroup(status);
+    const WideView status = mission.hasStatus ? WideView(mission.statusText) : WideView();
+    const GroupSpan span = FindGroup(status);
     auto outcome = std::find_if(outcomes.begin(), outcomes.end(),
-                                [&](const auto& row) { return row.first == group; });
+                                [&](const auto& row) { return InGroup(row.first, status, span); });
     if (outcome == outcomes.end()) {
-        if (outcomes.size() >= kMaxOutcomeGroups) group = "other";
+        const WideText group =
+            outcomes.size() >= kMaxOutcomeGroups ? WideText(u"other") : OutcomeGroup(status);
         outcome = std::find_if(outcomes.begin(), outcomes.end(),
                                [&](const auto& row) { return row.first == group; });
         if (outcome == outcomes.end()) outcome = outcomes.insert(outcome, {group, 0});
@@ -635,42 +689,18 @@ void PilotLogbook::Add(const MissionRecord& mission, std::optional<long long> se
     ++outcome->second;
 
     if (keepMissions) {
-        missions.push_back({stamp, ToUtf8(mission.missionName), ToUtf8(mission.startClock),
-                            ToUtf8(mission.endClock), ToUtf8(ElapsedColumn(mission)),
-                            std::move(aircraftName), status, mission.hasStatus});
+        missions.push_back({ToUtf8(mission.dateStamp), ToUtf8(mission.missionName),
+                            ToUtf8(mission.startClock), ToUtf8(mission.endClock),
+                            ToUtf8(ElapsedColumn(mission)), ToUtf8(mission.aircraft),
+                            ToUtf8(status), mission.hasStatus});
     }
-    lastDate = std::move(stamp);
 }
 
-std::string OutcomeGroup(std::string_view status) {
-    constexpr std::size_t kMaxWords = 3;
-    std::vector<std::string_view> words;
-    std::size_t pos = 0;
-    bool more = false;
-    while (pos < status.size()) {
-        while (pos < status.size() && (status[pos] == ' ' || status[pos] == '\t')) ++pos;
-        if (pos == status.size()) break;
-        if (words.size() == kMaxWords) {
-            more = true;
-            break;
-        }
-        std::size_t end = pos;
-        while (end < status.size() && status[end] != ' ' && status[end] != '\t') ++end;
-        words.push_back(status.substr(pos, end - pos));
-        pos = end;
-        if (words.back() == "by") {
-            // Who did it is another side each time.
-            more = status.find_first_not_of(" \t", pos) != std::string_view::npos;
-            break;
-        }
-    }
-    if (words.empty()) return "no outcome";
-    std::string group;
-    for (const std::string_view word : words) {
-        if (!group.empty()) group.push_back(' ');
-        group.append(word);
-    }
-    if (more) group += std::string(" ") + kEllipsis;
+WideText OutcomeGroup(WideView status) {
+    const GroupSpan span = FindGroup(status);
+    if (span.length == 0) return u"no outcome";
+    WideText group(status.substr(span.start, span.length));
+    if (span.more) group += kOutcomeEllipsis;
     return group;
 }
 
@@ -736,8 +766,8 @@ void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const P
     page.MonthChart("Time flown per month", pilot.months, pilot.dateUnknown);
     page << "<div class=\"charts\">\n";
     page.BarChart("Time flown per aircraft",
-                  AircraftBars(SortedAircraft(pilot.aircraft), kPilotAircraftBars), true);
-    page.BarChart("Outcomes", OutcomeBars(pilot.outcomes), false);
+                  AircraftBars(SortedAircraft(AircraftOf(pilot)), kPilotAircraftBars), true);
+    page.BarChart("Outcomes", OutcomeBars(pilot), false);
     page << "</div>\n</section>\n<section>\n<h2>Missions</h2>\n";
     MissionTable(page, pilot);
     page << "</section>\n";
@@ -759,7 +789,7 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
     FlightTotals dateUnknown;
     std::map<std::string, FlightTotals> aircraft;
     std::map<std::string, long long> aircraftPilots;  // how many pilots flew each
-    std::string first, last;
+    WideText first, last;
     long long firstOrder = 0, lastOrder = 0;
     for (const PilotLogbook& pilot : pilots) {
         totals.missions += pilot.totals.missions;
@@ -770,7 +800,8 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
         }
         dateUnknown.missions += pilot.dateUnknown.missions;
         dateUnknown.seconds += pilot.dateUnknown.seconds;
-        for (const auto& [name, flown] : pilot.aircraft) {
+        for (const auto& [wideName, flown] : pilot.aircraft) {
+            const std::string name = ToUtf8(wideName);
             aircraft[name].missions += flown.missions;
             aircraft[name].seconds += flown.seconds;
             ++aircraftPilots[name];
@@ -836,7 +867,7 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
          << "<th scope=\"col\">Last mission</th></tr></thead>\n<tbody>\n";
     for (const std::size_t i : order) {
         const PilotLogbook& pilot = pilots[i];
-        const std::vector<AircraftRow> sorted = SortedAircraft(pilot.aircraft);
+        const std::vector<AircraftRow> sorted = SortedAircraft(AircraftOf(pilot));
         // A pilot with no mission of the kinds asked for has no section to link to.
         const bool flew = pilot.totals.missions > 0;
         page << "<tr><th scope=\"row\">";
@@ -849,10 +880,10 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
         page.Text(sorted.empty() ? std::string() : sorted.front().first);
         page << "</td><td class=\"nowrap\" data-v=\"" << Number(StampOrder(pilot.firstDate))
              << "\">";
-        page.Text(StampText(pilot.firstDate));
+        page.Text(StampText(ToUtf8(pilot.firstDate)));
         page << "</td><td class=\"nowrap\" data-v=\"" << Number(StampOrder(pilot.lastDate))
              << "\">";
-        page.Text(StampText(pilot.lastDate));
+        page.Text(StampText(ToUtf8(pilot.lastDate)));
         page << "</td></tr>\n";
     }
     page << "</tbody>\n</table>\n</div>\n</section>\n";
@@ -868,8 +899,8 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
         page.Stats(PilotStats(pilot), "Totals");
         page << "<div class=\"charts\">\n";
         page.BarChart("Time flown per aircraft",
-                      AircraftBars(SortedAircraft(pilot.aircraft), kPilotAircraftBars), true);
-        page.BarChart("Outcomes", OutcomeBars(pilot.outcomes), false);
+                      AircraftBars(SortedAircraft(AircraftOf(pilot)), kPilotAircraftBars), true);
+        page.BarChart("Outcomes", OutcomeBars(pilot), false);
         page << "</div>\n";
         page << "</section>\n";
     }

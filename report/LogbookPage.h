@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "report/HistoryScan.h"
+#include "text/WideText.h"
 
 namespace sortiebook {
 
@@ -48,16 +49,18 @@ struct PilotLogbook {
     bool keepMissions = false;
 
     FlightTotals totals;
-    std::string firstDate;  // the stamps of the first and last mission in the log's order
-    std::string lastDate;
+    // The stamps of the first and last mission in the log's order. The texts are kept as the
+    // scan gives them and turned into UTF-8 only when the page is written.
+    WideText firstDate;
+    WideText lastDate;
     // In order of first appearance.
-    std::vector<std::pair<std::string, FlightTotals>> aircraft;
+    std::vector<std::pair<WideText, FlightTotals>> aircraft;
     // Keyed by year * 12 + month - 1.
     std::map<int, FlightTotals> months;
     FlightTotals dateUnknown;
     // Mission counts by OutcomeGroup, in order of first appearance; groups past the first
     // kMaxOutcomeGroups are counted under "other".
-    std::vector<std::pair<std::string, long long>> outcomes;
+    std::vector<std::pair<WideText, long long>> outcomes;
     std::vector<LogbookMission> missions;
 
     static constexpr std::size_t kMaxOutcomeGroups = 32;
@@ -69,7 +72,7 @@ struct PilotLogbook {
 // The group an outcome is counted in: its first words, those after a "by" (the other side,
 // different every time) left out: "shot down by …", "was killed", "Landed at Airfield".
 // A mission without an outcome is counted as "no outcome".
-std::string OutcomeGroup(std::string_view status);
+WideText OutcomeGroup(WideView status);
 
 // What the page was made from, shown under its heading (UTF-8, escaped by the page).
 struct PageSource {

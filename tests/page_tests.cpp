@@ -50,11 +50,13 @@ TEST(LogbookPage, OutcomeGroup) {
         {"damaged by Vasska:Stork-B2", "damaged by \xE2\x80\xA6"},
         {"shot down by", "shot down by"},
         {"turned wingtip smokes on", "turned wingtip smokes \xE2\x80\xA6"},
-        {"  was   killed ", "was killed"},
+        {"  was   killed ", "was   killed"},
+        {"by Kite", "by \xE2\x80\xA6"},
+        {"passed by", "passed by"},
         {"", "no outcome"},
         {"   ", "no outcome"},
     };
-    for (const Case& c : cases) EXPECT_EQ(OutcomeGroup(c.status), c.group) << c.status;
+    for (const Case& c : cases) EXPECT_EQ(ToUtf8(OutcomeGroup(W(c.status))), c.group) << c.status;
 }
 
 MissionRecord Mission(std::string_view date, std::string_view aircraft, std::string_view start,
@@ -111,17 +113,17 @@ std::string_view Between(std::string_view text, std::string_view from, std::stri
 TEST(LogbookPage, PilotSums) {
     const PilotLogbook pilot = Fixture(false);
     EXPECT_EQ(pilot.totals, (FlightTotals{4, 1034 + 8243 + 600}));
-    EXPECT_EQ(pilot.firstDate, "[Apr 30, 2014 10:33:31 PM]");
-    EXPECT_EQ(pilot.lastDate, "[d]");
+    EXPECT_EQ(pilot.firstDate, u"[Apr 30, 2014 10:33:31 PM]");
+    EXPECT_EQ(pilot.lastDate, u"[d]");
     const std::map<int, FlightTotals> months = {{2014 * 12 + 3, {1, 1034}},
                                                 {2014 * 12 + 4, {2, 8243}}};
     EXPECT_EQ(pilot.months, months);
     EXPECT_EQ(pilot.dateUnknown, (FlightTotals{1, 600}));
-    const std::vector<std::pair<std::string, FlightTotals>> aircraft = {{"Pelican-4", {3, 1634}},
-                                                                        {"Sq_Gale3", {1, 8243}}};
+    const std::vector<std::pair<WideText, FlightTotals>> aircraft = {{u"Pelican-4", {3, 1634}},
+                                                                     {u"Sq_Gale3", {1, 8243}}};
     EXPECT_EQ(pilot.aircraft, aircraft);
-    const std::vector<std::pair<std::string, long long>> outcomes = {
-        {"shot down by \xE2\x80\xA6", 1}, {"KIA", 1}, {"no outcome", 1}, {"landed", 1}};
+    const std::vector<std::pair<WideText, long long>> outcomes = {
+        {u"shot down by \u2026", 1}, {u"KIA", 1}, {u"no outcome", 1}, {u"landed", 1}};
     EXPECT_EQ(pilot.outcomes, outcomes);
     EXPECT_TRUE(pilot.missions.empty());
 }
@@ -134,8 +136,8 @@ TEST(LogbookPage, OutcomesPastTheLastGroupCountAsOther) {
     }
     pilot.Add(Mission("[d]", "a", "", "", "event0"), std::nullopt);
     ASSERT_EQ(pilot.outcomes.size(), PilotLogbook::kMaxOutcomeGroups + 1);
-    EXPECT_EQ(pilot.outcomes.front(), (std::pair<std::string, long long>{"event0", 2}));
-    EXPECT_EQ(pilot.outcomes.back(), (std::pair<std::string, long long>{"other", 5}));
+    EXPECT_EQ(pilot.outcomes.front(), (std::pair<WideText, long long>{u"event0", 2}));
+    EXPECT_EQ(pilot.outcomes.back(), (std::pair<WideText, long long>{u"other", 5}));
 }
 
 TEST(LogbookPage, PilotPage) {
