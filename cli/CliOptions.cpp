@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <array>
 
+#include "cli/Messages.h"
+
 namespace sortiebook::cli {
 
 const char kUsageText[] =
     "Usage: sortiebook-cli pilots LOG... [--codepage CP]\n"
-    "       sortiebook-cli report LOG... --pilot NAME [--coop] [--dogfight]\n"
-    "                      [--missions net|any] [--every-sortie]\n"
+    "       sortiebook-cli report LOG... (--pilot NAME | --all-pilots) [--coop]\n"
+    "                      [--dogfight] [--missions net|any] [--every-sortie]\n"
     "                      [--columns LIST] [--tabs] [--format text|csv|json]\n"
     "                      [--output FILE] [--codepage CP]\n"
-    "       sortiebook-cli summary LOG... --pilot NAME [--coop] [--dogfight]\n"
-    "                      [--missions net|any] [--every-sortie] [--codepage CP]\n"
+    "       sortiebook-cli summary LOG... (--pilot NAME | --all-pilots) [--coop]\n"
+    "                      [--dogfight] [--missions net|any] [--every-sortie]\n"
+    "                      [--format text|csv|json] [--output FILE] [--codepage CP]\n"
     "       sortiebook-cli --help | --version\n"
     "\n"
     "Reads a flight simulator server's event log and reports a pilot's missions.\n"
@@ -22,10 +25,15 @@ const char kUsageText[] =
     "  pilots          every pilot who takes a seat, one a line, sorted without regard\n"
     "                  to letter case\n"
     "  report          one line per mission the pilot flew, in the order of the log\n"
-    "  summary         missions reported, time flown, and both per aircraft\n"
+    "  summary         missions reported, time flown, and both per aircraft (with\n"
+    "                  --all-pilots and in json, the first and last mission's date too)\n"
     "\n"
     "Options:\n"
     "  --pilot NAME    the pilot, exactly as the log writes the name (case matters)\n"
+    "  --all-pilots    every pilot of the roster, in the order pilots lists them, from\n"
+    "                  one read for the roster and one for the missions: a text report\n"
+    "                  line starts with the pilot's name and the separator, csv and\n"
+    "                  json records with a pilot field; a text summary is one table\n"
     "  --coop          cooperative missions\n"
     "  --dogfight      dogfight missions (neither option given: both kinds)\n"
     "  --missions net  missions under net/coop and net/dogfight only (the default)\n"
@@ -39,9 +47,11 @@ const char kUsageText[] =
     "                  they always come in that order\n"
     "  --tabs          a tab after each column of a text report instead of four blanks\n"
     "  --format FMT    text (the default), csv or json; csv and json hold every field\n"
+    "                  (a summary in csv: pilot,aircraft,missions,time_flown,seconds,\n"
+    "                  one row per aircraft and one with no aircraft for the total)\n"
     "  --output FILE   writes the report to FILE, overwriting it: a text report in the\n"
     "                  log's code page with CR LF line ends, as the dialog's \"Save to\n"
-    "                  File\" writes it; csv and json in UTF-8\n"
+    "                  File\" writes it; csv, json and summaries in UTF-8\n"
     "  --codepage CP   the code page the log is written in: 1250, 1251 or 1252 (the\n"
     "                  default)\n"
     "  --help          shows this text\n"
@@ -61,20 +71,19 @@ struct OptionSpec {
     bool pilots, report, summary;
 };
 
-constexpr std::array<OptionSpec, 10> kOptions = {{
+constexpr std::array<OptionSpec, 11> kOptions = {{
     {"--pilot", Takes::Value, false, true, true},
+    {"--all-pilots", Takes::Flag, false, true, true},
     {"--coop", Takes::Flag, false, true, true},
     {"--dogfight", Takes::Flag, false, true, true},
     {"--missions", Takes::Value, false, true, true},
     {"--every-sortie", Takes::Flag, false, true, true},
     {"--columns", Takes::Value, false, true, false},
     {"--tabs", Takes::Flag, false, true, false},
-    {"--format", Takes::Value, false, true, false},
-    {"--output", Takes::Value, false, true, false},
+    {"--format", Takes::Value, false, true, true},
+    {"--output", Takes::Value, false, true, true},
     {"--codepage", Takes::Value, true, true, true},
 }};
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 std::string_view CommandName(Command command) {
     switch (command) {
@@ -205,6 +214,7 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
             (name == "--coop"           ? coop
              : name == "--dogfight"     ? dogfight
              : name == "--every-sortie" ? options.modes.everySortie
+             : name == "--all-pilots"   ? options.allPilots
                                         : options.tabs) = true;
             continue;
         }
@@ -237,7 +247,10 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
     }
 
     if (options.logs.empty()) throw UsageError("no log given");
-    if (options.command != Command::Pilots && !options.pilot) {
+    if (options.pilot && options.allPilots) {
+        throw UsageError("--pilot and --all-pilots exclude each other");
+    }
+    if (options.command != Command::Pilots && !options.pilot && !options.allPilots) {
         throw UsageError("--pilot NAME is required");
     }
     if (coop || dogfight) options.kinds = {coop, dogfight};

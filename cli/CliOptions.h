@@ -21,6 +21,8 @@ struct CliOptions {
     std::vector<std::string> logs;
     // The pilot's name as typed (UTF-8).
     std::optional<std::string> pilot;
+    // Every pilot of the roster instead of one.
+    bool allPilots = false;
     // Neither --coop nor --dogfight given means both.
     MissionKinds kinds{true, true};
     // Missions in every folder, every sortie: both off by default.

@@ -1,12 +1,11 @@
 #include "cli/EmptyReportNote.h"
 
+#include "cli/Messages.h"
 #include "log/LogRules.h"
 
 namespace sortiebook::cli {
 
 namespace {
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 std::string Missions(int count) {
     return std::to_string(count) + (count == 1 ? " mission starts" : " missions start");

@@ -12,7 +12,6 @@ namespace sortiebook::cli {
 namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
-constexpr long long kSecondsPerDay = 86400;
 
 class TextPrinter final : public ReportPrinter {
   public:
@@ -78,12 +77,7 @@ class CsvPrinter final : public ReportPrinter {
     explicit CsvPrinter(ByteOutput& out) : out_(out) {}
     void OnMission(const MissionRecord& mission) override {
         Begin();
-        std::string record;
-        for (const Field& field : Fields(mission)) {
-            if (!record.empty()) record.push_back(',');
-            record += CsvField(ToUtf8(field.value));
-        }
-        out_.Write(record + "\r\n");
+        out_.Write(CsvRecord(mission) + "\r\n");
     }
     bool Finish() override {
         Begin();
@@ -94,7 +88,7 @@ class CsvPrinter final : public ReportPrinter {
     void Begin() {
         if (begun_) return;
         begun_ = true;
-        out_.Write("date,mission,start,end,elapsed,aircraft,status\r\n");
+        out_.Write(std::string(kCsvReportHeader) + "\r\n");
     }
     ByteOutput& out_;
     bool begun_ = false;
@@ -104,17 +98,7 @@ class JsonPrinter final : public ReportPrinter {
   public:
     explicit JsonPrinter(ByteOutput& out) : out_(out) {}
     void OnMission(const MissionRecord& mission) override {
-        std::string object = count_++ == 0 ? "[\n  {" : ",\n  {";
-        bool first = true;
-        for (const Field& field : Fields(mission)) {
-            if (!first) object += ", ";
-            first = false;
-            object += JsonString(field.name) + ": ";
-            const bool isNull = std::string_view(field.name) == "status" && !mission.hasStatus;
-            object += isNull ? "null" : JsonString(ToUtf8(field.value));
-        }
-        object.push_back('}');
-        out_.Write(object);
+        out_.Write((count_++ == 0 ? "[\n  {" : ",\n  {") + JsonFields(mission) + "}");
     }
     bool Finish() override {
         out_.Write(count_ == 0 ? "[]\n" : "\n]\n");
@@ -124,67 +108,6 @@ class JsonPrinter final : public ReportPrinter {
   private:
     ByteOutput& out_;
     long long count_ = 0;
-};
-
-class SummaryPrinter final : public ReportPrinter {
-  public:
-    SummaryPrinter(ByteOutput& out, WideView pilot) : out_(out), pilot_(pilot) {}
-    void OnMission(const MissionRecord& mission) override {
-        ++missions_;
-        auto it = std::find_if(aircraft_.begin(), aircraft_.end(),
-                               [&](const Row& row) { return row.aircraft == mission.aircraft; });
-        if (it == aircraft_.end()) it = aircraft_.insert(it, Row{mission.aircraft, 0, 0});
-        ++it->missions;
-        if (const auto seconds = ElapsedSeconds(mission)) {
-            it->seconds += *seconds;
-            seconds_ += *seconds;
-        }
-    }
-    bool Finish() override {
-        out_.Write("Pilot:       " + ToUtf8(pilot_) + "\n");
-        out_.Write("Missions:    " + std::to_string(missions_) + "\n");
-        out_.Write("Time flown:  " + FormatDuration(seconds_) + "\n");
-        if (aircraft_.empty()) return out_.Finish();
-
-        // The most flown aircraft first; equal ones in order of first appearance.
-        std::stable_sort(aircraft_.begin(), aircraft_.end(), [](const Row& a, const Row& b) {
-            return a.seconds != b.seconds ? a.seconds > b.seconds : a.missions > b.missions;
-        });
-        const std::string kName = "Aircraft", kMissions = "Missions", kTime = "Time flown";
-        std::size_t nameWidth = kName.size();
-        std::size_t missionsWidth = kMissions.size();
-        std::size_t timeWidth = kTime.size();
-        for (const Row& row : aircraft_) {
-            nameWidth = std::max(nameWidth, row.aircraft.size());
-            missionsWidth = std::max(missionsWidth, std::to_string(row.missions).size());
-            timeWidth = std::max(timeWidth, FormatDuration(row.seconds).size());
-        }
-        auto line = [&](WideView name, const std::string& missions, const std::string& time) {
-            // Widths count characters: one code unit is one character in the log's pages.
-            std::string text = ToUtf8(name) + std::string(nameWidth - name.size(), ' ');
-            text += "  " + std::string(missionsWidth - missions.size(), ' ') + missions;
-            text += "  " + std::string(timeWidth - time.size(), ' ') + time + "\n";
-            out_.Write(text);
-        };
-        out_.Write("\n");
-        line(Wide(kName), kMissions, kTime);
-        for (const Row& row : aircraft_) {
-            line(row.aircraft, std::to_string(row.missions), FormatDuration(row.seconds));
-        }
-        return out_.Finish();
-    }
-
-  private:
-    struct Row {
-        WideText aircraft;
-        long long missions;
-        long long seconds;
-    };
-    ByteOutput& out_;
-    WideText pilot_;
-    long long missions_ = 0;
-    long long seconds_ = 0;
-    std::vector<Row> aircraft_;
 };
 
 }  // namespace
@@ -228,8 +151,26 @@ std::unique_ptr<ReportPrinter> MakeJsonPrinter(ByteOutput& out) {
     return std::make_unique<JsonPrinter>(out);
 }
 
-std::unique_ptr<ReportPrinter> MakeSummaryPrinter(ByteOutput& out, WideView pilot) {
-    return std::make_unique<SummaryPrinter>(out, pilot);
+const char kCsvReportHeader[] = "date,mission,start,end,elapsed,aircraft,status";
+
+std::string CsvRecord(const MissionRecord& mission) {
+    std::string record;
+    for (const Field& field : Fields(mission)) {
+        if (!record.empty()) record.push_back(',');
+        record += CsvField(ToUtf8(field.value));
+    }
+    return record;
+}
+
+std::string JsonFields(const MissionRecord& mission) {
+    std::string fields;
+    for (const Field& field : Fields(mission)) {
+        if (!fields.empty()) fields += ", ";
+        fields += JsonString(field.name) + ": ";
+        const bool isNull = std::string_view(field.name) == "status" && !mission.hasStatus;
+        fields += isNull ? "null" : JsonString(ToUtf8(field.value));
+    }
+    return fields;
 }
 
 std::string CsvField(std::string_view utf8) {
@@ -276,19 +217,6 @@ std::string JsonString(std::string_view utf8) {
     }
     out.push_back('"');
     return out;
-}
-
-std::optional<long long> ElapsedSeconds(const MissionRecord& mission) {
-    if (mission.startClock.empty() || mission.endClock.empty()) return std::nullopt;
-    const long long start = ClockToSeconds(mission.startClock);
-    long long end = ClockToSeconds(mission.endClock);
-    if (end < start) end += kSecondsPerDay;  // past midnight, as FormatElapsed takes it
-    return end - start;
-}
-
-std::string FormatDuration(long long seconds) {
-    return ToUtf8(FormatTwoDigits(seconds / 3600) + u":" + FormatTwoDigits(seconds / 60 % 60) +
-                  u":" + FormatTwoDigits(seconds % 60));
 }
 
 }  // namespace sortiebook::cli

@@ -67,18 +67,16 @@ std::unique_ptr<ReportPrinter> MakeTextFilePrinter(OutputFile& file, const CodeP
 std::unique_ptr<ReportPrinter> MakeCsvPrinter(ByteOutput& out);
 // An array of objects; "status" is null for a line without a Status column.
 std::unique_ptr<ReportPrinter> MakeJsonPrinter(ByteOutput& out);
-// The pilot, the missions and the time flown, and both per aircraft as an aligned table.
-std::unique_ptr<ReportPrinter> MakeSummaryPrinter(ByteOutput& out, WideView pilot);
+
+// The fields of a csv report's header, and of one mission's record (without its line end).
+extern const char kCsvReportHeader[];
+std::string CsvRecord(const MissionRecord& mission);
+// The members of one mission's json object, without its braces.
+std::string JsonFields(const MissionRecord& mission);
 
 // One field of a csv record, quoted when it holds a comma, a quote or a line end.
 std::string CsvField(std::string_view utf8);
 // A json string, quotes included.
 std::string JsonString(std::string_view utf8);
-
-// The seconds the Elapsed column shows (an end before the start lies past midnight); nullopt
-// for a line without both clocks.
-std::optional<long long> ElapsedSeconds(const MissionRecord& mission);
-// "hh:mm:ss", the hours growing past two digits as needed.
-std::string FormatDuration(long long seconds);
 
 }  // namespace sortiebook::cli

@@ -13,10 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/AllPilots.h"
 #include "cli/CliOptions.h"
 #include "cli/Console.h"
 #include "cli/EmptyReportNote.h"
+#include "cli/LogFiles.h"
 #include "cli/ReportWriters.h"
+#include "cli/Summary.h"
 #include "log/LogRules.h"
 #include "log/Roster.h"
 #include "report/HistoryScan.h"
@@ -31,35 +34,6 @@ namespace sortiebook::cli {
 namespace {
 
 constexpr char kVersionText[] = "sortiebook-cli 1.3\n";
-
-void ReportError(const std::string& message) {
-    std::fprintf(stderr, "sortiebook-cli: %s\n", message.c_str());
-}
-
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
-struct OpenLog {
-    std::string name;  // as given on the command line
-    std::filesystem::path path;
-    std::unique_ptr<InputFile> file;
-};
-
-// Opens every log before any is read, so a missing one is reported before any output.
-std::optional<std::vector<OpenLog>> OpenLogs(const std::vector<std::string>& names,
-                                             FileSystem& files) {
-    std::vector<OpenLog> logs;
-    for (const std::string& name : names) {
-        const std::filesystem::path path = PathFromArgument(name);
-        FileError error;
-        auto file = files.OpenForReading(path, &error);
-        if (!file) {
-            ReportError("cannot open " + Quoted(name) + ": " + error.reason);
-            return std::nullopt;
-        }
-        logs.push_back({name, path, std::move(file)});
-    }
-    return logs;
-}
 
 // Whether the pilot takes a seat in the log (as the roster reads seat lines), and else the
 // seated names that differ from the pilot's only in letter case.
@@ -140,13 +114,6 @@ class PilotPresence {
 // Reads the logs in the order given as one log, each file's last piece ending at its own
 // end: one scan is fed the pieces of every file in turn and ended after the last. The pieces
 // that neither the scan nor the presence check needs are passed over.
-// A log whose reading failed part way is reported, not taken as complete.
-bool CheckRead(const LogReader& reader, const OpenLog& log) {
-    if (!reader.ReadFailed()) return true;
-    ReportError("error reading " + Quoted(log.name));
-    return false;
-}
-
 bool ScanLogs(std::vector<OpenLog>& logs, HistoryScan* scan, PilotPresence& presence,
               EmptyReportNote* note) {
     std::string carried;  // the start of the previous file's last piece
@@ -193,18 +160,26 @@ class NotingSink final : public MissionSink {
 int RunPilots(const CliOptions& options, const CodePage& codePage, FileSystem& files) {
     auto logs = OpenLogs(options.logs, files);
     if (!logs) return 1;
-    // The logs in the order given, as one log.
-    SeenNames seen;
-    std::vector<std::string> found;
-    for (OpenLog& log : *logs) {
-        LogReader reader(*log.file);
-        CollectPilotNames(reader, seen, found);
-        if (!CheckRead(reader, log)) return 1;
-    }
-    if (found.empty()) ReportError("no seat line in the log");
+    // The logs in the order given, as one log. Each stage's data is let go as soon as the
+    // next has what it needs: a log can seat a million names.
     std::vector<WideText> names;
-    names.reserve(found.size());
-    for (const std::string& name : found) names.push_back(codePage.Decode(name));
+    {
+        std::vector<std::string> found;
+        {
+            SeenNames seen;
+            for (OpenLog& log : *logs) {
+                LogReader reader(*log.file);
+                CollectPilotNames(reader, seen, found);
+                if (!CheckRead(reader, log)) return 1;
+            }
+        }
+        if (found.empty()) ReportError("no seat line in the log");
+        names.reserve(found.size());
+        for (std::string& name : found) {
+            names.push_back(codePage.Decode(name));
+            std::string().swap(name);
+        }
+    }
     // As the pilot list orders them: names equal but for case keep their order of appearance.
     std::stable_sort(names.begin(), names.end(),
                      [](const WideText& a, const WideText& b) { return CompareFolded(a, b) < 0; });
@@ -285,7 +260,7 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
     const WideText separator = options.tabs ? u"\t" : u"    ";
     std::unique_ptr<ReportPrinter> printer;
     if (options.command == Command::Summary) {
-        printer = MakeSummaryPrinter(out, pilot);
+        printer = MakeSummaryPrinter(out, pilot, options.format);
     } else if (options.format == Format::Csv) {
         printer = MakeCsvPrinter(out);
     } else if (options.format == Format::Json) {
@@ -349,8 +324,9 @@ int Run(std::span<const std::string_view> args) {
     }
     const CodePage& codePage = *BuiltInCodePage(options.codePage);
     FileSystem& files = NativeFileSystem();
-    return options.command == Command::Pilots ? RunPilots(options, codePage, files)
-                                              : RunScan(options, codePage, files);
+    if (options.command == Command::Pilots) return RunPilots(options, codePage, files);
+    if (options.allPilots) return RunAllPilots(options, codePage, files);
+    return RunScan(options, codePage, files);
 }
 
 }  // namespace

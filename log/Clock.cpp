@@ -6,8 +6,6 @@ namespace sortiebook {
 
 namespace {
 
-constexpr std::int32_t kSecondsPerDay = 86400;
-
 // Reads the field of `length` characters at `start`; it ends early where the text ends and
 // reads 0 when it starts past the end.
 int Field(WideView text, std::size_t start, std::size_t length) {
@@ -50,14 +48,21 @@ std::int32_t ClockToSeconds(WideView clock) {
     return hours * 3600 + minutes * 60 + seconds;
 }
 
-WideText FormatElapsed(WideView startClock, WideView endClock) {
+std::int32_t ElapsedSeconds(WideView startClock, WideView endClock) {
     const std::int32_t start = ClockToSeconds(startClock);
     std::int32_t end = ClockToSeconds(endClock);
     if (end < start) end += kSecondsPerDay;  // past midnight
-    const std::int32_t d = end - start;
-    WideText elapsed = FormatTwoDigits(d / 3600);
-    elapsed.append(u":").append(FormatTwoDigits((d / 60) % 60)).append(u":");
-    return elapsed.append(FormatTwoDigits(d % 60));
+    return end - start;
+}
+
+WideText FormatDuration(long long seconds) {
+    WideText text = FormatTwoDigits(seconds / 3600);
+    text.append(u":").append(FormatTwoDigits((seconds / 60) % 60)).append(u":");
+    return text.append(FormatTwoDigits(seconds % 60));
+}
+
+WideText FormatElapsed(WideView startClock, WideView endClock) {
+    return FormatDuration(ElapsedSeconds(startClock, endClock));
 }
 
 }  // namespace sortiebook

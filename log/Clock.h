@@ -8,12 +8,20 @@
 
 namespace sortiebook {
 
+inline constexpr std::int32_t kSecondsPerDay = 86400;
+
 // Seconds since midnight. A malformed text gives whatever its fields read as: no field is
 // held to a range, a field without digits reads 0, and nothing fails.
 std::int32_t ClockToSeconds(WideView clock);
 
-// "hh:mm:ss" from the start clock to the end clock; an end before the start is taken to
-// lie past midnight.
+// Seconds from the start clock to the end clock; an end before the start is taken to lie
+// past midnight.
+std::int32_t ElapsedSeconds(WideView startClock, WideView endClock);
+
+// "hh:mm:ss", the hours growing past two digits as needed.
+WideText FormatDuration(long long seconds);
+
+// "hh:mm:ss" from the start clock to the end clock.
 WideText FormatElapsed(WideView startClock, WideView endClock);
 
 }  // namespace sortiebook

@@ -11,6 +11,8 @@ constexpr std::string_view kMissionWord = "Mission";
 // Both mission starts hold it.
 constexpr std::string_view kMissionStartWord = "Mission: net/";
 
+}  // namespace
+
 bool NameHasKind(std::string_view missionName, std::string_view kind) {
     // Folders are separated by "/" or, as servers on Windows write them, by "\".
     for (std::size_t from = 0;;) {
@@ -23,8 +25,6 @@ bool NameHasKind(std::string_view missionName, std::string_view kind) {
         from = hit + 1;
     }
 }
-
-}  // namespace
 
 HistoryScan::HistoryScan(std::string_view pilot, MissionKinds kinds, const CodePage& codePage,
                          MissionSink& sink, ScanModes modes)

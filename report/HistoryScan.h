@@ -47,6 +47,9 @@ struct MissionRecord {
     bool hasStatus = false;
 };
 
+// Whether the mission path holds `kind` ("/coop", "/dogfight") followed by a separator.
+bool NameHasKind(std::string_view missionName, std::string_view kind);
+
 class MissionSink {
   public:
     virtual ~MissionSink() = default;

@@ -8,10 +8,15 @@ void AppendColumn(WideText& reportLine, WideView value, WideView separator) {
     reportLine.append(value).append(separator);
 }
 
-WideText ElapsedColumn(const MissionRecord& mission) {
+std::optional<long long> ElapsedSeconds(const MissionRecord& mission) {
     // A sortie that ended with no sighting has no end clock, and so no elapsed time.
-    if (mission.startClock.empty() || mission.endClock.empty()) return {};
-    return FormatElapsed(mission.startClock, mission.endClock);
+    if (mission.startClock.empty() || mission.endClock.empty()) return std::nullopt;
+    return ElapsedSeconds(mission.startClock, mission.endClock);
+}
+
+WideText ElapsedColumn(const MissionRecord& mission) {
+    const std::optional<long long> seconds = ElapsedSeconds(mission);
+    return seconds ? FormatDuration(*seconds) : WideText();
 }
 
 WideText ComposeReportLine(const MissionRecord& mission, const ColumnOptions& columns,

@@ -2,6 +2,8 @@
 // Mission, Time, Elapsed, Aircraft, Status, each followed by the separator.
 #pragma once
 
+#include <optional>
+
 #include "report/HistoryScan.h"
 #include "text/WideText.h"
 
@@ -21,6 +23,8 @@ struct ColumnOptions {
 // reportLine := reportLine + value + separator.
 void AppendColumn(WideText& reportLine, WideView value, WideView separator);
 
+// The seconds the Elapsed column shows; nullopt for a line without both clocks.
+std::optional<long long> ElapsedSeconds(const MissionRecord& mission);
 // The Elapsed column's value; empty when either clock is empty.
 WideText ElapsedColumn(const MissionRecord& mission);
 

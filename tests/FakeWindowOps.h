@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,11 +33,15 @@ class FakeWindowOps : public WindowOps {
     std::optional<int> closedWith;
     int busyDepth = 0;
     int busyCount = 0;
+    // Each report-list menu shown, and the window menu's items as last given.
+    std::vector<std::vector<MenuItem>> reportMenus;
+    std::vector<MenuItem> windowMenu;
 
     // The script.
     WideText commandLine = u"\"C:\\Games\\Sortiebook.exe\"";
     std::deque<std::optional<WideText>> chooserAnswers;  // nullopt: cancelled
     std::deque<Answer> questionAnswers;
+    std::deque<std::optional<int>> menuAnswers;  // nullopt: dismissed
     bool minimised = false;
     IconPaintMetrics paintMetrics;
     struct Painted {
@@ -90,6 +95,15 @@ class FakeWindowOps : public WindowOps {
     void SetUseTabsChecked(bool checked) override { useTabsChecked = checked; }
     bool IsUseTabsChecked() override { return useTabsChecked; }
 
+    std::optional<int> ShowReportMenu(const std::vector<MenuItem>& items) override {
+        reportMenus.push_back(items);
+        if (menuAnswers.empty()) return std::nullopt;
+        const std::optional<int> answer = menuAnswers.front();
+        menuAnswers.pop_front();
+        return answer;
+    }
+    void ShowWindowMenuItems(const std::vector<MenuItem>& items) override { windowMenu = items; }
+
     std::optional<WideText> ChooseFile(const FileChooserParams& params) override {
         chooserRequests.push_back(params);
         if (chooserAnswers.empty()) return std::nullopt;
@@ -102,8 +116,11 @@ class FakeWindowOps : public WindowOps {
     void ShowFailure(WideView text) override {
         messages.push_back({Message::Failure, WideText(text)});
     }
+    // Runs while a question is on the screen.
+    std::function<void()> onQuestion;
     Answer AskYesNoCancel(WideView question) override {
         messages.push_back({Message::Question, WideText(question)});
+        if (onQuestion) onQuestion();
         if (questionAnswers.empty()) return Answer::Cancel;
         const Answer answer = questionAnswers.front();
         questionAnswers.pop_front();

@@ -502,6 +502,21 @@ TEST_F(Cli, FailuresAndUsageErrors) {
         {{"report", log, "--pilot", "Bob", "--missions", "all"},
          2,
          "sortiebook-cli: unknown mission folders 'all' (use net or any)" + usage},
+        {{"report", log, "--pilot", "Bob", "--all-pilots"},
+         2,
+         "sortiebook-cli: --pilot and --all-pilots exclude each other" + usage},
+        {{"summary", log, "--all-pilots", "--columns", "date"},
+         2,
+         "sortiebook-cli: option '--columns' does not apply to 'summary'" + usage},
+        {{"pilots", log, "--all-pilots"},
+         2,
+         "sortiebook-cli: option '--all-pilots' does not apply to 'pilots'" + usage},
+        {{"report", log, "--all-pilots", "--output", sameLog},
+         1,
+         "sortiebook-cli: refusing to write the report over '" + log + "', a log being read\n"},
+        {{"summary", log, "--all-pilots", "--output", "/dev/full"},
+         1,
+         "sortiebook-cli: error writing '/dev/full'\n"},
         {{"pilots", log, "--every-sortie"},
          2,
          "sortiebook-cli: option '--every-sortie' does not apply to 'pilots'" + usage},
@@ -545,6 +560,152 @@ TEST_F(Cli, FailuresAndUsageErrors) {
     const Result help = Start({"report", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("Usage: sortiebook-cli pilots LOG..."));
+}
+
+// Splits output into its lines, each without its line end (none after the last).
+std::vector<std::string> Lines(const std::string& text, const std::string& end = "\n") {
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t to = text.find(end, from);
+        lines.push_back(text.substr(from, to - from));
+        if (to == std::string::npos) break;
+        from = to + end.size();
+    }
+    return lines;
+}
+
+TEST_F(Cli, AllPilotsIsEveryPilotsReportInListOrder) {
+    const std::string modesLog =
+        dir.Write("modes.lst", kLog +
+                                   "[d1] Mission: Ezh/targets.mis is Playing\r\n"
+                                   "[1:00:00] Bob:Yak-3 seat occupied by Bob at 1 2\r\n"
+                                   "[1:05:00] Bob:Yak-3 shot down by bob:P-39 at 1 2\r\n"
+                                   "[1:06:00] Bob:La-5 seat occupied by Bob at 1 2\r\n"
+                                   "[1:20:00] Bob:La-5 landed at 1 2\r\n"
+                                   "[1:21:00] Bob left\r\n")
+            .string();
+    const std::vector<std::string> pilots = Lines(Start({"pilots", modesLog}).out);
+    ASSERT_EQ(pilots.size(), 6u);  // the empty name included
+    const CodePage& page = *BuiltInCodePage(1252);
+    const std::vector<std::vector<std::string>> optionSets = {
+        {},
+        {"--coop", "--columns", "date,time,status", "--tabs"},
+        {"--dogfight", "--missions", "any", "--every-sortie", "--columns", "none"},
+    };
+    for (const auto& options : optionSets) {
+        std::string name;
+        for (const std::string& option : options) name += " " + option;
+        auto run = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), {"report", modesLog});
+            args.insert(args.end(), options.begin(), options.end());
+            const Result result = Start(args);
+            EXPECT_EQ(result.status, 0) << name;
+            // Nothing, or the one note on a pilot's empty report.
+            if (!result.err.empty()) {
+                EXPECT_TRUE(result.err.starts_with("sortiebook-cli: ")) << name;
+                EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << name;
+            }
+            return result.out;
+        };
+        const std::string separator =
+            std::find(options.begin(), options.end(), "--tabs") != options.end() ? "\t" : "    ";
+        std::string text, csv = "pilot,date,mission,start,end,elapsed,aircraft,status\r\n";
+        std::string file, json;
+        for (const std::string& pilot : pilots) {
+            for (const std::string& line : Lines(run({"--pilot", pilot}))) {
+                text += pilot + separator + line + "\n";
+            }
+            const auto csvLines = Lines(run({"--pilot", pilot, "--format", "csv"}), "\r\n");
+            for (std::size_t i = 1; i < csvLines.size(); ++i) {
+                csv += pilot + "," + csvLines[i] + "\r\n";
+            }
+            for (std::string line : Lines(run({"--pilot", pilot, "--format", "json"}))) {
+                if (!line.starts_with("  {")) continue;
+                if (line.ends_with(",")) line.pop_back();
+                json += (json.empty() ? "[\n" : ",\n") + ("  {\"pilot\": \"" + pilot + "\", ") +
+                        line.substr(3);
+            }
+            const std::string pilotFile = (dir / "pilot.txt").string();
+            run({"--pilot", pilot, "--output", pilotFile});
+            for (const std::string& line : Lines(ReadBytes(pilotFile), "\r\n")) {
+                file += *page.Encode(W(pilot)) + separator + line + "\r\n";
+            }
+        }
+        json = json.empty() ? "[]\n" : json + "\n]\n";
+        EXPECT_EQ(run({"--all-pilots"}), text) << name;
+        EXPECT_EQ(run({"--all-pilots", "--format", "csv"}), csv) << name;
+        EXPECT_EQ(run({"--all-pilots", "--format=json"}), json) << name;
+        const std::string allFile = (dir / "all.txt").string();
+        EXPECT_EQ(run({"--output", allFile, "--all-pilots"}), "") << name;
+        EXPECT_EQ(ReadBytes(allFile), file) << name;
+    }
+}
+
+TEST_F(Cli, ServerSummary) {
+    const Result table = Start({"summary", log, "--all-pilots"});
+    EXPECT_EQ(table.status, 0);
+    EXPECT_EQ(table.err, "");
+    EXPECT_EQ(
+        table.out,
+        "Pilot         Aircraft   Missions  Time flown  First mission               Last mission\n"
+        "                                1    00:00:00  [Sep 15, 2013 9:02:00 PM]   "
+        "[Sep 15, 2013 9:02:00 PM]\n"
+        "              Tern-12           1    00:00:00\n"
+        "[7Sq]Ha:rrow                    1    00:15:00  [Sep 15, 2013 9:02:00 PM]   "
+        "[Sep 15, 2013 9:02:00 PM]\n"
+        "[7Sq]Ha:rrow  Tern-12           1    00:15:00\n"
+        "Bob                             1    00:29:20  [Sep 15, 2013 8:33:05 PM]   "
+        "[Sep 15, 2013 8:33:05 PM]\n"
+        "Bob           Sq_Gale2          1    00:29:20\n"
+        "bob                             1    00:16:00  [Sep 15, 2013 9:02:00 PM]   "
+        "[Sep 15, 2013 9:02:00 PM]\n"
+        "bob           Kestrel-2         1    00:16:00\n" +
+            kJerome +
+            "                          4    02:05:00  [Sep 15, 2013 8:33:05 PM]   "
+            "[Sep 17, 2013 8:00:00 PM]\n" +
+            kJerome + "        Sq_Ember1         2    01:30:30\n" + kJerome +
+            "        Kestrel-2         1    00:25:00\n" + kJerome +
+            "        Heron-8           1    00:09:30\n"
+            "Old Moose                       1    00:24:00  [Sep 16, 2013 11:50:00 PM]  "
+            "[Sep 16, 2013 11:50:00 PM]\n"
+            "Old Moose     Vireo-9           1    00:24:00\n");
+
+    // A pilot's rows are its own summary's, whatever the format.
+    const std::string csv = Start({"summary", log, "--all-pilots", "--format", "csv"}).out;
+    std::string concatenated = "pilot,aircraft,missions,time_flown,seconds\r\n";
+    for (const std::string& pilot : Lines(Start({"pilots", log}).out)) {
+        const std::string own = Start({"summary", log, "--pilot", pilot, "--format=csv"}).out;
+        concatenated += own.substr(own.find("\r\n") + 2);
+    }
+    EXPECT_EQ(csv, concatenated);
+    // A pilot with no mission of the kinds asked for has a total of nothing.
+    const std::string none =
+        "\"missions\": 0, \"time_flown\": \"00:00:00\", \"seconds\": 0, "
+        "\"first_date\": null, \"last_date\": null, \"aircraft\": []}";
+    EXPECT_EQ(
+        Start({"summary", log, "--all-pilots", "--format", "json", "--coop"}).out,
+        "[\n  {\"pilot\": \"\", " + none + ",\n  {\"pilot\": \"[7Sq]Ha:rrow\", " + none +
+            ",\n  {\"pilot\": \"Bob\", \"missions\": 1, \"time_flown\": \"00:29:20\", "
+            "\"seconds\": 1760, \"first_date\": \"[Sep 15, 2013 8:33:05 PM]\", "
+            "\"last_date\": \"[Sep 15, 2013 8:33:05 PM]\", \"aircraft\": [{\"aircraft\": "
+            "\"Sq_Gale2\", \"missions\": 1, \"time_flown\": \"00:29:20\", \"seconds\": 1760}]},"
+            "\n  {\"pilot\": \"bob\", " +
+            none + ",\n  {\"pilot\": \"" + kJerome +
+            "\", \"missions\": 2, \"time_flown\": \"01:30:30\", \"seconds\": 5430, "
+            "\"first_date\": \"[Sep 15, 2013 8:33:05 PM]\", "
+            "\"last_date\": \"[Sep 17, 2013 8:00:00 PM]\", \"aircraft\": [{\"aircraft\": "
+            "\"Sq_Ember1\", \"missions\": 2, \"time_flown\": \"01:30:30\", \"seconds\": "
+            "5430}]},\n  {\"pilot\": \"Old Moose\", " +
+            none + "\n]\n");
+    EXPECT_EQ(Start({"summary", log, "--all-pilots", "--format", "json", "--coop", "--missions",
+                     "any", "--pilot", "x"})
+                  .status,
+              2);
+    const auto file = dir / "summary.csv";
+    EXPECT_EQ(Start({"summary", log, "--all-pilots", "--format", "csv", "--output", file.string()})
+                  .status,
+              0);
+    EXPECT_EQ(ReadBytes(file), csv);
 }
 
 TEST_F(Cli, GeneratorWritesTheSampleLogAgain) {

@@ -276,8 +276,17 @@ TEST_F(Dialog, SaveOntoAnExistingFileAsksFirst) {
         EXPECT_EQ(ReadBytes(file), "old content\r\n");
         ExpectNormalMode();
     }
+    // The file looked at to see whether it exists is closed while the question is asked, so
+    // the user may move or edit it meanwhile.
+    ops.onQuestion = [&file] {
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ignored;
+            EXPECT_NE(std::filesystem::read_symlink(fd.path(), ignored), file);
+        }
+    };
     ops.questionAnswers.push_back(Answer::Yes);
     SaveTo(file);
+    ops.onQuestion = nullptr;
     EXPECT_EQ(ReadBytes(file), kTabFile);
     const std::string question = "WARNING: Overwrite " + file.string() + "?";
     EXPECT_EQ(Messages(), (std::vector<std::string>{question, question, question}));
@@ -390,6 +399,125 @@ TEST_F(Dialog, ExportReadsTheLogAsItIsNow) {
     SaveTo(file);
     EXPECT_EQ(ReadBytes(file), kTabFile + "[Sep 17, 2013 1:00:00 PM]\tB\t\r\n");
     ExpectNormalMode();
+}
+
+// A mission outside net/coop and net/dogfight, then a dogfight mission that Kite flies in
+// two aircraft, one after the other.
+const char* const kModesLog =
+    "[Sep 20, 2013 8:00:00 PM] Mission: Ezh/targets.mis is Playing\r\n"
+    "[8:01:00 PM] Kite:Yak-3 seat occupied by Kite at 1 2\r\n"
+    "[8:20:00 PM] Kite:Yak-3 landed at 3 4\r\n"
+    "[8:21:00 PM] Kite has left\r\n"
+    "[Sep 21, 2013 9:00:00 PM] Mission: net/dogfight/1/Arena.mis is Playing\r\n"
+    "[9:01:00 PM] Kite:Yak-3 seat occupied by Kite at 1 2\r\n"
+    "[9:05:00 PM] Kite:Yak-3 shot down by Bosco:Bf-109 at 1 2\r\n"
+    "[9:06:00 PM] Kite:P-39 seat occupied by Kite at 1 2\r\n"
+    "[9:30:00 PM] Kite:P-39 landed at 3 4\r\n"
+    "[9:31:00 PM] Kite has left\r\n"
+    "[9:40:00 PM] Mission END\r\n";
+
+class DialogModes : public DialogTest {
+  protected:
+    // Kite chosen, both kinds and the Date, Mission, Aircraft and Status columns on.
+    void StartWithKite() {
+        StartWithLog(kModesLog);
+        Choose("Kite");
+        for (const int id : {IDC_OPT_COOP, IDC_OPT_DOGFIGHT, IDC_OPT_DATE, IDC_OPT_MISSION,
+                             IDC_OPT_AIRCRAFT, IDC_OPT_STATUS}) {
+            Click(id);
+        }
+    }
+    static std::vector<MenuItem> Items(bool anyFolder, bool everySortie) {
+        return {{IDM_MISSIONS_ANY_FOLDER, u"Missions in every folder", anyFolder},
+                {IDM_EVERY_SORTIE, u"Every sortie", everySortie}};
+    }
+    // The user opens the report list's menu and picks `id`.
+    void Pick(int id) {
+        ops.menuAnswers.push_back(id);
+        dialog.OnReportMenu();
+    }
+
+    static inline const std::string kOther =
+        "[Sep 20, 2013 8:00:00 PM]    Ezh/targets    Yak-3    landed    ";
+    static inline const std::string kFirst =
+        "[Sep 21, 2013 9:00:00 PM]    /dogfight/1/Arena    Yak-3    shot down by Bosco:Bf-109    ";
+    static inline const std::string kSecond =
+        "[Sep 21, 2013 9:00:00 PM]    /dogfight/1/Arena    P-39    landed    ";
+    // With missions in every folder the Mission column shows the name whole.
+    static inline const std::string kFirstWhole =
+        "[Sep 21, 2013 9:00:00 PM]    net/dogfight/1/Arena    Yak-3    shot down by "
+        "Bosco:Bf-109    ";
+    static inline const std::string kSecondWhole =
+        "[Sep 21, 2013 9:00:00 PM]    net/dogfight/1/Arena    P-39    landed    ";
+};
+
+TEST_F(DialogModes, MenusStartUncheckedAndADismissedMenuChangesNothing) {
+    StartWithKite();
+    EXPECT_EQ(ops.windowMenu, Items(false, false));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{kFirst}));
+    dialog.OnReportMenu();  // dismissed
+    ASSERT_EQ(ops.reportMenus.size(), 1u);
+    EXPECT_EQ(ops.reportMenus[0], Items(false, false));
+    EXPECT_EQ(ops.windowMenu, Items(false, false));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{kFirst}));
+    // Other ids are no menu commands: a control's id, the low bits the system sets.
+    EXPECT_FALSE(dialog.OnMenuCommand(IDC_OPT_COOP));
+    EXPECT_FALSE(dialog.OnMenuCommand(IDM_MISSIONS_ANY_FOLDER + 1));
+    EXPECT_EQ(ops.windowMenu, Items(false, false));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{kFirst}));
+}
+
+TEST_F(DialogModes, EachModeRebuildsTheReportAndBothMenusFollow) {
+    StartWithKite();
+    // Each command, from the report list's menu or the window menu, and the modes and
+    // report after it.
+    struct Step {
+        int command;
+        bool fromWindowMenu;
+        bool anyFolder, everySortie;
+        std::vector<std::string> lines;
+    };
+    const Step steps[] = {
+        {IDM_MISSIONS_ANY_FOLDER, false, true, false, {kOther, kFirstWhole}},
+        {IDM_EVERY_SORTIE, true, true, true, {kOther, kFirstWhole, kSecondWhole}},
+        {IDM_MISSIONS_ANY_FOLDER, true, false, true, {kFirst, kSecond}},
+        {IDM_EVERY_SORTIE, false, false, false, {kFirst}},
+    };
+    bool anyFolder = false, everySortie = false;
+    for (const Step& step : steps) {
+        if (step.fromWindowMenu) {
+            EXPECT_TRUE(dialog.OnMenuCommand(step.command));
+        } else {
+            Pick(step.command);
+            EXPECT_EQ(ops.reportMenus.back(), Items(anyFolder, everySortie))
+                << "the menu shows the modes as they were";
+        }
+        anyFolder = step.anyFolder;
+        everySortie = step.everySortie;
+        EXPECT_EQ(ops.windowMenu, Items(anyFolder, everySortie));
+        EXPECT_EQ(Lines(), step.lines) << step.command;
+    }
+    dialog.OnReportMenu();
+    EXPECT_EQ(ops.reportMenus.back(), Items(false, false));
+}
+
+TEST_F(DialogModes, SaveExportsWithTheModesThatAreOn) {
+    StartWithKite();
+    Pick(IDM_MISSIONS_ANY_FOLDER);
+    Pick(IDM_EVERY_SORTIE);
+    const auto file = dir / "report.txt";
+    ops.chooserAnswers.push_back(WidePath(file));
+    Click(IDC_SAVE_TO_FILE);
+    std::string expected;
+    for (std::string line : {kOther, kFirstWhole, kSecondWhole}) {
+        for (std::size_t at; (at = line.find("    ")) != std::string::npos;) {
+            line.replace(at, 4, "\t");
+        }
+        expected += line + "\r\n";
+    }
+    EXPECT_EQ(ReadBytes(file), expected);
+    EXPECT_EQ(Lines(), (std::vector<std::string>{kOther, kFirstWhole, kSecondWhole}));
+    EXPECT_TRUE(ops.messages.empty());
 }
 
 TEST_F(Dialog, SaveWithEmptyPilotListWritesAnEmptyFile) {

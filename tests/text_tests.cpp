@@ -180,6 +180,58 @@ TEST(CodePage, KnownCharacters) {
     EXPECT_EQ(BuiltInCodePage(437), nullptr);
 }
 
+#ifndef _WIN32
+TEST(CodePage, OfTheLocale) {
+    struct Case {
+        LocaleEnvironment environment;  // LC_ALL, LC_CTYPE, LANG, SORTIEBOOK_CODEPAGE
+        int page;
+    };
+    const Case cases[] = {
+        {{"", "", "", ""}, 1252},
+        {{"", "", "C.UTF-8", ""}, 1252},
+        {{"POSIX", "", "ru_RU.UTF-8", ""}, 1252},
+        {{"", "", "en_US.UTF-8", ""}, 1252},
+        {{"", "", "de_DE@euro", ""}, 1252},
+        {{"", "", "ru_RU.UTF-8", ""}, 1251},
+        {{"", "", "ru", ""}, 1251},
+        {{"", "", "uk_UA.KOI8-U", ""}, 1251},
+        {{"", "", "be_BY.UTF-8", ""}, 1251},
+        {{"", "", "bg_BG", ""}, 1251},
+        {{"", "", "sr_RS.UTF-8", ""}, 1251},
+        {{"", "", "mk_MK.UTF-8", ""}, 1251},
+        {{"", "", "pl_PL.UTF-8", ""}, 1250},
+        {{"", "", "cs_CZ.UTF-8", ""}, 1250},
+        {{"", "", "sk_SK", ""}, 1250},
+        {{"", "", "hu_HU.ISO-8859-2", ""}, 1250},
+        {{"", "", "hr_HR.UTF-8", ""}, 1250},
+        {{"", "", "sl_SI.UTF-8", ""}, 1250},
+        {{"", "", "ro_RO.UTF-8", ""}, 1250},
+        {{"", "", "bs_BA.UTF-8", ""}, 1250},
+        {{"", "", "sq_AL.UTF-8", ""}, 1250},
+        // A language only beginning like one of the families is another language.
+        {{"", "", "rue_UA", ""}, 1252},
+        {{"", "", "RU_RU.UTF-8", ""}, 1252},
+        // LC_ALL before LC_CTYPE before LANG; an empty one counts as not set.
+        {{"pl_PL.UTF-8", "ru_RU.UTF-8", "en_US.UTF-8", ""}, 1250},
+        {{"", "ru_RU.UTF-8", "pl_PL.UTF-8", ""}, 1251},
+        {{"", "en_GB.UTF-8", "pl_PL.UTF-8", ""}, 1252},
+        // SORTIEBOOK_CODEPAGE wins when it names a page the program has.
+        {{"ru_RU.UTF-8", "", "", "1252"}, 1252},
+        {{"", "", "en_US.UTF-8", "1250"}, 1250},
+        {{"", "", "en_US.UTF-8", "1251"}, 1251},
+        {{"", "", "ru_RU.UTF-8", "437"}, 1251},
+        {{"", "", "ru_RU.UTF-8", " 1252"}, 1251},
+        {{"", "", "pl_PL.UTF-8", "cp1251"}, 1250},
+    };
+    for (const Case& c : cases) {
+        const LocaleEnvironment& e = c.environment;
+        EXPECT_EQ(CodePageOfLocale(e), c.page)
+            << "LC_ALL=" << e.lcAll << " LC_CTYPE=" << e.lcCtype << " LANG=" << e.lang
+            << " SORTIEBOOK_CODEPAGE=" << e.codePage;
+    }
+}
+#endif
+
 TEST(WideTextOps, Trim) {
     WideText text = u" \"\" C:\\a \"b\".lst\" \t\"  ";
     TrimSet(text, u"\" ");

@@ -56,8 +56,25 @@ class TableCodePage final : public CodePage {
 // The built-in pages 1250, 1251 and 1252; nullptr for any other number.
 const CodePage* BuiltInCodePage(int number);
 
-// The page of the user's environment: the ANSI code page on Windows, 1252 elsewhere.
+// The page of the user's environment: the ANSI code page on Windows; elsewhere the page the
+// user's locale names (CodePageOfLocale).
 const CodePage& DefaultCodePage();
+
+#ifndef _WIN32
+// The variables the page is taken from; an empty value is one not set.
+struct LocaleEnvironment {
+    std::string_view lcAll;     // LC_ALL
+    std::string_view lcCtype;   // LC_CTYPE
+    std::string_view lang;      // LANG
+    std::string_view codePage;  // SORTIEBOOK_CODEPAGE
+};
+
+// The page a Windows user of the same language would have as the ANSI code page: the
+// language of the first of LC_ALL, LC_CTYPE and LANG that is set gives 1251 for ru, uk, be,
+// bg, sr and mk, 1250 for pl, cs, sk, hu, hr, sl, ro, bs and sq, 1252 for any other.
+// SORTIEBOOK_CODEPAGE set to 1250, 1251 or 1252 wins; any other value of it is ignored.
+int CodePageOfLocale(const LocaleEnvironment& environment);
+#endif
 
 // 8-bit text of the log to wide text.
 inline WideText DecodeAnsi(std::string_view bytes, const CodePage& page = DefaultCodePage()) {

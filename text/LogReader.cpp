@@ -37,13 +37,15 @@ using Probe = NeedleProbe;
 
 Probe ChooseProbe(std::string_view needle) {
     Probe probe{0, needle.size() - 1};
-    auto rarity = [&](std::size_t i) { return Commonness(static_cast<unsigned char>(needle[i])); };
+    auto commonness = [&](std::size_t i) {
+        return Commonness(static_cast<unsigned char>(needle[i]));
+    };
     for (std::size_t i = 0; i < needle.size(); ++i) {
-        if (rarity(i) < rarity(probe.a)) probe.a = i;
+        if (commonness(i) < commonness(probe.a)) probe.a = i;
     }
     probe.b = probe.a == 0 ? needle.size() - 1 : 0;
     for (std::size_t i = 0; i < needle.size(); ++i) {
-        if (i != probe.a && needle[i] != needle[probe.a] && rarity(i) < rarity(probe.b))
+        if (i != probe.a && needle[i] != needle[probe.a] && commonness(i) < commonness(probe.b))
             probe.b = i;
     }
     return probe;

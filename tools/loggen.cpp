@@ -22,7 +22,11 @@
 #include <string_view>
 #include <vector>
 
+#include "log/Clock.h"
+
 namespace {
+
+using sortiebook::kSecondsPerDay;
 
 constexpr char kUsage[] =
     "Usage: sortiebook-loggen --seed N --size BYTES [--output FILE]\n"
@@ -83,8 +87,6 @@ void AppendPosition(std::string& out, Random& random) {
     out.push_back(' ');
     AppendCoordinate(out, random);
 }
-
-constexpr int kSecondsPerDay = 86400;
 
 // "h:mm:ss AM" or "hh:mm:ss"; `seconds` may run past midnight.
 void AppendClock(std::string& out, long long seconds, bool twelveHour) {

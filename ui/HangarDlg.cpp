@@ -81,6 +81,7 @@ bool CHangarDlg::PrepareDialog() {
     m_useTabsCheck.SetCheck(true);
     m_writingToFile = false;
     m_separator = kBlankSeparator;
+    ops_.ShowWindowMenuItems(ModeMenuItems());
     m_logPath.clear();
     if (WideText path = CommandLineLogPath(); !path.empty()) m_logPath = std::move(path);
     LoadPilotRoster();
@@ -152,7 +153,30 @@ void CHangarDlg::RebuildReport() {
     BusyScope busy(ops_);
     LogReader reader(*file);
     LineSink sink(*this);
-    ScanPilotHistory(reader, *pilotBytes, {m_optCoop, m_optDogfight}, codePage_, sink);
+    ScanPilotHistory(reader, *pilotBytes, {m_optCoop, m_optDogfight}, codePage_, sink, Modes());
+}
+
+std::vector<MenuItem> CHangarDlg::ModeMenuItems() const {
+    return {{IDM_MISSIONS_ANY_FOLDER, kMissionsAnyFolderItem, m_missionsAnyFolder},
+            {IDM_EVERY_SORTIE, kEverySortieItem, m_everySortie}};
+}
+
+void CHangarDlg::OnReportMenu() {
+    if (const std::optional<int> chosen = ops_.ShowReportMenu(ModeMenuItems())) {
+        OnMenuCommand(*chosen);
+    }
+}
+
+bool CHangarDlg::OnMenuCommand(int commandId) {
+    bool* mode = commandId == IDM_MISSIONS_ANY_FOLDER ? &m_missionsAnyFolder
+                 : commandId == IDM_EVERY_SORTIE      ? &m_everySortie
+                                                      : nullptr;
+    if (mode == nullptr) return false;
+    *mode = !*mode;
+    // Both menus show the new state before the log is read again.
+    ops_.ShowWindowMenuItems(ModeMenuItems());
+    RebuildReport();
+    return true;
 }
 
 void CHangarDlg::WriteReportLine(const WideText& reportLine) {
@@ -193,8 +217,9 @@ void CHangarDlg::OnSaveToFile() {
             return;
         }
     }
-    if (path && files_.OpenForReading(*path, nullptr) &&
-        ops_.AskYesNoCancel(u"WARNING: Overwrite " + m_savePath + u"?") != Answer::Yes) {
+    // The file is closed again before the question, which may stay on the screen a while.
+    const bool exists = path && files_.OpenForReading(*path, nullptr) != nullptr;
+    if (exists && ops_.AskYesNoCancel(u"WARNING: Overwrite " + m_savePath + u"?") != Answer::Yes) {
         return;
     }
     m_outFile = path ? files_.CreateForWriting(*path, nullptr) : nullptr;

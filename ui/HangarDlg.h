@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "report/HistoryScan.h"
 #include "report/ReportLine.h"
 #include "text/CodePage.h"
 #include "text/File.h"
@@ -18,6 +19,8 @@ namespace sortiebook {
 inline constexpr char16_t kAppTitle[] = u"Sortiebook 1.3";
 inline constexpr char16_t kReadFromTitlePrefix[] = u"Sortiebook ver 1.3 - ";
 inline constexpr char16_t kBlankSeparator[] = u"    ";
+inline constexpr char16_t kMissionsAnyFolderItem[] = u"Missions in every folder";
+inline constexpr char16_t kEverySortieItem[] = u"Every sortie";
 
 // A control of the dialog, bound to its id at initialisation.
 class CControl {
@@ -105,11 +108,22 @@ class CHangarDlg {
     void OnOK();
     void OnCancel();
 
+    // The user asked for the report list's menu: shows it and carries out the choice.
+    void OnReportMenu();
+    // A command of the report list's menu or of the window menu: flips its mode and rebuilds
+    // the report. False for any other id.
+    bool OnMenuCommand(int commandId);
+    // The mode items, checked as the modes are now.
+    std::vector<MenuItem> ModeMenuItems() const;
+
     void LoadPilotRoster();
     WideText CommandLineLogPath();
 
     ColumnOptions Columns() const {
         return {m_optDate, m_optMission, m_optTime, m_optElapsed, m_optAircraft, m_optStatus};
+    }
+    ScanModes Modes() const {
+        return {m_missionsAnyFolder ? MissionFolders::Any : MissionFolders::Net, m_everySortie};
     }
 
     // The dialog's state, in declaration order.
@@ -130,6 +144,9 @@ class CHangarDlg {
     bool m_writingToFile = false;
     std::unique_ptr<OutputFile> m_outFile;
     WideText m_separator;
+    // The scan's modes, from the report list's menu; both off is the plain reading of a log.
+    bool m_missionsAnyFolder = false;
+    bool m_everySortie = false;
 
   private:
     class LineSink;

@@ -30,6 +30,15 @@ struct FileChooserParams {
 
 enum class Answer { Yes, No, Cancel };
 
+// A check item of a menu.
+struct MenuItem {
+    int id = 0;
+    WideText text;
+    bool checked = false;
+
+    bool operator==(const MenuItem&) const = default;
+};
+
 // Where the minimised window paints its icon.
 struct IconPaintMetrics {
     int clientWidth = 0;
@@ -74,6 +83,13 @@ class WindowOps {
     // The "Use Tabs when writing to file" box.
     virtual void SetUseTabsChecked(bool checked) = 0;
     virtual bool IsUseTabsChecked() = 0;
+
+    // The report list's pop-up menu, where the user asked for it; the chosen item's id, or
+    // nullopt when the menu was dismissed.
+    virtual std::optional<int> ShowReportMenu(const std::vector<MenuItem>& items) = 0;
+    // The window's own menu holds these items, checked as given: they are added the first
+    // time and kept in step afterwards. A window without such a menu ignores them.
+    virtual void ShowWindowMenuItems(const std::vector<MenuItem>& /*items*/) {}
 
     // The open-file chooser, with no owner window; the path, or nullopt on cancel.
     virtual std::optional<WideText> ChooseFile(const FileChooserParams& params) = 0;

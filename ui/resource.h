@@ -26,6 +26,11 @@
 #define IDC_READ_FROM 1022
 #define IDC_USE_TABS 1023
 
+// The report list's menu items, also on the window menu: multiples of 16 below 0xF000, since
+// the system keeps the low four bits of a window-menu command for itself.
+#define IDM_MISSIONS_ANY_FOLDER 0x0200
+#define IDM_EVERY_SORTIE 0x0210
+
 // Notification codes of the controls, with their system values.
 #ifndef BN_CLICKED
 #define BN_CLICKED 0

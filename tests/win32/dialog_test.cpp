@@ -26,7 +26,10 @@
 #include "text/File.h"
 #include "text/LogReader.h"
 #include "text/Utf8.h"
+#include "ui/HangarDlg.h"
 #include "ui/resource.h"
+#include "ui/win32/HangarDialogProc.h"
+#include "ui/win32/Win32WindowOps.h"
 
 namespace {
 
@@ -334,8 +337,10 @@ void CheckWindows(HWND dialog, const UnitProbe& probe) {
     Check((style & wanted) == wanted,
           "dialog style has pop-up, caption, modal frame, 3-D look, "
           "shell font, visible");
-    Check((style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME)) == 0,
-          "dialog has no system menu, no minimise or maximise box, no sizing frame");
+    // The system menu carries the report's two mode items.
+    Check((style & WS_SYSMENU) != 0, "dialog has a system menu");
+    Check((style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME)) == 0,
+          "dialog has no minimise or maximise box, no sizing frame");
     const auto exStyle = static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE));
     Check((exStyle & WS_EX_APPWINDOW) != 0, "dialog has WS_EX_APPWINDOW");
 
@@ -515,6 +520,7 @@ const wchar_t* const kKestrelReport[] = {
 struct Options {
     MissionKinds kinds;
     ColumnOptions columns;
+    ScanModes modes;
 };
 
 std::vector<std::wstring> CoreReport(const std::wstring& log, const std::wstring& pilot,
@@ -537,7 +543,7 @@ std::vector<std::wstring> CoreReport(const std::wstring& log, const std::wstring
     LogReader reader(*file);
     const CodePage& page = DefaultCodePage();
     const auto name = page.Encode(WideText(pilot.begin(), pilot.end()));
-    ScanPilotHistory(reader, name.value_or(""), options.kinds, page, sink);
+    ScanPilotHistory(reader, name.value_or(""), options.kinds, page, sink, options.modes);
     return sink.lines;
 }
 
@@ -570,6 +576,7 @@ struct Paths {
     std::wstring folder;  // the test's own files, emptied first
     std::wstring log;
     std::wstring secondLog;
+    std::wstring modesLog;
     std::wstring report;
 };
 
@@ -776,6 +783,206 @@ void RunWithLog(const Paths& paths, const UnitProbe& probe) {
     if (code) CheckEqual(static_cast<int>(*code), 0, "exit code");
 }
 
+// ---- The report's menus -------------------------------------------------------------------
+// A menu belongs to its process: to read the items and their checks, the dialog runs here, on
+// a thread of its own, with the program's resources, through the same window code.
+
+// A mission outside net/coop and net/dogfight, then a dogfight mission that Kite flies in
+// two aircraft, one after the other.
+const char kModesLog[] =
+    "[Sep 20, 2013 8:00:00 PM] Mission: Ezh/targets.mis is Playing\r\n"
+    "[8:01:00 PM] Kite:Yak-3 seat occupied by Kite at 1 2\r\n"
+    "[8:20:00 PM] Kite:Yak-3 landed at 3 4\r\n"
+    "[8:21:00 PM] Kite has left\r\n"
+    "[Sep 21, 2013 9:00:00 PM] Mission: net/dogfight/1/Arena.mis is Playing\r\n"
+    "[9:01:00 PM] Kite:Yak-3 seat occupied by Kite at 1 2\r\n"
+    "[9:05:00 PM] Kite:Yak-3 shot down by Bosco:Bf-109 at 1 2\r\n"
+    "[9:06:00 PM] Kite:P-39 seat occupied by Kite at 1 2\r\n"
+    "[9:30:00 PM] Kite:P-39 landed at 3 4\r\n"
+    "[9:40:00 PM] Mission END\r\n";
+
+DWORD WINAPI RunDialogHere(LPVOID resources) {
+    const auto instance = static_cast<HINSTANCE>(resources);
+    Win32WindowOps ops(instance);
+    CHangarDlg dialog(ops);
+    RunHangarDialog(instance, dialog, ops);
+    return 0;
+}
+
+struct MenuEntry {
+    UINT id;
+    std::wstring text;
+    bool checked;
+    bool operator==(const MenuEntry&) const = default;
+};
+
+std::vector<MenuEntry> MenuEntries(HMENU menu, int first) {
+    std::vector<MenuEntry> entries;
+    for (int i = first; i < GetMenuItemCount(menu); ++i) {
+        std::array<wchar_t, 128> text{};
+        GetMenuStringW(menu, static_cast<UINT>(i), text.data(), static_cast<int>(text.size()),
+                       MF_BYPOSITION);
+        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        entries.push_back({GetMenuItemID(menu, i), text.data(), (state & MF_CHECKED) != 0});
+    }
+    return entries;
+}
+
+std::vector<MenuEntry> ModeEntries(bool anyFolder, bool everySortie) {
+    return {{IDM_MISSIONS_ANY_FOLDER, L"Missions in every folder", anyFolder},
+            {IDM_EVERY_SORTIE, L"Every sortie", everySortie}};
+}
+
+struct MenuSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK MatchMenu(HWND window, LPARAM lParam) {
+    auto& s = *reinterpret_cast<MenuSearch*>(lParam);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner != s.processId || ClassName(window) != L"#32768" || !IsWindowVisible(window))
+        return TRUE;
+    s.found = window;
+    return FALSE;
+}
+
+// The pop-up menu window a process shows, once it is visible.
+HWND FindPopupMenu(DWORD processId) {
+    MenuSearch search{processId, nullptr};
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kWaitMs) {
+        EnumWindows(MatchMenu, reinterpret_cast<LPARAM>(&search));
+        if (search.found) return search.found;
+        Sleep(25);
+    }
+    return nullptr;
+}
+
+// Asks for the report list's menu (by a right click on the list, or as the menu key does),
+// reads its items, and picks the item at `pick` with the arrow keys and Enter, or dismisses
+// the menu with Escape when `pick` is -1.
+std::vector<MenuEntry> UseReportMenu(HWND dialog, bool byKeyboard, int pick) {
+    const HWND list = GetDlgItem(dialog, IDC_REPORT_LIST);
+    if (byKeyboard) {
+        PostMessageW(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(-1, -1));
+    } else {
+        PostMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, 10));
+        PostMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(40, 10));
+    }
+    const HWND popup = FindPopupMenu(GetCurrentProcessId());
+    if (!Check(popup != nullptr, "the report list's menu opens")) return {};
+    const auto menu = reinterpret_cast<HMENU>(Send(popup, MN_GETHMENU));
+    std::vector<MenuEntry> entries = MenuEntries(menu, 0);
+    if (pick < 0) {
+        PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    } else {
+        for (int i = 0; i <= pick; ++i) PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 0);
+    }
+    const DWORD start = GetTickCount();
+    while (IsWindowVisible(popup) && GetTickCount() - start < kWaitMs) Sleep(25);
+    Check(!IsWindowVisible(popup), "the report list's menu closes");
+    Send(dialog, WM_NULL);  // the choice has been carried out
+    return entries;
+}
+
+void RunMenus(const Paths& paths) {
+    const HMODULE resources = LoadLibraryExW(
+        paths.program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!Check(resources != nullptr, "load the program's resources for the menus")) return;
+    const HANDLE thread = CreateThread(nullptr, 0, RunDialogHere, resources, 0, nullptr);
+    const HWND dialog = thread ? FindDialog(GetCurrentProcessId(), L"Sortiebook 1.3") : nullptr;
+    if (Check(dialog != nullptr, "the dialog opens in this process")) {
+        ClickLater(dialog, IDC_READ_FROM);
+        AnswerChooser(GetCurrentProcessId(), L"Read From", paths.modesLog);
+        const HWND combo = GetDlgItem(dialog, IDC_PILOT_NAME);
+        const HWND list = GetDlgItem(dialog, IDC_REPORT_LIST);
+        Check(ComboItems(combo) == std::vector<std::wstring>{L"Kite"}, "pilots of the modes log");
+        Send(combo, CB_SETCURSEL, 0);
+        Send(dialog, WM_COMMAND, MAKEWPARAM(IDC_PILOT_NAME, CBN_SELCHANGE),
+             reinterpret_cast<LPARAM>(combo));
+        Options options;
+        options.kinds = {true, true};
+        options.columns.mission = options.columns.aircraft = true;
+        for (const int id : {IDC_OPT_COOP, IDC_OPT_DOGFIGHT, IDC_OPT_MISSION, IDC_OPT_AIRCRAFT})
+            Click(dialog, id);
+        const auto plain = CoreReport(paths.modesLog, L"Kite", options, u"    ");
+        Check(plain == std::vector<std::wstring>{L"/dogfight/1/Arena    Yak-3    "},
+              "both modes off: the plain report");
+        Check(ListItems(list) == plain, "the list holds the plain report");
+
+        // The system menu ends with a separator and the two items, unchecked.
+        const HMENU system = GetSystemMenu(dialog, FALSE);
+        const int count = system ? GetMenuItemCount(system) : 0;
+        if (Check(count >= 3, "the system menu holds the mode items")) {
+            Check((GetMenuState(system, static_cast<UINT>(count - 3), MF_BYPOSITION) &
+                   MF_SEPARATOR) != 0,
+                  "a separator before the mode items");
+            Check(MenuEntries(system, count - 2) == ModeEntries(false, false),
+                  "system menu items unchecked at start");
+        }
+        Check(UseReportMenu(dialog, false, -1) == ModeEntries(false, false),
+              "report list's menu items unchecked at start");
+        Check(ListItems(list) == plain, "a dismissed menu changes nothing");
+
+        // Each mode flipped from one of the menus: the report is rebuilt and both menus show
+        // the new state.
+        const struct {
+            const char* how;
+            UINT command;
+        } steps[] = {
+            {"right click", IDM_MISSIONS_ANY_FOLDER},
+            {"system menu", IDM_EVERY_SORTIE},
+            {"menu key", IDM_MISSIONS_ANY_FOLDER},
+            {"system menu", IDM_EVERY_SORTIE},
+        };
+        for (const auto& step : steps) {
+            const std::string what =
+                std::string(step.how) + ", command " + std::to_string(step.command);
+            const auto before = ModeEntries(options.modes.missions == MissionFolders::Any,
+                                            options.modes.everySortie);
+            if (std::string(step.how) == "system menu") {
+                Send(dialog, WM_SYSCOMMAND, step.command);
+            } else {
+                const int pick = step.command == IDM_MISSIONS_ANY_FOLDER ? 0 : 1;
+                Check(UseReportMenu(dialog, std::string(step.how) == "menu key", pick) == before,
+                      what + ": the menu shows the modes as they were");
+            }
+            if (step.command == IDM_MISSIONS_ANY_FOLDER) {
+                options.modes.missions = options.modes.missions == MissionFolders::Any
+                                             ? MissionFolders::Net
+                                             : MissionFolders::Any;
+            } else {
+                options.modes.everySortie = !options.modes.everySortie;
+            }
+            const auto after = ModeEntries(options.modes.missions == MissionFolders::Any,
+                                           options.modes.everySortie);
+            Check(system && MenuEntries(system, GetMenuItemCount(system) - 2) == after,
+                  what + ": the system menu's checks follow");
+            Check(UseReportMenu(dialog, true, -1) == after,
+                  what + ": the report list's menu's checks follow");
+            const auto want = CoreReport(paths.modesLog, L"Kite", options, u"    ");
+            Check(ListItems(list) == want, what + ": the list holds the core's lines");
+        }
+        Check(ListItems(list) == plain, "both modes off again: the plain report");
+        const auto both =
+            CoreReport(paths.modesLog, L"Kite",
+                       {options.kinds, options.columns, {MissionFolders::Any, true}}, u"    ");
+        Check(both == std::vector<std::wstring>{L"Ezh/targets    Yak-3    ",
+                                                L"net/dogfight/1/Arena    Yak-3    ",
+                                                L"net/dogfight/1/Arena    P-39    "},
+              "both modes on: three lines from two missions");
+        Click(dialog, IDOK);
+    }
+    if (thread) {
+        Check(WaitForSingleObject(thread, kWaitMs) == WAIT_OBJECT_0, "the dialog closes");
+        CloseHandle(thread);
+    }
+    FreeLibrary(resources);
+}
+
 void RunWithMissingLog(const Paths& paths) {
     const std::wstring missing = paths.folder + L"\\no such log.lst";
     Program program(paths.program, L" \"" + missing + L"\"");
@@ -845,9 +1052,10 @@ bool CaptureScreen(const RECT& r, const std::wstring& path) {
     return !file.empty() && WriteFileBytes(path, file);
 }
 
-// Shows a log with a pilot's full report and takes a picture of the dialog.
+// Shows a log with a pilot's full report and takes a picture of the dialog; with `menu`,
+// "Every sortie" is checked from the system menu and the report list's menu is open.
 int Screenshot(const std::wstring& program, const std::wstring& out, const std::wstring& log,
-               const std::wstring& pilot) {
+               const std::wstring& pilot, bool menu) {
     Program run(program, L" \"" + log + L"\"");
     const HWND dialog = run.Started() ? FindDialog(run.Id(), L"Sortiebook 1.3") : nullptr;
     if (!Check(dialog != nullptr, "the main dialog opens")) return 1;
@@ -865,10 +1073,27 @@ int Screenshot(const std::wstring& program, const std::wstring& out, const std::
     Send(GetDlgItem(dialog, IDC_REPORT_LIST), LB_SETSEL, TRUE, 0);
     PostMessageW(dialog, WM_NEXTDLGCTL,
                  reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_REPORT_LIST)), TRUE);
+    HWND popup = nullptr;
+    if (menu) {
+        Send(dialog, WM_SYSCOMMAND, IDM_EVERY_SORTIE);
+        PostMessageW(GetDlgItem(dialog, IDC_REPORT_LIST), WM_RBUTTONUP, 0, MAKELPARAM(160, 60));
+        popup = FindPopupMenu(run.Id());
+        if (!Check(popup != nullptr, "the report list's menu opens")) return 1;
+    }
     Sleep(1500);  // the windows paint
     RECT frame{};
     GetWindowRect(dialog, &frame);
+    if (popup) {
+        RECT shown{};
+        GetWindowRect(popup, &shown);
+        UnionRect(&frame, &frame, &shown);
+    }
     const bool captured = Check(CaptureScreen(frame, out), "capture the dialog");
+    if (popup) {
+        PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+        const DWORD start = GetTickCount();
+        while (IsWindowVisible(popup) && GetTickCount() - start < kWaitMs) Sleep(25);
+    }
     Click(dialog, IDOK);
     run.WaitForExit();
     return captured ? 0 : 1;
@@ -914,8 +1139,9 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring program = Folder(self.data()) + L"\\sortiebook.exe";
     if (argc == 4 && std::wstring(argv[1]) == L"--bench")
         return Benchmark(program, argv[2], argv[3]);
-    if (argc == 5 && std::wstring(argv[1]) == L"--screenshot")
-        return Screenshot(program, argv[2], argv[3], argv[4]);
+    if ((argc == 5 || (argc == 6 && std::wstring(argv[5]) == L"menu")) &&
+        std::wstring(argv[1]) == L"--screenshot")
+        return Screenshot(program, argv[2], argv[3], argv[4], argc == 6);
     std::array<wchar_t, MAX_PATH + 1> temp{};
     GetTempPathW(static_cast<DWORD>(temp.size()), temp.data());
 
@@ -925,9 +1151,11 @@ int wmain(int argc, wchar_t** argv) {
     CreateDirectoryW(paths.folder.c_str(), nullptr);
     paths.log = paths.folder + L"\\hangar.lst";
     paths.secondLog = paths.folder + L"\\second.lst";
+    paths.modesLog = paths.folder + L"\\modes.lst";
     paths.report = paths.folder + L"\\report.txt";
     DeleteFileW(paths.report.c_str());
     Check(WriteFileBytes(paths.log, kLog), "write the test log");
+    Check(WriteFileBytes(paths.modesLog, kModesLog), "write the modes log");
     Check(WriteFileBytes(paths.secondLog,
                          "[1:00:00 AM] Mission: net/coop/x/Y.mis is Playing\r\n"
                          "[1:00:01 AM] Zed:Yak-3 seat occupied by Zed at 1 1\r\n"),
@@ -939,8 +1167,10 @@ int wmain(int argc, wchar_t** argv) {
         RunWithLog(paths, probe);
     }
     RunWithMissingLog(paths);
+    RunMenus(paths);
 
-    for (const auto& path : {paths.log, paths.secondLog, paths.report}) DeleteFileW(path.c_str());
+    for (const auto& path : {paths.log, paths.secondLog, paths.modesLog, paths.report})
+        DeleteFileW(path.c_str());
     RemoveDirectoryW(paths.folder.c_str());
 
     return Finish("dialog");

@@ -3,14 +3,17 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
@@ -146,6 +149,12 @@ void HangarWindow::CreateControls() {
                 reportList_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
                 reportList_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
                 reportList_->setFrameShape(QFrame::StyledPanel);
+                // A right click asks for the mode menu; the menu key and Shift+F10 are
+                // taken by the event filter.
+                reportList_->setContextMenuPolicy(Qt::CustomContextMenu);
+                connect(reportList_, &QWidget::customContextMenuRequested, this,
+                        &HangarWindow::RequestReportMenu);
+                reportList_->installEventFilter(this);
                 widget = reportList_;
                 break;
             }
@@ -187,6 +196,34 @@ void HangarWindow::Prepare() {
 
 void HangarWindow::Notify(int controlId, int notificationCode) {
     if (dialog_) DispatchCommand(*dialog_, *this, controlId, notificationCode);
+}
+
+void HangarWindow::RequestReportMenu(const QPoint& at) {
+    reportMenuAt_ = reportList_->viewport()->mapToGlobal(at);
+    if (dialog_) RunGuarded(*this, [this] { dialog_->OnReportMenu(); });
+}
+
+bool HangarWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != reportList_) return QDialog::eventFilter(watched, event);
+    // Some platforms send a context-menu event for the menu key besides the key itself; the
+    // key alone opens the menu, so it opens once.
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const bool menuKey = key->key() == Qt::Key_Menu && modifiers == Qt::NoModifier;
+    const bool shiftF10 = key->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier;
+    if (!menuKey && !shiftF10) return false;
+    // Below the focused line, or at the top of an empty list.
+    const QRect viewport = reportList_->viewport()->rect();
+    const QRect line = reportList_->visualRect(reportList_->currentIndex());
+    const int y = line.isValid() ? line.bottom() : viewport.top();
+    RequestReportMenu(
+        QPoint(viewport.left() + 8, std::clamp(y, viewport.top(), viewport.bottom())));
+    return true;
 }
 
 void HangarWindow::reject() {
@@ -286,6 +323,20 @@ void HangarWindow::AppendReportLine(WideView line) { reportModel_->Append(ToQStr
 void HangarWindow::SetUseTabsChecked(bool checked) { useTabs_->setChecked(checked); }
 
 bool HangarWindow::IsUseTabsChecked() { return useTabs_->isChecked(); }
+
+std::optional<int> HangarWindow::ShowReportMenu(const std::vector<MenuItem>& items) {
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("reportMenu"));
+    for (const MenuItem& item : items) {
+        QAction* action = menu.addAction(ToQString(item.text));
+        action->setCheckable(true);
+        action->setChecked(item.checked);
+        action->setData(item.id);
+    }
+    const QAction* chosen = menu.exec(reportMenuAt_);
+    if (!chosen) return std::nullopt;
+    return chosen->data().toInt();
+}
 
 std::optional<WideText> HangarWindow::ChooseFile(const FileChooserParams& params) {
     // No owner window: the main window keeps answering while the chooser is shown.

@@ -6,6 +6,7 @@
 #include <QCollator>
 #include <QDialog>
 #include <QIcon>
+#include <QPoint>
 #include <QString>
 #include <map>
 #include <vector>
@@ -65,6 +66,8 @@ class HangarWindow final : public QDialog, public WindowOps {
     void SetUseTabsChecked(bool checked) override;
     bool IsUseTabsChecked() override;
 
+    std::optional<int> ShowReportMenu(const std::vector<MenuItem>& items) override;
+
     std::optional<WideText> ChooseFile(const FileChooserParams& params) override;
 
     void ShowError(WideView text) override;
@@ -82,10 +85,14 @@ class HangarWindow final : public QDialog, public WindowOps {
   protected:
     // Escape and the window manager's close come here: they act as Cancel.
     void reject() override;
+    // The report list's menu keys.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void CreateControls();
     void Notify(int controlId, int notificationCode);
+    // The user asked for the report list's menu at `at`, a point of the list's viewport.
+    void RequestReportMenu(const QPoint& at);
     // Puts the names added while busy at their sorted places.
     void FlushPilots();
 
@@ -99,6 +106,8 @@ class HangarWindow final : public QDialog, public WindowOps {
     QListView* reportList_ = nullptr;
     ReportListModel* reportModel_ = nullptr;
     QCheckBox* useTabs_ = nullptr;
+    // Where the report list's menu was asked for, on the screen.
+    QPoint reportMenuAt_;
     QCollator collator_;
     std::vector<QString> pendingPilots_;
     int busyDepth_ = 0;

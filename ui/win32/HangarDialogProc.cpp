@@ -36,6 +36,10 @@ INT_PTR CALLBACK HangarDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
         SetWindowLongPtrW(window, DWLP_USER, lParam);
         auto& context = *reinterpret_cast<DialogContext*>(lParam);
         context.ops.Attach(window);
+        // The template's frame has no window menu; the report's mode items need one.
+        SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) | WS_SYSMENU);
+        SetWindowPos(window, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         CentreOnScreen(window);
         // True gives the focus to the first tab stop.
         bool focusFirst = true;
@@ -52,6 +56,24 @@ INT_PTR CALLBACK HangarDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
             DispatchCommand(context->dialog, context->ops, LOWORD(wParam), HIWORD(wParam));
             context->ops.EndOfHandler();
             return TRUE;
+        case WM_CONTEXTMENU: {
+            // Asked for on the report list, by a right click or from the keyboard.
+            if (reinterpret_cast<HWND>(wParam) != GetDlgItem(window, IDC_REPORT_LIST)) return FALSE;
+            context->ops.SetReportMenuPoint(
+                {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+            RunGuarded(context->ops, [&] { context->dialog.OnReportMenu(); });
+            context->ops.EndOfHandler();
+            return TRUE;
+        }
+        case WM_SYSCOMMAND: {
+            // The system's own commands are 0xF000 and above; its low four bits are its own.
+            const auto command = static_cast<int>(wParam & 0xFFF0);
+            if (command >= 0xF000) return FALSE;
+            bool handled = false;
+            RunGuarded(context->ops, [&] { handled = context->dialog.OnMenuCommand(command); });
+            context->ops.EndOfHandler();
+            return handled ? TRUE : FALSE;
+        }
         case WM_PAINT:
             context->ops.BeginPaintMessage();
             RunGuarded(context->ops, [&] { context->dialog.PaintWindow(); });

@@ -2,6 +2,7 @@
 
 #include <commdlg.h>
 
+#include <algorithm>
 #include <array>
 #include <new>
 
@@ -152,6 +153,55 @@ void Win32WindowOps::SetUseTabsChecked(bool checked) {
 
 bool Win32WindowOps::IsUseTabsChecked() {
     return SendDlgItemMessageW(dialog_, IDC_USE_TABS, BM_GETCHECK, 0, 0) != 0;
+}
+
+std::optional<int> Win32WindowOps::ShowReportMenu(const std::vector<MenuItem>& items) {
+    // The lists show their present content behind the menu.
+    ReleaseRedraw();
+    const HMENU menu = CreatePopupMenu();
+    if (menu == nullptr) throw std::bad_alloc();
+    for (const MenuItem& item : items) {
+        AppendMenuW(menu, MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED),
+                    static_cast<UINT_PTR>(item.id), ToWin32(item.text).c_str());
+    }
+    POINT at = reportMenuAt_;
+    if (at.x == -1 && at.y == -1) {
+        // From the keyboard: at the list's focused line, or its top left corner.
+        const HWND list = Control(IDC_REPORT_LIST);
+        RECT line{};
+        const LRESULT caret = SendMessageW(list, LB_GETCARETINDEX, 0, 0);
+        if (caret == LB_ERR || SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(caret),
+                                            reinterpret_cast<LPARAM>(&line)) == LB_ERR) {
+            line = {};
+        }
+        RECT client{};
+        GetClientRect(list, &client);
+        at = {client.left + 8, std::clamp(line.bottom, client.top, client.bottom)};
+        ClientToScreen(list, &at);
+    }
+    const int chosen = static_cast<int>(TrackPopupMenuEx(
+        menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, at.x, at.y, dialog_, nullptr));
+    DestroyMenu(menu);
+    if (chosen == 0) return std::nullopt;
+    return chosen;
+}
+
+void Win32WindowOps::ShowWindowMenuItems(const std::vector<MenuItem>& items) {
+    const HMENU menu = GetSystemMenu(dialog_, FALSE);
+    if (menu == nullptr) return;
+    for (const MenuItem& item : items) {
+        const UINT check = item.checked ? MF_CHECKED : MF_UNCHECKED;
+        const auto id = static_cast<UINT>(item.id);
+        if (GetMenuState(menu, id, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
+            CheckMenuItem(menu, id, MF_BYCOMMAND | check);
+            continue;
+        }
+        if (!windowMenuSeparated_) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            windowMenuSeparated_ = true;
+        }
+        AppendMenuW(menu, MF_STRING | check, id, ToWin32(item.text).c_str());
+    }
 }
 
 std::optional<WideText> Win32WindowOps::ChooseFile(const FileChooserParams& params) {

@@ -51,6 +51,13 @@ class Win32WindowOps final : public WindowOps {
     void SetUseTabsChecked(bool checked) override;
     bool IsUseTabsChecked() override;
 
+    // Where the report list's menu was asked for, in screen coordinates; (-1, -1) when asked
+    // for from the keyboard.
+    void SetReportMenuPoint(POINT at) { reportMenuAt_ = at; }
+    std::optional<int> ShowReportMenu(const std::vector<MenuItem>& items) override;
+    // The system menu, below a separator.
+    void ShowWindowMenuItems(const std::vector<MenuItem>& items) override;
+
     std::optional<WideText> ChooseFile(const FileChooserParams& params) override;
 
     void ShowError(WideView text) override;
@@ -80,6 +87,8 @@ class Win32WindowOps final : public WindowOps {
     HWND dialog_ = nullptr;
     std::wstring appName_;
     bool paintHandled_ = false;
+    POINT reportMenuAt_{-1, -1};
+    bool windowMenuSeparated_ = false;
 
     bool redrawHeld_ = false;
     int busyDepth_ = 0;

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -239,9 +240,64 @@ class Session {
     CHangarDlg dialog;
 };
 
+// What the report list's menu showed: each item's text and whether it was checked.
+struct SeenMenu {
+    QStringList texts;
+    QList<bool> checked;
+    bool allCheckable = true;
+};
+
+// How the user asks for the report list's menu.
+enum class MenuRequest { RightClick, MenuKey, ShiftF10 };
+
+// Asks for the report list's menu, notes what it shows, and clicks the item `pick` (Escape
+// when `pick` is empty). Empty when no menu showed.
+std::optional<SeenMenu> UseReportMenu(HangarWindow& window, MenuRequest request,
+                                      const QString& pick) {
+    auto* list = qobject_cast<QListView*>(window.Control(IDC_REPORT_LIST));
+    std::optional<SeenMenu> seen;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (seen || !menu || !menu->isVisible()) return;
+        seen.emplace();
+        QAction* target = nullptr;
+        for (QAction* action : menu->actions()) {
+            seen->texts << action->text();
+            seen->checked << action->isChecked();
+            seen->allCheckable = seen->allCheckable && action->isCheckable();
+            if (action->text() == pick) target = action;
+        }
+        if (target) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(target).center());
+        } else {
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+    });
+    timer.start(5);
+    list->setFocus();
+    // Through the window, as the platform delivers them: a right click gives the list its
+    // context-menu event there.
+    QWindow* handle = window.windowHandle();
+    switch (request) {
+        case MenuRequest::RightClick:
+            QTest::mouseClick(handle, Qt::RightButton, {},
+                              list->viewport()->mapTo(&window, QPoint(30, 8)));
+            break;
+        case MenuRequest::MenuKey:
+            QTest::keyClick(handle, Qt::Key_Menu);
+            break;
+        case MenuRequest::ShiftF10:
+            QTest::keyClick(handle, Qt::Key_F10, Qt::ShiftModifier);
+            break;
+    }
+    QTest::qWait(20);
+    return seen;
+}
+
 // The lines the core gives for the same log, pilot and toggles, through the fake window layer.
-QStringList CoreLines(const QString& logPath, const QString& pilot,
-                      const std::vector<int>& clicks) {
+QStringList CoreLines(const QString& logPath, const QString& pilot, const std::vector<int>& clicks,
+                      const std::vector<int>& menuCommands = {}) {
     testing::FakeWindowOps ops;
     ops.commandLine = u"\"sortiebook\" " + FromQString(logPath);
     CHangarDlg dialog(ops);
@@ -249,6 +305,7 @@ QStringList CoreLines(const QString& logPath, const QString& pilot,
     ops.UserSelects(FromQString(pilot));
     dialog.OnCommand(IDC_PILOT_NAME, CBN_SELCHANGE);
     for (const int id : clicks) dialog.OnCommand(id, BN_CLICKED);
+    for (const int id : menuCommands) dialog.OnMenuCommand(id);
     QStringList lines;
     for (const WideText& line : ops.reportLines) lines << ToQString(line);
     return lines;
@@ -471,6 +528,70 @@ class HangarWindowTest : public QObject {
         session.Click(IDC_USE_TABS);
         QVERIFY(!session.UseTabs()->isChecked());
         QCOMPARE(session.Lines(), CoreLines(logPath_, "bravo", withoutCoop));
+        QVERIFY(user.boxes.empty());
+    }
+
+    void reportMenu_data() {
+        QTest::addColumn<int>("request");
+        QTest::newRow("right click") << int(MenuRequest::RightClick);
+        QTest::newRow("menu key") << int(MenuRequest::MenuKey);
+        QTest::newRow("Shift+F10") << int(MenuRequest::ShiftF10);
+    }
+
+    // The report list's menu: its two check items, unchecked at start; each choice rebuilds
+    // the report with the mode flipped, and the menu shows the mode next time.
+    void reportMenu() {
+        QFETCH(int, request);
+        const auto how = MenuRequest(request);
+        const QString path = Path("modes.lst");
+        WriteBytes(path,
+                   "[Sep 20, 2013 8:00:00 PM] Mission: Ezh/targets.mis is Playing\r\n"
+                   "[8:01:00 PM] Kite:Yak-3 seat occupied by Kite at 1 2\r\n"
+                   "[8:20:00 PM] Kite:Yak-3 landed at 3 4\r\n"
+                   "[8:21:00 PM] Kite has left\r\n"
+                   "[Sep 21, 2013 9:00:00 PM] Mission: net/dogfight/1/Arena.mis is Playing\r\n"
+                   "[9:01:00 PM] Kite:Yak-3 seat occupied by Kite at 1 2\r\n"
+                   "[9:05:00 PM] Kite:Yak-3 shot down by Bosco:Bf-109 at 1 2\r\n"
+                   "[9:06:00 PM] Kite:P-39 seat occupied by Kite at 1 2\r\n"
+                   "[9:30:00 PM] Kite:P-39 landed at 3 4\r\n"
+                   "[9:40:00 PM] Mission END\r\n");
+        User user;
+        Session session(path);
+        QVERIFY(session.Start());
+        session.Choose("Kite");
+        const std::vector<int> clicks = {IDC_OPT_COOP, IDC_OPT_DOGFIGHT, IDC_OPT_MISSION,
+                                         IDC_OPT_AIRCRAFT};
+        for (const int id : clicks) session.Click(id);
+        const QStringList plain = {"/dogfight/1/Arena    Yak-3    "};
+        QCOMPARE(session.Lines(), plain);
+
+        const QStringList texts = {"Missions in every folder", "Every sortie"};
+        // Dismissed: nothing changes.
+        std::optional<SeenMenu> seen = UseReportMenu(session.window, how, QString());
+        QVERIFY(seen);
+        QCOMPARE(seen->texts, texts);
+        QCOMPARE(seen->checked, QList<bool>({false, false}));
+        QVERIFY(seen->allCheckable);
+        QCOMPARE(session.Lines(), plain);
+
+        seen = UseReportMenu(session.window, how, texts[0]);
+        QVERIFY(seen);
+        QCOMPARE(seen->checked, QList<bool>({false, false}));
+        QCOMPARE(session.Lines(),
+                 QStringList({"Ezh/targets    Yak-3    ", "net/dogfight/1/Arena    Yak-3    "}));
+        seen = UseReportMenu(session.window, how, texts[1]);
+        QVERIFY(seen);
+        QCOMPARE(seen->checked, QList<bool>({true, false}));
+        QCOMPARE(session.Lines(),
+                 QStringList({"Ezh/targets    Yak-3    ", "net/dogfight/1/Arena    Yak-3    ",
+                              "net/dogfight/1/Arena    P-39    "}));
+        QCOMPARE(session.Lines(),
+                 CoreLines(path, "Kite", clicks, {IDM_MISSIONS_ANY_FOLDER, IDM_EVERY_SORTIE}));
+        seen = UseReportMenu(session.window, how, texts[0]);
+        QVERIFY(seen);
+        QCOMPARE(seen->checked, QList<bool>({true, true}));
+        QCOMPARE(session.Lines(), CoreLines(path, "Kite", clicks, {IDM_EVERY_SORTIE}));
+        QCOMPARE(session.Lines().size(), 2);
         QVERIFY(user.boxes.empty());
     }
 

@@ -1,9 +1,13 @@
-// sortiebook-qt-screenshot OUT.png LOG PILOT: shows the Linux dialog with LOG, chooses PILOT,
-// presses every toggle, and saves what the display shows of the window (run under Xvfb).
+// sortiebook-qt-screenshot OUT.png LOG PILOT [menu]: shows the Linux dialog with LOG, chooses
+// PILOT, presses every toggle, and saves what the display shows of the window (run under
+// Xvfb). With "menu", "Every sortie" is checked and the report list's menu is open.
 #include <QApplication>
 #include <QComboBox>
+#include <QListView>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 
 #include "app/qt/HangarApp.h"
@@ -15,8 +19,9 @@ int main(int argc, char** argv) {
     using namespace sortiebook;
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
-    if (arguments.size() != 4) {
-        std::fprintf(stderr, "usage: sortiebook-qt-screenshot OUT.png LOG PILOT\n");
+    const bool menu = arguments.size() == 5 && arguments[4] == QLatin1String("menu");
+    if (arguments.size() != 4 && !menu) {
+        std::fprintf(stderr, "usage: sortiebook-qt-screenshot OUT.png LOG PILOT [menu]\n");
         return 2;
     }
     HangarWindow window(JoinCommandLine({"sortiebook", arguments[2]}));
@@ -44,7 +49,25 @@ int main(int argc, char** argv) {
     }
     QTest::qWait(200);  // lets the display catch up before it is read
 
-    const QPixmap shot = window.screen()->grabWindow(window.winId());
+    QPixmap shot;
+    if (!menu) {
+        shot = window.screen()->grabWindow(window.winId());
+    } else {
+        dialog.OnMenuCommand(IDM_EVERY_SORTIE);
+        // The menu is a window of its own: the picture is the part of the screen that shows
+        // both, taken while the menu is open, which closes it afterwards.
+        QTimer::singleShot(500, [&] {
+            auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QRect area = window.frameGeometry();
+            if (open) area = area.united(open->geometry());
+            shot = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+            if (open) open->close();
+        });
+        auto* list = qobject_cast<QListView*>(window.Control(IDC_REPORT_LIST));
+        QTest::mouseClick(window.windowHandle(), Qt::RightButton, {},
+                          list->viewport()->mapTo(&window, QPoint(160, 60)));
+        QTest::qWait(100);
+    }
     if (shot.isNull() || !shot.save(arguments[1], "PNG")) {
         std::fprintf(stderr, "sortiebook-qt-screenshot: cannot write %s\n", argv[1]);
         return 1;

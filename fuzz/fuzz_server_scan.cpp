@@ -1,0 +1,82 @@
+// The scan of every pilot at once on arbitrary log bytes, with the mission kinds, the modes
+// and the reads drawn from the input: for every pilot of the roster (and a few names cut from
+// the input, which may be parts of seated names or take no seat) it reports exactly what that
+// pilot's own scan reports.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "FuzzSupport.h"
+#include "log/Roster.h"
+#include "report/HistoryScan.h"
+#include "report/ReportLine.h"
+#include "report/ServerScan.h"
+
+using namespace sortiebook;
+using namespace sortiebook::fuzz;
+
+namespace {
+
+std::u16string Line(const MissionRecord& m) {
+    return ComposeReportLine(m, ColumnOptions::All(), u"|") + (m.hasStatus ? u"+" : u"-");
+}
+
+struct PilotLines final : MissionSink {
+    std::vector<std::u16string> lines;
+    void OnMission(const MissionRecord& m) override { lines.push_back(Line(m)); }
+};
+
+struct ServerLines final : ServerSink {
+    explicit ServerLines(std::size_t pilots) : lines(pilots) {}
+    std::vector<std::vector<std::u16string>> lines;
+    void OnMission(std::size_t pilot, const MissionRecord& m) override {
+        FUZZ_CHECK(pilot < lines.size());
+        lines[pilot].push_back(Line(m));
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Input input(data, size);
+    const std::uint8_t options = input.Byte();
+    const std::uint8_t extra = input.Byte();
+    const MissionKinds kinds{(options & 1) != 0, (options & 2) != 0};
+    const ScanModes modes{(options & 4) ? MissionFolders::Any : MissionFolders::Net,
+                          (options & 8) != 0};
+    const std::size_t chunk = 1 + (options >> 4) * std::size_t{509};
+    std::vector<std::string> cut;
+    for (int i = 0; i < (extra & 3); ++i) cut.emplace_back(input.Take(extra >> 4));
+    const std::string_view log = input.Rest();
+    const CodePage& codePage = *BuiltInCodePage(1252);
+
+    std::vector<std::string> names;
+    {
+        MemoryFile file(log, chunk);
+        LogReader reader(file);
+        names = CollectPilotNames(reader);
+    }
+    for (const std::string& name : cut) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+
+    ServerLines server(names.size());
+    {
+        MemoryFile file(log, chunk);
+        LogReader reader(file);
+        ServerScan scan(names, kinds, codePage, server, modes);
+        FeedScan(reader, scan);
+        scan.OnEnd();
+        for (std::size_t p = 0; p < names.size(); ++p) {
+            FUZZ_CHECK(scan.PhaseOf(p) == ScanPhase::SeekingMission);
+        }
+    }
+    for (std::size_t p = 0; p < names.size(); ++p) {
+        MemoryFile file(log, log.size());
+        LogReader reader(file);
+        PilotLines own;
+        ScanPilotHistory(reader, names[p], kinds, codePage, own, modes);
+        FUZZ_CHECK(server.lines[p] == own.lines);
+    }
+    return 0;
+}

@@ -1,0 +1,33 @@
+// A pilot's missions added up: how many, the time flown, the first and last mission's date,
+// and the same per aircraft. Built from the missions a scan reports, so one pilot's summary
+// and every pilot's summaries of a server come out the same.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "report/HistoryScan.h"
+#include "text/WideText.h"
+
+namespace sortiebook {
+
+struct AircraftTally {
+    WideText aircraft;
+    long long missions = 0;
+    long long seconds = 0;  // of the missions with both clocks
+};
+
+struct PilotSummary {
+    long long missions = 0;
+    long long seconds = 0;  // the time flown: the elapsed times of the missions with both clocks
+    WideText firstDate;     // the date stamps of the first and the last mission
+    WideText lastDate;
+    std::vector<AircraftTally> aircraft;  // in order of first appearance
+
+    void Add(const MissionRecord& mission);
+    // The most flown aircraft first (by time, then by missions); equal ones in order of
+    // first appearance.
+    std::vector<AircraftTally> MostFlownFirst() const;
+};
+
+}  // namespace sortiebook

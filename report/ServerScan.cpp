@@ -1,0 +1,543 @@
+#include "report/ServerScan.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+#include "log/LogRules.h"
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define SORTIEBOOK_SERVER_AVX2 1
+#include <immintrin.h>
+#endif
+
+namespace sortiebook {
+
+namespace {
+
+constexpr std::string_view kMissionWord = "Mission";
+constexpr std::string_view kMissionStartWord = "Mission: net/";
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+// With at most this many pilots flying a dogfight, the reader looks for their names itself
+// and passes over the other pieces; with more, every piece is examined.
+constexpr std::size_t kNameNeedles = 2;
+
+}  // namespace
+
+// The pilot a name belongs to: an open-addressed table of indexes into the names.
+class NameIndex {
+  public:
+    explicit NameIndex(std::span<const std::string> names) : names_(names) {
+        std::size_t size = 16;
+        while (size < names.size() * 2) size *= 2;
+        slots_.assign(size, kNone);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            std::uint32_t& slot = Find(names[i]);
+            if (slot == kNone) slot = static_cast<std::uint32_t>(i);
+        }
+    }
+    // The index of the name, or kNone.
+    std::uint32_t IndexOf(std::string_view name) { return Find(name); }
+
+  private:
+    std::uint32_t& Find(std::string_view name) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = std::hash<std::string_view>()(name) & mask;; i = (i + 1) & mask) {
+            std::uint32_t& slot = slots_[i];
+            if (slot == kNone || names_[slot] == name) return slot;
+        }
+    }
+    std::span<const std::string> names_;
+    std::vector<std::uint32_t> slots_;
+};
+
+// Which flying pilots a piece names anywhere in it. A trie of every name is built once; a
+// bit for the first two bytes of each flying pilot's name says where a walk of the trie may
+// start, so a piece costs about one table test a byte.
+class FlyingNames {
+  public:
+    explicit FlyingNames(std::span<const std::string> names)
+        : names_(names), pairCounts_(1 << 16, 0), flying_(names.size(), false) {
+        std::vector<std::uint32_t> order;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (!names[i].empty()) order.push_back(static_cast<std::uint32_t>(i));
+        }
+        std::sort(order.begin(), order.end(),
+                  [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
+        Build(order);
+    }
+
+    void SetFlying(std::size_t pilot, bool flying) {
+        flying_[pilot] = flying;
+        const std::string_view name = names_[pilot];
+        const int step = flying ? 1 : -1;
+        if (name.empty()) {
+            emptyFlying_ = flying;
+        } else if (name.size() == 1) {
+            singleCounts_[Byte(name[0])] += step;
+            singles_ += step;
+        } else {
+            const std::size_t pair = Pair(name[0], name[1]);
+            pairCounts_[pair] += step;
+            if (pairCounts_[pair] == 0) {
+                pairBits_[pair / 64] &= ~(std::uint64_t{1} << (pair % 64));
+            } else {
+                pairBits_[pair / 64] |= std::uint64_t{1} << (pair % 64);
+            }
+            CountNibbles(firstNibbles_, name[0], step);
+            CountNibbles(secondNibbles_, name[1], step);
+        }
+    }
+
+    // Appends each flying pilot the piece names, each once.
+    void Find(std::string_view piece, std::vector<std::size_t>& named) const {
+        const std::size_t before = named.size();
+        auto add = [&](std::size_t pilot) {
+            if (!flying_[pilot]) return;
+            if (std::find(named.begin() + static_cast<std::ptrdiff_t>(before), named.end(),
+                          pilot) == named.end()) {
+                named.push_back(pilot);
+            }
+        };
+        if (emptyFlying_) add(emptyPilot_);
+        const char* text = piece.data();
+        const std::size_t size = piece.size();
+        if (singles_ != 0) {
+            for (std::size_t i = 0; i < size; ++i) {
+                if (singleCounts_[Byte(text[i])] != 0) Walk(text + i, size - i, add);
+            }
+        }
+        std::size_t i = 0;
+#if defined(SORTIEBOOK_SERVER_AVX2)
+        if (HasAvx2()) i = FindAvx2(text, size, add);
+#endif
+        for (; i + 1 < size; ++i) {
+            if (PairFlying(text[i], text[i + 1])) Walk(text + i, size - i, add);
+        }
+    }
+
+  private:
+    static std::size_t Byte(char c) { return static_cast<unsigned char>(c); }
+    static std::size_t Pair(char a, char b) { return Byte(a) << 8 | Byte(b); }
+    bool PairFlying(char a, char b) const {
+        const std::size_t pair = Pair(a, b);
+        return (pairBits_[pair / 64] >> (pair % 64) & 1) != 0;
+    }
+
+    // For a test of 32 places at once, the first and the second bytes of the flying names in
+    // sixteen buckets of their low half-byte, each a bit for their high half-byte modulo 8:
+    // a place whose two bytes both have their bit may start a flying name.
+    struct Nibbles {
+        std::array<std::int32_t, 16 * 8> counts{};
+        std::array<std::uint8_t, 16> bits{};
+    };
+    static void CountNibbles(Nibbles& nibbles, char c, int step) {
+        const std::size_t low = Byte(c) & 15, bucket = Byte(c) >> 4 & 7;
+        std::int32_t& count = nibbles.counts[low * 8 + bucket];
+        count += step;
+        const auto bit = static_cast<std::uint8_t>(1u << bucket);
+        nibbles.bits[low] = static_cast<std::uint8_t>(count != 0 ? nibbles.bits[low] | bit
+                                                                 : nibbles.bits[low] & ~bit);
+    }
+
+#if defined(SORTIEBOOK_SERVER_AVX2)
+    // Where the bytes lie outside the set the table describes.
+    __attribute__((target("avx2"))) static __m256i Outside(__m256i bytes, __m256i table,
+                                                           __m256i lowMask, __m256i highBits) {
+        const __m256i low = _mm256_shuffle_epi8(table, _mm256_and_si256(bytes, lowMask));
+        const __m256i high =
+            _mm256_shuffle_epi8(highBits, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), lowMask));
+        return _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
+    }
+
+    // Walks from every place of the first ones that may start a flying name; returns the
+    // place from which the rest is to be tested one by one.
+    template <class Add>
+    __attribute__((target("avx2"))) std::size_t FindAvx2(const char* text, std::size_t size,
+                                                         Add& add) const {
+        const __m256i lowMask = _mm256_set1_epi8(15);
+        const __m256i highBits =
+            _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8,
+                             16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+        const __m256i first = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(firstNibbles_.bits.data())));
+        const __m256i second = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(secondNibbles_.bits.data())));
+        std::size_t i = 0;
+        for (; i + 33 <= size; i += 32) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + 1));
+            auto mask = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(
+                Outside(a, first, lowMask, highBits), Outside(b, second, lowMask, highBits))));
+            while (mask != 0) {
+                const auto at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+                if (PairFlying(text[at], text[at + 1])) Walk(text + at, size - at, add);
+                mask &= mask - 1;
+            }
+        }
+        return i;
+    }
+
+    static bool HasAvx2() {
+        static const bool has = __builtin_cpu_supports("avx2");
+        return has;
+    }
+#endif
+
+    // Reports every name that the text starts with.
+    template <class Add>
+    void Walk(const char* text, std::size_t size, Add& add) const {
+        std::uint32_t node = rootChildren_[Byte(text[0])];
+        for (std::size_t i = 1; node != kNone; ++i) {
+            if (pilot_[node] != kNone) add(pilot_[node]);
+            if (i == size) return;
+            // Below the root a node has few children.
+            const char* labels = labels_.data() + first_[node];
+            const std::uint32_t count = count_[node];
+            std::uint32_t k = 0;
+            while (k < count && labels[k] != text[i]) ++k;
+            node = k < count ? first_[node] + k : kNone;
+        }
+    }
+
+    // The trie of the sorted names: the children of a node lie side by side.
+    void Build(const std::vector<std::uint32_t>& order) {
+        struct Range {
+            std::uint32_t node;
+            std::size_t begin, end, depth;
+        };
+        AddNode('\0');
+        std::vector<Range> stack = {{0, 0, order.size(), 0}};
+        while (!stack.empty()) {
+            const Range r = stack.back();
+            stack.pop_back();
+            std::size_t i = r.begin;
+            if (i < r.end && names_[order[i]].size() == r.depth) pilot_[r.node] = order[i++];
+            first_[r.node] = static_cast<std::uint32_t>(labels_.size());
+            std::uint32_t children = 0;
+            while (i < r.end) {
+                const char c = names_[order[i]][r.depth];
+                std::size_t j = i;
+                while (j < r.end && names_[order[j]][r.depth] == c) ++j;
+                stack.push_back({AddNode(c), i, j, r.depth + 1});
+                ++children;
+                i = j;
+            }
+            count_[r.node] = static_cast<std::uint16_t>(children);
+        }
+        for (std::size_t i = 0; i < names_.size(); ++i) {
+            if (names_[i].empty()) emptyPilot_ = i;
+        }
+        rootChildren_.fill(kNone);
+        for (std::uint32_t k = 0; k < count_[0]; ++k) {
+            rootChildren_[Byte(labels_[first_[0] + k])] = first_[0] + k;
+        }
+    }
+
+    std::uint32_t AddNode(char label) {
+        labels_.push_back(label);
+        first_.push_back(0);
+        count_.push_back(0);
+        pilot_.push_back(kNone);
+        return static_cast<std::uint32_t>(labels_.size() - 1);
+    }
+
+    std::span<const std::string> names_;
+    std::string labels_;
+    std::vector<std::uint32_t> first_;
+    std::vector<std::uint16_t> count_;
+    std::vector<std::uint32_t> pilot_;
+    std::array<std::uint32_t, 256> rootChildren_{};
+
+    std::array<std::uint64_t, (1 << 16) / 64> pairBits_{};
+    std::vector<std::int32_t> pairCounts_;
+    Nibbles firstNibbles_;
+    Nibbles secondNibbles_;
+    std::array<std::int32_t, 256> singleCounts_{};
+    std::int32_t singles_ = 0;
+    bool emptyFlying_ = false;
+    std::size_t emptyPilot_ = 0;
+    std::vector<bool> flying_;
+};
+
+ServerScan::ServerScan(std::span<const std::string> pilots, MissionKinds kinds,
+                       const CodePage& codePage, ServerSink& sink, ScanModes modes)
+    : names_(pilots.begin(), pilots.end()),
+      index_(std::make_unique<NameIndex>(names_)),
+      flyingNames_(std::make_unique<FlyingNames>(names_)),
+      kinds_(kinds),
+      modes_(modes),
+      codePage_(codePage),
+      sink_(sink),
+      pilots_(names_.size()) {}
+
+ServerScan::~ServerScan() = default;
+
+ScanPhase ServerScan::PhaseOf(std::size_t pilot) const {
+    const PilotState& state = pilots_[pilot];
+    const ScanPhase phase = state.mission == mission_ ? state.phase
+                            : missionOpen_            ? ScanPhase::AwaitingSeat
+                                                      : ScanPhase::SeekingMission;
+    // "Mission END" closed the mission for every pilot awaiting a seat.
+    if (phase == ScanPhase::AwaitingSeat && !seatsOpen_) return ScanPhase::SeekingMission;
+    return phase;
+}
+
+bool ServerScan::IsStart(std::string_view piece) const {
+    if (modes_.missions == MissionFolders::Any) return IsAnyFolderMissionStart(piece);
+    return IsMissionStart(piece);
+}
+
+bool ServerScan::OpensMission(std::string_view piece) const {
+    if (modes_.missions == MissionFolders::Any) {
+        if (!IsAnyFolderMissionStart(piece)) return false;
+        return HasCoopFolder(ExtractAnyFolderMissionName(piece)) ? kinds_.coop : kinds_.dogfight;
+    }
+    return (kinds_.coop && Contains(piece, kCoopStart)) ||
+           (kinds_.dogfight && Contains(piece, kDogfightStart));
+}
+
+std::span<const std::string_view> ServerScan::Needles() {
+    needles_.clear();
+    if (!missionOpen_ || (!seatsOpen_ && active_.empty())) {
+        // Only a mission start can change anything.
+        needles_.push_back(modes_.missions == MissionFolders::Any ? kAnyFolderMissionKey
+                                                                  : kMissionStartWord);
+        return needles_;
+    }
+    needles_.push_back(kMissionWord);  // both starts and "Mission END"
+    if (seatsOpen_) needles_.push_back(kSeatToken);
+    if (seekingResult_ != 0) needles_.push_back(kNameKey);
+    if (!awaitingState_.empty()) needles_.push_back(kStateKey);
+    if (dogfight_ && flying_ != 0) {
+        if (flying_ <= kNameNeedles && active_.size() <= kNameNeedles) {
+            // A dogfight sortie watches every line that names the pilot.
+            for (const std::uint32_t s : active_) {
+                const Sortie& sortie = sorties_[s];
+                if (pilots_[sortie.pilot].phase == ScanPhase::Flying) {
+                    needles_.push_back(names_[sortie.pilot]);
+                }
+            }
+        } else {
+            needles_.push_back({});
+        }
+    }
+    return needles_;
+}
+
+void ServerScan::OnPiece(std::string_view piece, std::string_view previousPrefix) {
+    const bool missionWord = Contains(piece, kMissionWord);
+    // A mission start closes every open mission whose "Mission END" is missing.
+    if (missionWord && IsStart(piece)) {
+        StartMission(piece, previousPrefix);
+        return;
+    }
+    if (!missionOpen_) return;
+
+    // Each pilot moves at most one phase a piece (but for a sortie's end and the next seat),
+    // so the later phases are served first.
+    if (!awaitingState_.empty() && Contains(piece, kStateKey)) {
+        const std::string_view status = ExtractResultValue(piece, kStateValueOffset);
+        for (const std::uint32_t s : awaitingState_) {
+            Sortie& sortie = sorties_[s];
+            sortie.statusText.assign(status);
+            Write(sortie, true);
+            Leave(s, ScanPhase::SeekingMission);
+        }
+        awaitingState_.clear();
+    }
+    if (seekingResult_ != 0 && Contains(piece, kNameKey)) {
+        const std::uint32_t pilot = index_->IndexOf(ExtractResultValue(piece, kNameValueOffset));
+        if (pilot != kNone && PhaseOf(pilot) == ScanPhase::SeekingResult) {
+            pilots_[pilot].phase = ScanPhase::AwaitingState;
+            --seekingResult_;
+            awaitingState_.push_back(pilots_[pilot].sortie);
+        }
+    }
+    if (missionWord && Contains(piece, kMissionEnd)) {
+        EndMission(piece);
+        return;
+    }
+    if (dogfight_ && flying_ != 0) WatchFlying(piece);
+    if (seatsOpen_ && Contains(piece, kSeatToken)) {
+        // The seat text must be the token followed by exactly the pilot's name.
+        const SeatText seat = ExtractSeatText(piece);
+        if (!seat.seatText.empty()) {
+            const std::uint32_t pilot = index_->IndexOf(seat.seatText.substr(kSeatToken.size()));
+            if (pilot != kNone && PhaseOf(pilot) == ScanPhase::AwaitingSeat) {
+                TakeSeat(pilot, seat.cutLine);
+            }
+        }
+    }
+}
+
+void ServerScan::StartMission(std::string_view piece, std::string_view previousPrefix) {
+    const std::string_view previousClock = ExtractClockText(previousPrefix.substr(0, kStampWindow));
+    for (const std::uint32_t s : active_) {
+        Sortie& sortie = sorties_[s];
+        if (pilots_[sortie.pilot].phase == ScanPhase::Flying) {
+            sortie.endClock.assign(previousClock);
+            flyingNames_->SetFlying(sortie.pilot, false);
+        }
+        Write(sortie, false);
+        freeSorties_.push_back(s);
+    }
+    active_.clear();
+    awaitingState_.clear();
+    flying_ = 0;
+    seekingResult_ = 0;
+
+    // Every pilot's state of the mission before is now out of date.
+    ++mission_;
+    missionOpen_ = seatsOpen_ = coop_ = dogfight_ = false;
+    dateStamp_.clear();
+    missionName_.clear();
+    if (!OpensMission(piece)) return;
+    missionOpen_ = seatsOpen_ = true;
+    dateStamp_.assign(ExtractDateStamp(piece));
+    if (modes_.missions == MissionFolders::Any) {
+        missionName_.assign(ExtractAnyFolderMissionName(piece));
+        const bool coopFolder = HasCoopFolder(missionName_);
+        coop_ = kinds_.coop && coopFolder;
+        dogfight_ = kinds_.dogfight && !coopFolder;
+    } else {
+        missionName_.assign(ExtractMissionName(piece));
+        coop_ = kinds_.coop && NameHasKind(missionName_, "/coop");
+        dogfight_ = kinds_.dogfight && NameHasKind(missionName_, "/dogfight");
+    }
+}
+
+void ServerScan::EndMission(std::string_view piece) {
+    const std::string_view endClock = ExtractClockText(piece);
+    // Leave changes active_, so the flying sorties are taken first.
+    std::vector<std::uint32_t> flying;
+    for (const std::uint32_t s : active_) {
+        if (pilots_[sorties_[s].pilot].phase == ScanPhase::Flying) flying.push_back(s);
+    }
+    for (const std::uint32_t s : flying) {
+        Sortie& sortie = sorties_[s];
+        sortie.endClock.assign(endClock);
+        flyingNames_->SetFlying(sortie.pilot, false);
+        --flying_;
+        if (coop_) {
+            pilots_[sortie.pilot].phase = ScanPhase::SeekingResult;
+            ++seekingResult_;
+        } else {
+            Write(sortie, false);
+            Leave(s, ScanPhase::SeekingMission);
+        }
+    }
+    seatsOpen_ = false;
+}
+
+void ServerScan::WatchFlying(std::string_view piece) {
+    named_.clear();
+    flyingNames_->Find(piece, named_);
+    for (const std::size_t pilot : named_) {
+        Sortie& sortie = sorties_[pilots_[pilot].sortie];
+        if (Contains(piece, sortie.actorTag)) {
+            sortie.lastSighting.assign(piece);
+        } else {
+            EndSortie(pilots_[pilot].sortie);
+        }
+    }
+}
+
+void ServerScan::TakeSeat(std::size_t pilot, std::string_view cutSeatLine) {
+    std::uint32_t s;
+    if (freeSorties_.empty()) {
+        s = static_cast<std::uint32_t>(sorties_.size());
+        sorties_.emplace_back();
+    } else {
+        s = freeSorties_.back();
+        freeSorties_.pop_back();
+    }
+    Sortie& sortie = sorties_[s];
+    const std::string_view name = names_[pilot];
+    const std::string_view token = ExtractAircraftToken(cutSeatLine, name);
+    sortie.pilot = pilot;
+    sortie.activeAt = active_.size();
+    sortie.seatTag.assign(name).append(":").append(token);
+    sortie.aircraft.assign(token.substr(0, token.find('(')));
+    sortie.actorTag.assign(name).append(":").append(sortie.aircraft);
+    sortie.startClock.assign(ExtractClockText(cutSeatLine));
+    sortie.endClock.clear();
+    sortie.statusText.clear();
+    sortie.lastSighting.clear();
+    active_.push_back(s);
+    pilots_[pilot] = {mission_, s, ScanPhase::Flying};
+    ++flying_;
+    flyingNames_->SetFlying(pilot, true);
+}
+
+void ServerScan::EndSortie(std::uint32_t s) {
+    Sortie& sortie = sorties_[s];
+    const std::string_view sighting = sortie.lastSighting;
+    sortie.endClock.assign(ExtractClockText(sighting.substr(0, kStampWindow)));
+    sortie.statusText.clear();
+    if (Contains(sighting, kAt)) {
+        const std::string_view seatTag = sortie.seatTag;
+        sortie.statusText.assign(ExtractOutcome(sighting, seatTag.substr(0, seatTag.find('('))));
+    }
+    Write(sortie, true);
+    flyingNames_->SetFlying(sortie.pilot, false);
+    --flying_;
+    // With every sortie, the mission stays open for the pilot's next seat.
+    Leave(s, modes_.everySortie ? ScanPhase::AwaitingSeat : ScanPhase::SeekingMission);
+}
+
+void ServerScan::Leave(std::uint32_t s, ScanPhase phase) {
+    Sortie& sortie = sorties_[s];
+    pilots_[sortie.pilot] = {mission_, kNone, phase};
+    const std::uint32_t last = active_.back();
+    active_[sortie.activeAt] = last;
+    sorties_[last].activeAt = sortie.activeAt;
+    active_.pop_back();
+    freeSorties_.push_back(s);
+}
+
+void ServerScan::Write(const Sortie& sortie, bool withStatus) {
+    codePage_.Decode(dateStamp_, record_.dateStamp);
+    codePage_.Decode(missionName_, record_.missionName);
+    codePage_.Decode(sortie.startClock, record_.startClock);
+    codePage_.Decode(sortie.endClock, record_.endClock);
+    codePage_.Decode(sortie.aircraft, record_.aircraft);
+    record_.hasStatus = withStatus;
+    codePage_.Decode(withStatus ? std::string_view(sortie.statusText) : std::string_view(),
+                     record_.statusText);
+    sink_.OnMission(sortie.pilot, record_);
+}
+
+void ServerScan::OnEnd() {
+    for (const std::uint32_t s : active_) {
+        const Sortie& sortie = sorties_[s];
+        const ScanPhase phase = pilots_[sortie.pilot].phase;
+        if (phase == ScanPhase::SeekingResult || phase == ScanPhase::AwaitingState) {
+            Write(sortie, false);
+        }
+        if (phase == ScanPhase::Flying) flyingNames_->SetFlying(sortie.pilot, false);
+        freeSorties_.push_back(s);
+    }
+    active_.clear();
+    awaitingState_.clear();
+    flying_ = seekingResult_ = 0;
+    ++mission_;
+    missionOpen_ = seatsOpen_ = coop_ = dogfight_ = false;
+}
+
+void FeedScan(LogReader& reader, ServerScan& scan) {
+    std::string_view piece;
+    for (;;) {
+        reader.TrackPreviousPiece(scan.NeedsPreviousPiece());
+        const std::span<const std::string_view> needles = scan.Needles();
+        // While every piece is wanted, there is nothing to look for.
+        const bool every =
+            std::find(needles.begin(), needles.end(), std::string_view()) != needles.end();
+        if (!(every ? reader.ReadLogLine(piece) : reader.NextPieceWith(needles, piece))) break;
+        scan.OnPiece(piece, reader.PreviousPiecePrefix());
+    }
+}
+
+}  // namespace sortiebook

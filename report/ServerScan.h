@@ -1,0 +1,122 @@
+// The scan of a log for every pilot's missions at once: the state machine of HistoryScan run
+// for each pilot of the roster side by side, in one pass over the log. Every pilot's missions
+// are exactly those a HistoryScan for that pilot reports, in the same order.
+//
+// Between mission starts every pilot is in the same mission, so the mission's values are kept
+// once; a pilot's own values are kept only while it flies or awaits its result. Which pilots a
+// line concerns is answered by lookups: the seat text and the "Name:" value by a hash table,
+// "the line names the pilot" for the pilots flying a dogfight by a filter on the first two
+// bytes of their names and a walk of a trie of every name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/HistoryScan.h"
+#include "text/CodePage.h"
+#include "text/LogReader.h"
+
+namespace sortiebook {
+
+class ServerSink {
+  public:
+    virtual ~ServerSink() = default;
+    // `pilot` indexes the names the scan was given.
+    virtual void OnMission(std::size_t pilot, const MissionRecord& mission) = 0;
+};
+
+class NameIndex;
+class FlyingNames;
+
+class ServerScan {
+  public:
+    // `pilots` are distinct names in the log's own bytes, such as the roster gives.
+    ServerScan(std::span<const std::string> pilots, MissionKinds kinds, const CodePage& codePage,
+               ServerSink& sink, ScanModes modes = {});
+    ~ServerScan();
+    ServerScan(const ServerScan&) = delete;
+    ServerScan& operator=(const ServerScan&) = delete;
+
+    // As HistoryScan::OnPiece, for every pilot.
+    void OnPiece(std::string_view piece, std::string_view previousPrefix);
+    void OnEnd();
+
+    // A piece that holds none of these can change no pilot's state. Valid until the next
+    // OnPiece.
+    std::span<const std::string_view> Needles();
+    // Whether a mission start may need the piece before it (some pilot flies).
+    bool NeedsPreviousPiece() const { return flying_ != 0; }
+
+    // The pilot's phase, as its own HistoryScan would be in.
+    ScanPhase PhaseOf(std::size_t pilot) const;
+
+  private:
+    struct PilotState {
+        std::uint64_t mission = 0;  // the mission `phase` belongs to
+        std::uint32_t sortie = 0;   // its values while it flies or awaits its result
+        ScanPhase phase = ScanPhase::SeekingMission;
+    };
+    // A pilot's values while it flies or awaits its result, as bytes of the log.
+    struct Sortie {
+        std::size_t pilot = 0;
+        std::size_t activeAt = 0;  // its place in active_
+        std::string seatTag;       // pilot ":" aircraft token, its crew position included
+        std::string actorTag;      // pilot ":" aircraft
+        std::string aircraft;
+        std::string startClock;
+        std::string endClock;
+        std::string statusText;
+        std::string lastSighting;  // the latest line naming the actor; empty before one
+    };
+
+    bool IsStart(std::string_view piece) const;
+    bool OpensMission(std::string_view piece) const;
+    void StartMission(std::string_view piece, std::string_view previousPrefix);
+    void EndMission(std::string_view piece);
+    void WatchFlying(std::string_view piece);
+    void TakeSeat(std::size_t pilot, std::string_view cutSeatLine);
+    void EndSortie(std::uint32_t sortie);
+    // The pilot leaves its sortie in `phase` of the open mission.
+    void Leave(std::uint32_t sortie, ScanPhase phase);
+    void Write(const Sortie& sortie, bool withStatus);
+
+    std::vector<std::string> names_;
+    std::unique_ptr<NameIndex> index_;
+    std::unique_ptr<FlyingNames> flyingNames_;
+    MissionKinds kinds_;
+    ScanModes modes_;
+    const CodePage& codePage_;
+    ServerSink& sink_;
+
+    std::vector<PilotState> pilots_;
+    std::vector<Sortie> sorties_;
+    std::vector<std::uint32_t> freeSorties_;
+    std::vector<std::uint32_t> active_;         // every sortie in use
+    std::vector<std::uint32_t> awaitingState_;  // the sorties awaiting "State:"
+    std::size_t flying_ = 0;
+    std::size_t seekingResult_ = 0;
+
+    // The open mission, shared by every pilot.
+    std::uint64_t mission_ = 0;  // counts mission starts
+    bool missionOpen_ = false;
+    bool seatsOpen_ = false;  // no "Mission END" yet: a pilot may still take a seat
+    bool coop_ = false;
+    bool dogfight_ = false;
+    std::string dateStamp_;
+    std::string missionName_;
+
+    std::vector<std::string_view> needles_;
+    std::vector<std::size_t> named_;  // the flying pilots a piece names
+    MissionRecord record_;
+};
+
+// Feeds the scan the rest of the log, passing over the pieces that can change nothing.
+// Does not end the scan, so the files of a log kept in several files can follow.
+void FeedScan(LogReader& reader, ServerScan& scan);
+
+}  // namespace sortiebook

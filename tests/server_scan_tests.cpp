@@ -1,0 +1,196 @@
+// The scan of every pilot at once must report for each pilot exactly what that pilot's own
+// scan reports. Compared on random logs in which many pilots fly at once, names are parts of
+// other names (and of aircraft tags), the empty name takes seats, lines run past a piece, and
+// CR LF, 0x1A and zero bytes stand where the piece rules treat them specially.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "TestSupport.h"
+#include "log/Roster.h"
+#include "report/HistoryScan.h"
+#include "report/ReportLine.h"
+#include "report/ServerScan.h"
+#include "text/CodePage.h"
+#include "text/LogReader.h"
+
+namespace sortiebook {
+namespace {
+
+using testing::MemoryFile;
+
+const char* const kNames[] = {"Al", "Alex", "lex", "A", "Bob", "bob", "", "B b", "Al:Yak", "x"};
+
+std::string RandomServerLog(std::mt19937& random) {
+    auto pick = [&](auto& list) { return std::string(list[random() % std::size(list)]); };
+    const char* const kStamps[] = {
+        "[8:00:00 PM] ", "[23:59:10] ", "09:45:00 ", "", "[Sep 15, 2013 8:33:05 PM] ", "[1:0"};
+    const char* const kEnds[] = {"\n", "\r\n", "\r\n", "\n", "\n", "", "\r"};
+    const char* const kAircraft[] = {"Yak-3", "P-39", "Yak-3(1)", "La"};
+    const char* const kStarts[] = {"Mission: net/coop/x/M", "Mission: net/dogfight\\y\\D",
+                                   "Mission: PH",           "Mission: Ezh/COOP/T",
+                                   "Mission: net/coop.mi",  "Mission: RED WON"};
+    std::string log;
+    auto add = [&](std::string line) { log += line + pick(kEnds); };
+    // Missions of a few dozen lines, each with its pilots' events and often a result block,
+    // among stray lines of every kind.
+    const int missions = 1 + static_cast<int>(random() % 12);
+    for (int m = 0; m < missions; ++m) {
+        add(pick(kStamps) + pick(kStarts) + std::to_string(m) + ".mis is Playing");
+        const int lines = static_cast<int>(random() % 60);
+        for (int i = 0; i < lines; ++i) {
+            std::string line = pick(kStamps);
+            const std::string pilot = pick(kNames);
+            const std::string aircraft = pick(kAircraft);
+            switch (random() % 16) {
+                case 0:
+                case 1:
+                case 2:
+                    line += pilot + ":" + aircraft + " seat occupied by " + pilot + " at 1 2";
+                    break;
+                case 3:
+                case 4:
+                case 5:
+                    line +=
+                        pilot + ":" + aircraft + " shot down by " + pick(kNames) + ":P-39 at 1 2";
+                    break;
+                case 6:
+                    line += pilot + " has left";
+                    break;
+                case 7:
+                    line += std::string(800 + random() % 1500, 'x') + " seat occupied by " + pilot +
+                            " at 3";
+                    break;
+                case 8:
+                    line +=
+                        std::string(random() % 40, '\0') + (random() % 2 ? "Mission END" : pilot);
+                    break;
+                case 9:
+                    line +=
+                        std::string(1000 + random() % 60, 'y') + pilot + ":" + aircraft + " landed";
+                    break;
+                case 10:
+                    line += "Chat: " + pilot + ": gg";
+                    break;
+                case 11:
+                    line = random() % 2 ? "Name: \t" + pilot : "State: \tCrashed";
+                    break;
+                case 12:
+                    line += pick(kStarts) + "X.mis";
+                    break;
+                default:
+                    line += "nothing " + std::to_string(random());
+                    break;
+            }
+            add(line);
+        }
+        if (random() % 6 != 0) add(pick(kStamps) + "Mission END");
+        const int results = static_cast<int>(random() % 6);
+        for (int r = 0; r < results; ++r) {
+            add("-------");
+            add("Name: \t" + pick(kNames));
+            if (random() % 5 != 0) add(random() % 2 ? "State: \tLanded at Airfield" : "State:");
+        }
+    }
+    if (random() % 10 == 0) log.insert(random() % log.size(), "\x1A");
+    return log;
+}
+
+std::string Line(const MissionRecord& m) {
+    return ToUtf8(ComposeReportLine(m, ColumnOptions::All(), u"|")) + (m.hasStatus ? "+" : "-");
+}
+
+struct PilotLines : MissionSink {
+    std::vector<std::string> lines;
+    void OnMission(const MissionRecord& m) override { lines.push_back(Line(m)); }
+};
+
+struct ServerLines : ServerSink {
+    explicit ServerLines(std::size_t pilots) : lines(pilots) {}
+    std::vector<std::vector<std::string>> lines;
+    void OnMission(std::size_t pilot, const MissionRecord& m) override {
+        lines.at(pilot).push_back(Line(m));
+    }
+};
+
+TEST(ServerScan, EveryPilotGetsWhatItsOwnScanReports) {
+    std::mt19937 random(1313);
+    const CodePage& page = *BuiltInCodePage(1252);
+    const MissionKinds kindsList[] = {{true, true}, {true, false}, {false, true}};
+    for (int round = 0; round < 60; ++round) {
+        const std::string log = RandomServerLog(random);
+        const std::size_t chunk = std::vector<std::size_t>{7, 4096, 1 << 20}[random() % 3];
+        const std::size_t bufferSize = random() % 2 ? 4096 : LogReader::kDefaultBufferSize;
+        std::vector<std::string> names;
+        {
+            MemoryFile file(log, chunk);
+            LogReader reader(file, bufferSize);
+            names = CollectPilotNames(reader);
+        }
+        // A pilot who never takes a seat is asked for too.
+        names.push_back("Nobody");
+
+        for (const MissionKinds kinds : kindsList) {
+            for (const auto folders : {MissionFolders::Net, MissionFolders::Any}) {
+                for (const bool everySortie : {false, true}) {
+                    const ScanModes modes{folders, everySortie};
+                    ServerLines actual(names.size());
+                    {
+                        MemoryFile file(log, chunk);
+                        LogReader reader(file, bufferSize);
+                        ServerScan scan(names, kinds, page, actual, modes);
+                        FeedScan(reader, scan);
+                        scan.OnEnd();
+                    }
+                    for (std::size_t p = 0; p < names.size(); ++p) {
+                        PilotLines expected;
+                        MemoryFile file(log, chunk);
+                        LogReader reader(file, bufferSize);
+                        ScanPilotHistory(reader, names[p], kinds, page, expected, modes);
+                        ASSERT_EQ(actual.lines[p], expected.lines)
+                            << "round " << round << ", pilot '" << names[p] << "', kinds "
+                            << kinds.coop << kinds.dogfight << ", any folder "
+                            << (folders == MissionFolders::Any) << ", every sortie " << everySortie;
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ServerScan, PhasesFollowEachPilotsOwnScan) {
+    // Fed every piece, each pilot's phase after each piece is its own scan's.
+    std::mt19937 random(77);
+    const CodePage& page = *BuiltInCodePage(1252);
+    for (int round = 0; round < 40; ++round) {
+        const std::string log = RandomServerLog(random);
+        MemoryFile file(log);
+        LogReader reader(file);
+        std::vector<std::string> pieces;
+        std::string_view piece;
+        while (reader.ReadLogLine(piece)) pieces.emplace_back(piece);
+        const std::vector<std::string> names(std::begin(kNames), std::end(kNames));
+        const ScanModes modes{MissionFolders::Net, round % 2 == 0};
+        ServerLines server(names.size());
+        ServerScan scan(names, {true, true}, page, server, modes);
+        std::vector<PilotLines> sinks(names.size());
+        std::vector<std::unique_ptr<HistoryScan>> own;
+        for (std::size_t p = 0; p < names.size(); ++p) {
+            own.push_back(std::make_unique<HistoryScan>(names[p], MissionKinds{true, true}, page,
+                                                        sinks[p], modes));
+        }
+        std::string previous;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            scan.OnPiece(pieces[i], previous);
+            for (std::size_t p = 0; p < names.size(); ++p) {
+                own[p]->OnPiece(pieces[i], previous);
+                ASSERT_EQ(scan.PhaseOf(p), own[p]->Phase())
+                    << "round " << round << ", piece " << i << ", pilot '" << names[p] << "'";
+            }
+            previous = pieces[i].substr(0, LogReader::kPrefixLength);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace sortiebook
