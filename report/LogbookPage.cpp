@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "log/Clock.h"
 #include "log/DateStamp.h"
 #include "report/ReportLine.h"
 #include "text/Utf8.h"
@@ -140,6 +141,8 @@ std::string Shorten(std::string_view utf8, std::size_t maxChars) {
 }
 
 std::string Number(long long value) { return std::to_string(value); }
+
+std::string FlightTime(long long seconds) { return ToUtf8(FormatDuration(seconds)); }
 
 // A coordinate with one decimal, written the same whatever the locale.
 std::string Coord(double value) {
@@ -431,8 +434,8 @@ class Page {
             const std::string name = column.key < 0
                                          ? std::string("date unknown")
                                          : MonthLabel(column.key) + " " + YearLabel(column.key);
-            *this << "<g><title>" << name << ": " << FormatFlightTime(column.totals.seconds)
-                  << " in " << Plural(column.totals.missions, "mission", "missions") << "</title>";
+            *this << "<g><title>" << name << ": " << FlightTime(column.totals.seconds) << " in "
+                  << Plural(column.totals.missions, "mission", "missions") << "</title>";
             if (column.totals.seconds > 0) {
                 *this << "<rect class=\"" << (column.key < 0 ? "unknown" : "bar") << "\" x=\""
                       << Coord(center - barWidth / 2) << "\" y=\"" << Coord(kPlotBottom - height)
@@ -516,7 +519,7 @@ std::vector<Bar> AircraftBars(const std::vector<AircraftRow>& sorted, std::size_
         sorted, keep,
         [](const AircraftRow& row) {
             return Bar{row.first, row.second.seconds, ShortDuration(row.second.seconds),
-                       row.first + ": " + FormatFlightTime(row.second.seconds) + " in " +
+                       row.first + ": " + FlightTime(row.second.seconds) + " in " +
                            Plural(row.second.missions, "mission", "missions"),
                        "bar"};
         },
@@ -524,15 +527,17 @@ std::vector<Bar> AircraftBars(const std::vector<AircraftRow>& sorted, std::size_
         [](const std::string& name, long long seconds, long long count) {
             return Bar{name, seconds, ShortDuration(seconds),
                        Plural(count, "other aircraft", "other aircraft") + ", " +
-                           FormatFlightTime(seconds) + " in all",
+                           FlightTime(seconds) + " in all",
                        "other"};
         });
 }
 
+// The pilot's aircraft, most flown first.
 std::vector<AircraftRow> AircraftOf(const PilotLogbook& pilot) {
     std::vector<AircraftRow> rows;
-    rows.reserve(pilot.aircraft.size());
-    for (const auto& [name, flown] : pilot.aircraft) rows.emplace_back(ToUtf8(name), flown);
+    for (const AircraftTally& a : pilot.summary.MostFlownFirst()) {
+        rows.emplace_back(ToUtf8(a.aircraft), FlightTotals{a.missions, a.seconds});
+    }
     return rows;
 }
 
@@ -573,11 +578,11 @@ std::string DateOrDash(const WideText& stamp) {
 }
 
 std::vector<std::pair<std::string, std::string>> PilotStats(const PilotLogbook& pilot) {
-    return {{"Missions", Number(pilot.totals.missions)},
-            {"Time flown", FormatFlightTime(pilot.totals.seconds)},
-            {"Aircraft", Number(static_cast<long long>(pilot.aircraft.size()))},
-            {"First mission", DateOrDash(pilot.firstDate)},
-            {"Last mission", DateOrDash(pilot.lastDate)}};
+    return {{"Missions", Number(pilot.Totals().missions)},
+            {"Time flown", FlightTime(pilot.Totals().seconds)},
+            {"Aircraft", Number(static_cast<long long>(pilot.summary.aircraft.size()))},
+            {"First mission", DateOrDash(pilot.summary.firstDate)},
+            {"Last mission", DateOrDash(pilot.summary.lastDate)}};
 }
 
 void MissionTable(Page& page, const PilotLogbook& pilot) {
@@ -657,18 +662,9 @@ bool InGroup(const WideText& group, WideView status, const GroupSpan& span) {
 
 }  // namespace
 
-void PilotLogbook::Add(const MissionRecord& mission, std::optional<long long> seconds) {
-    const long long flown = seconds.value_or(0);
-    ++totals.missions;
-    totals.seconds += flown;
-    if (totals.missions == 1) firstDate = mission.dateStamp;
-    lastDate = mission.dateStamp;
-
-    auto it = std::find_if(aircraft.begin(), aircraft.end(),
-                           [&](const auto& row) { return row.first == mission.aircraft; });
-    if (it == aircraft.end()) it = aircraft.insert(it, {mission.aircraft, FlightTotals{}});
-    ++it->second.missions;
-    it->second.seconds += flown;
+void PilotLogbook::Add(const MissionRecord& mission) {
+    summary.Add(mission);
+    const long long flown = ElapsedSeconds(mission).value_or(0);
 
     const auto date = ParseDateStamp(mission.dateStamp);
     FlightTotals& month = date ? months[date->year * 12 + date->month - 1] : dateUnknown;
@@ -746,18 +742,13 @@ std::string EscapeHtml(std::string_view utf8) {
     return out;
 }
 
-std::string FormatFlightTime(long long seconds) {
-    auto two = [](long long value) { return (value < 10 ? "0" : "") + Number(value); };
-    return two(seconds / 3600) + ":" + two(seconds / 60 % 60) + ":" + two(seconds % 60);
-}
-
 void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const PageOutput& out) {
     Page page(out);
     page.Begin("Logbook of " + pilot.name);
     page.Header("Logbook of " + pilot.name, source);
     page.Stats(PilotStats(pilot), "Totals");
 
-    if (pilot.totals.missions == 0) {
+    if (pilot.Totals().missions == 0) {
         page << "<p class=\"note\">No mission of the kinds asked for in the log.</p>\n";
         page.End(false);
         return;
@@ -765,8 +756,8 @@ void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const P
     page << "<section aria-label=\"Charts\">\n<h2>Where the hours went</h2>\n";
     page.MonthChart("Time flown per month", pilot.months, pilot.dateUnknown);
     page << "<div class=\"charts\">\n";
-    page.BarChart("Time flown per aircraft",
-                  AircraftBars(SortedAircraft(AircraftOf(pilot)), kPilotAircraftBars), true);
+    page.BarChart("Time flown per aircraft", AircraftBars(AircraftOf(pilot), kPilotAircraftBars),
+                  true);
     page.BarChart("Outcomes", OutcomeBars(pilot), false);
     page << "</div>\n</section>\n<section>\n<h2>Missions</h2>\n";
     MissionTable(page, pilot);
@@ -780,7 +771,7 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
     std::vector<std::size_t> order(pilots.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const FlightTotals &x = pilots[a].totals, &y = pilots[b].totals;
+        const FlightTotals &x = pilots[a].Totals(), &y = pilots[b].Totals();
         return x.seconds != y.seconds ? x.seconds > y.seconds : x.missions > y.missions;
     });
 
@@ -792,27 +783,28 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
     WideText first, last;
     long long firstOrder = 0, lastOrder = 0;
     for (const PilotLogbook& pilot : pilots) {
-        totals.missions += pilot.totals.missions;
-        totals.seconds += pilot.totals.seconds;
+        totals.missions += pilot.Totals().missions;
+        totals.seconds += pilot.Totals().seconds;
         for (const auto& [key, month] : pilot.months) {
             months[key].missions += month.missions;
             months[key].seconds += month.seconds;
         }
         dateUnknown.missions += pilot.dateUnknown.missions;
         dateUnknown.seconds += pilot.dateUnknown.seconds;
-        for (const auto& [wideName, flown] : pilot.aircraft) {
-            const std::string name = ToUtf8(wideName);
+        for (const AircraftTally& flown : pilot.summary.aircraft) {
+            const std::string name = ToUtf8(flown.aircraft);
             aircraft[name].missions += flown.missions;
             aircraft[name].seconds += flown.seconds;
             ++aircraftPilots[name];
         }
-        if (const long long o = StampOrder(pilot.firstDate); o && (!firstOrder || o < firstOrder)) {
+        if (const long long o = StampOrder(pilot.summary.firstDate);
+            o && (!firstOrder || o < firstOrder)) {
             firstOrder = o;
-            first = pilot.firstDate;
+            first = pilot.summary.firstDate;
         }
-        if (const long long o = StampOrder(pilot.lastDate); o && o > lastOrder) {
+        if (const long long o = StampOrder(pilot.summary.lastDate); o && o > lastOrder) {
             lastOrder = o;
-            last = pilot.lastDate;
+            last = pilot.summary.lastDate;
         }
     }
     const std::vector<AircraftRow> serverAircraft =
@@ -823,7 +815,7 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
     page.Header("Server logbook", source);
     page.Stats({{"Pilots", Number(static_cast<long long>(pilots.size()))},
                 {"Missions", Number(totals.missions)},
-                {"Time flown", FormatFlightTime(totals.seconds)},
+                {"Time flown", FlightTime(totals.seconds)},
                 {"First mission", DateOrDash(first)},
                 {"Last mission", DateOrDash(last)}},
                "Totals");
@@ -852,46 +844,65 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
             page.Text(name);
             page << "</th><td class=\"num\">" << Number(aircraftPilots[name])
                  << "</td><td class=\"num\">" << Number(flown.missions) << "</td><td class=\"num\">"
-                 << FormatFlightTime(flown.seconds) << "</td></tr>\n";
+                 << FlightTime(flown.seconds) << "</td></tr>\n";
         }
         page << "</tbody>\n</table>\n</div>\n</div>\n";
         page << "</section>\n";
     }
 
     page << "<section>\n<h2>Pilots</h2>\n<div class=\"table-wrap\">\n"
-         << "<table id=\"pilots\" class=\"sortable\">\n<caption>Most time flown first";
+         << "<table id=\"pilots\" class=\"sortable\">\n<caption>Most time flown first; a "
+            "pilot&#39;s name leads to the pilot&#39;s own section";
     page << "</caption>\n<thead><tr><th scope=\"col\">Pilot</th>"
          << "<th scope=\"col\" class=\"num\">Missions</th>"
          << "<th scope=\"col\" class=\"num\" aria-sort=\"descending\">Time flown</th>"
          << "<th scope=\"col\">Aircraft most flown</th><th scope=\"col\">First mission</th>"
          << "<th scope=\"col\">Last mission</th></tr></thead>\n<tbody>\n";
+    // The pilots who took a seat but flew no mission of the kinds asked for are named below
+    // the table, not given a row of zeros each.
+    std::vector<std::size_t> idle;
     for (const std::size_t i : order) {
         const PilotLogbook& pilot = pilots[i];
-        const std::vector<AircraftRow> sorted = SortedAircraft(AircraftOf(pilot));
-        // A pilot with no mission of the kinds asked for has no section to link to.
-        const bool flew = pilot.totals.missions > 0;
-        page << "<tr><th scope=\"row\">";
-        if (flew) page << "<a href=\"#pilot-" << Number(static_cast<long long>(i)) << "\">";
+        if (pilot.Totals().missions == 0) {
+            idle.push_back(i);
+            continue;
+        }
+        const std::vector<AircraftRow> sorted = AircraftOf(pilot);
+        page << "<tr><th scope=\"row\"><a href=\"#pilot-" << Number(static_cast<long long>(i))
+             << "\">";
         page.Text(pilot.name);
-        page << (flew ? "</a></th>" : "</th>") << "<td class=\"num\" data-v=\""
-             << Number(pilot.totals.missions) << "\">" << Number(pilot.totals.missions)
-             << "</td><td class=\"num\" data-v=\"" << Number(pilot.totals.seconds) << "\">"
-             << FormatFlightTime(pilot.totals.seconds) << "</td><td>";
+        page << "</a></th><td class=\"num\" data-v=\"" << Number(pilot.Totals().missions) << "\">"
+             << Number(pilot.Totals().missions) << "</td><td class=\"num\" data-v=\""
+             << Number(pilot.Totals().seconds) << "\">" << FlightTime(pilot.Totals().seconds)
+             << "</td><td>";
         page.Text(sorted.empty() ? std::string() : sorted.front().first);
-        page << "</td><td class=\"nowrap\" data-v=\"" << Number(StampOrder(pilot.firstDate))
+        page << "</td><td class=\"nowrap\" data-v=\"" << Number(StampOrder(pilot.summary.firstDate))
              << "\">";
-        page.Text(StampText(ToUtf8(pilot.firstDate)));
-        page << "</td><td class=\"nowrap\" data-v=\"" << Number(StampOrder(pilot.lastDate))
+        page.Text(StampText(ToUtf8(pilot.summary.firstDate)));
+        page << "</td><td class=\"nowrap\" data-v=\"" << Number(StampOrder(pilot.summary.lastDate))
              << "\">";
-        page.Text(StampText(ToUtf8(pilot.lastDate)));
+        page.Text(StampText(ToUtf8(pilot.summary.lastDate)));
         page << "</td></tr>\n";
     }
-    page << "</tbody>\n</table>\n</div>\n</section>\n";
+    page << "</tbody>\n</table>\n</div>\n";
+    if (!idle.empty()) {
+        page << "<p class=\"note\" id=\"idle\">"
+             << Plural(static_cast<long long>(idle.size()), "pilot", "pilots")
+             << " took a seat but flew no mission of the kinds asked for: ";
+        // In the order of the pilot list, as given.
+        std::sort(idle.begin(), idle.end());
+        for (std::size_t k = 0; k < idle.size(); ++k) {
+            if (k > 0) page << ", ";
+            page.Text(pilots[idle[k]].name);
+        }
+        page << ".</p>\n";
+    }
+    page << "</section>\n";
 
     page << "<section>\n<h2>Each pilot</h2>\n";
     for (const std::size_t i : order) {
         const PilotLogbook& pilot = pilots[i];
-        if (pilot.totals.missions == 0) continue;
+        if (pilot.Totals().missions == 0) continue;
         page << "<section class=\"pilot\" id=\"pilot-" << Number(static_cast<long long>(i))
              << "\">\n<h3>";
         page.Text(pilot.name);
@@ -899,7 +910,7 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
         page.Stats(PilotStats(pilot), "Totals");
         page << "<div class=\"charts\">\n";
         page.BarChart("Time flown per aircraft",
-                      AircraftBars(SortedAircraft(AircraftOf(pilot)), kPilotAircraftBars), true);
+                      AircraftBars(AircraftOf(pilot), kPilotAircraftBars), true);
         page.BarChart("Outcomes", OutcomeBars(pilot), false);
         page << "</div>\n";
         page << "</section>\n";

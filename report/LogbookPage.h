@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "report/HistoryScan.h"
+#include "report/PilotSummary.h"
 #include "text/WideText.h"
 
 namespace sortiebook {
@@ -38,9 +39,10 @@ struct LogbookMission {
     bool hasStatus = false;
 };
 
-// A pilot's history summed up as the missions arrive. It grows with the pilot's aircraft,
-// months and kinds of outcome, not with the log; the missions themselves are kept only when
-// asked for (a one-pilot page lists them, a server page does not).
+// A pilot's history summed up as the missions arrive: the summary, and the months and the
+// outcomes. It grows with the pilot's aircraft, months and kinds of outcome, not with the log; the
+// missions themselves are kept only when asked for (a one-pilot page lists them, a server page does
+// not).
 struct PilotLogbook {
     PilotLogbook(std::string pilotName, bool keepTheMissions)
         : name(std::move(pilotName)), keepMissions(keepTheMissions) {}
@@ -48,13 +50,8 @@ struct PilotLogbook {
     std::string name;  // UTF-8
     bool keepMissions = false;
 
-    FlightTotals totals;
-    // The stamps of the first and last mission in the log's order. The texts are kept as the
-    // scan gives them and turned into UTF-8 only when the page is written.
-    WideText firstDate;
-    WideText lastDate;
-    // In order of first appearance.
-    std::vector<std::pair<WideText, FlightTotals>> aircraft;
+    // Missions, time flown, first and last date and the aircraft, as the summary gives them.
+    PilotSummary summary;
     // Keyed by year * 12 + month - 1.
     std::map<int, FlightTotals> months;
     FlightTotals dateUnknown;
@@ -65,8 +62,8 @@ struct PilotLogbook {
 
     static constexpr std::size_t kMaxOutcomeGroups = 32;
 
-    // `seconds` is the time flown in the mission: nullopt for one without both clocks.
-    void Add(const MissionRecord& mission, std::optional<long long> seconds);
+    void Add(const MissionRecord& mission);
+    FlightTotals Totals() const { return {summary.missions, summary.seconds}; }
 };
 
 // The group an outcome is counted in: its first words, those after a "by" (the other side,
@@ -94,8 +91,5 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
 // Text for HTML and SVG content and attribute values: & < > " ' as references, control
 // characters other than tab and line ends as U+FFFD.
 std::string EscapeHtml(std::string_view utf8);
-
-// "hh:mm:ss", the hours growing past two digits as needed.
-std::string FormatFlightTime(long long seconds);
 
 }  // namespace sortiebook

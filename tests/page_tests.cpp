@@ -77,12 +77,10 @@ MissionRecord Mission(std::string_view date, std::string_view aircraft, std::str
 PilotLogbook Fixture(bool keepMissions) {
     PilotLogbook pilot("<7Sq>\"Ace\" & O'Neil", keepMissions);
     pilot.Add(Mission("[Apr 30, 2014 10:33:31 PM]", "Pelican-4", "10:36:39 PM", "10:53:53 PM",
-                      "shot down by <B>:Stork"),
-              1034);
-    pilot.Add(Mission("[May 3, 2014 19:13:24]", "Sq_Gale3", "22:04:46", "00:22:09", "KIA"), 8243);
-    pilot.Add(Mission("[3.5.2014 20:00:00]", "Pelican-4", "20:01:00", "", std::nullopt),
-              std::nullopt);
-    pilot.Add(Mission("[d]", "Pelican-4", "1:00:00 AM", "1:10:00 AM", "landed"), 600);
+                      "shot down by <B>:Stork"));
+    pilot.Add(Mission("[May 3, 2014 19:13:24]", "Sq_Gale3", "22:04:46", "00:22:09", "KIA"));
+    pilot.Add(Mission("[3.5.2014 20:00:00]", "Pelican-4", "20:01:00", "", std::nullopt));
+    pilot.Add(Mission("[d]", "Pelican-4", "1:00:00 AM", "1:10:00 AM", "landed"));
     return pilot;
 }
 
@@ -112,16 +110,17 @@ std::string_view Between(std::string_view text, std::string_view from, std::stri
 
 TEST(LogbookPage, PilotSums) {
     const PilotLogbook pilot = Fixture(false);
-    EXPECT_EQ(pilot.totals, (FlightTotals{4, 1034 + 8243 + 600}));
-    EXPECT_EQ(pilot.firstDate, u"[Apr 30, 2014 10:33:31 PM]");
-    EXPECT_EQ(pilot.lastDate, u"[d]");
+    EXPECT_EQ(pilot.Totals(), (FlightTotals{4, 1034 + 8243 + 600}));
+    EXPECT_EQ(pilot.summary.firstDate, u"[Apr 30, 2014 10:33:31 PM]");
+    EXPECT_EQ(pilot.summary.lastDate, u"[d]");
     const std::map<int, FlightTotals> months = {{2014 * 12 + 3, {1, 1034}},
                                                 {2014 * 12 + 4, {2, 8243}}};
     EXPECT_EQ(pilot.months, months);
     EXPECT_EQ(pilot.dateUnknown, (FlightTotals{1, 600}));
-    const std::vector<std::pair<WideText, FlightTotals>> aircraft = {{u"Pelican-4", {3, 1634}},
-                                                                     {u"Sq_Gale3", {1, 8243}}};
-    EXPECT_EQ(pilot.aircraft, aircraft);
+    ASSERT_EQ(pilot.summary.aircraft.size(), 2u);
+    EXPECT_EQ(pilot.summary.aircraft[0].aircraft, u"Pelican-4");
+    EXPECT_EQ(pilot.summary.aircraft[0].missions, 3);
+    EXPECT_EQ(pilot.summary.aircraft[0].seconds, 1634);
     const std::vector<std::pair<WideText, long long>> outcomes = {
         {u"shot down by \u2026", 1}, {u"KIA", 1}, {u"no outcome", 1}, {u"landed", 1}};
     EXPECT_EQ(pilot.outcomes, outcomes);
@@ -132,9 +131,9 @@ TEST(LogbookPage, OutcomesPastTheLastGroupCountAsOther) {
     PilotLogbook pilot("p", false);
     const std::size_t distinct = PilotLogbook::kMaxOutcomeGroups + 5;
     for (std::size_t i = 0; i < distinct; ++i) {
-        pilot.Add(Mission("[d]", "a", "", "", "event" + std::to_string(i)), std::nullopt);
+        pilot.Add(Mission("[d]", "a", "", "", "event" + std::to_string(i)));
     }
-    pilot.Add(Mission("[d]", "a", "", "", "event0"), std::nullopt);
+    pilot.Add(Mission("[d]", "a", "", "", "event0"));
     ASSERT_EQ(pilot.outcomes.size(), PilotLogbook::kMaxOutcomeGroups + 1);
     EXPECT_EQ(pilot.outcomes.front(), (std::pair<WideText, long long>{u"event0", 2}));
     EXPECT_EQ(pilot.outcomes.back(), (std::pair<WideText, long long>{u"other", 5}));
@@ -183,23 +182,25 @@ TEST(LogbookPage, ServerPage) {
     pilots.push_back(Fixture(false));
     pilots.emplace_back("Idle & <Away>", false);  // takes a seat, flies no mission
     pilots.emplace_back("Marlow", false);
-    pilots.back().Add(Mission("[22.3.2009 19:56:26]", "Sq_Gale3", "19:00:00", "23:00:00", "landed"),
-                      4 * 3600);
+    pilots.back().Add(
+        Mission("[22.3.2009 19:56:26]", "Sq_Gale3", "19:00:00", "23:00:00", "landed"));
     std::string page;
     WriteServerPage(pilots, {"server.lst", ""},
                     [&](std::string_view bytes) { page.append(bytes); });
 
-    // The pilots table: most time flown first, each flying pilot linked to its section.
+    // The pilots table: most time flown first, each pilot linked to its section; the pilot
+    // who flew nothing is named under it.
     const std::string_view body =
         Between(Between(page, "<table id=\"pilots\"", "</table>"), "<tbody>", "</tbody>");
-    EXPECT_EQ(Count(body, "<tr>"), 3u);
+    EXPECT_EQ(Count(body, "<tr>"), 2u);
     const auto marlow = body.find("<a href=\"#pilot-2\">Marlow</a>");
     const auto ace =
         body.find("<a href=\"#pilot-0\">&lt;7Sq&gt;&quot;Ace&quot; &amp; O&#39;Neil</a>");
-    const auto idle = body.find("<th scope=\"row\">Idle &amp; &lt;Away&gt;</th>");
     EXPECT_LT(marlow, ace);
-    EXPECT_LT(ace, idle);
-    EXPECT_NE(idle, std::string_view::npos);
+    EXPECT_NE(ace, std::string_view::npos);
+    EXPECT_EQ(Between(page, "<p class=\"note\" id=\"idle\">", "</p>"),
+              "<p class=\"note\" id=\"idle\">1 pilot took a seat but flew no mission of the "
+              "kinds asked for: Idle &amp; &lt;Away&gt;.");
     EXPECT_EQ(Count(page, "<section class=\"pilot\" id=\"pilot-"), 2u);
     EXPECT_NE(page.find("id=\"pilot-0\""), std::string::npos);
     EXPECT_NE(page.find("id=\"pilot-2\""), std::string::npos);
