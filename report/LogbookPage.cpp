@@ -366,13 +366,14 @@ class Page {
     }
 
     // Time flown per month as columns, the months without a readable date as the last one.
-    void MonthChart(const std::string& caption, const std::map<int, FlightTotals>& months,
+    void MonthChart(std::string caption, const std::map<int, FlightTotals>& months,
                     const FlightTotals& unknown) {
         struct Column {
             int key;  // -1: date unknown
             FlightTotals totals;
         };
         std::vector<Column> columns;
+        bool byYear = false;
         if (!months.empty()) {
             const int first = months.begin()->first, last = months.rbegin()->first;
             if (last - first < kMaxMonthSpan) {
@@ -381,9 +382,29 @@ class Page {
                     columns.push_back({key, it == months.end() ? FlightTotals{} : it->second});
                 }
             } else {
-                for (const auto& [key, totals] : months) columns.push_back({key, totals});
+                // Too many months for columns of their own: a column per year.
+                byYear = true;
+                std::map<int, FlightTotals> years;
+                for (const auto& [key, totals] : months) {
+                    years[key / 12].missions += totals.missions;
+                    years[key / 12].seconds += totals.seconds;
+                }
+                const int firstYear = years.begin()->first, lastYear = years.rbegin()->first;
+                for (int year = firstYear; year <= lastYear; ++year) {
+                    const auto it = years.find(year);
+                    if (it != years.end()) {
+                        columns.push_back({year * 12, it->second});
+                    } else if (lastYear - firstYear < kMaxMonthSpan) {
+                        columns.push_back({year * 12, FlightTotals{}});
+                    }
+                }
             }
         }
+        if (byYear) caption.replace(caption.find("per month"), 9, "per year");
+        auto name = [&](int key) {
+            if (key < 0) return std::string("date unknown");
+            return byYear ? YearLabel(key) : MonthLabel(key) + " " + YearLabel(key);
+        };
         if (unknown.missions > 0) columns.push_back({-1, unknown});
         if (columns.empty()) return;
 
@@ -413,10 +434,8 @@ class Page {
         *this << ": ";
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const Column& column = columns[i];
-            *this << (i ? "; " : "")
-                  << (column.key < 0 ? "date unknown"
-                                     : MonthLabel(column.key) + " " + YearLabel(column.key))
-                  << " " << ShortDuration(column.totals.seconds);
+            *this << (i ? "; " : "") << name(column.key) << " "
+                  << ShortDuration(column.totals.seconds);
         }
         *this << "</title>\n";
         for (double tick = 0; tick <= axisMax + 1e-9; tick += step) {
@@ -431,11 +450,9 @@ class Page {
             const Column& column = columns[i];
             const double center = kLeft + slot * (static_cast<double>(i) + 0.5);
             const double height = static_cast<double>(column.totals.seconds) * scale;
-            const std::string name = column.key < 0
-                                         ? std::string("date unknown")
-                                         : MonthLabel(column.key) + " " + YearLabel(column.key);
-            *this << "<g><title>" << name << ": " << FlightTime(column.totals.seconds) << " in "
-                  << Plural(column.totals.missions, "mission", "missions") << "</title>";
+
+            *this << "<g><title>" << name(column.key) << ": " << FlightTime(column.totals.seconds)
+                  << " in " << Plural(column.totals.missions, "mission", "missions") << "</title>";
             if (column.totals.seconds > 0) {
                 *this << "<rect class=\"" << (column.key < 0 ? "unknown" : "bar") << "\" x=\""
                       << Coord(center - barWidth / 2) << "\" y=\"" << Coord(kPlotBottom - height)
@@ -455,11 +472,11 @@ class Page {
             } else if (i % labelEvery == 0) {
                 *this << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
                       << Coord(kPlotBottom + 18) << "\" text-anchor=\"middle\">"
-                      << MonthLabel(column.key) << "</text>";
+                      << (byYear ? YearLabel(column.key) : MonthLabel(column.key)) << "</text>";
                 // The year under every month when there are few, else under the first and
                 // under each January.
-                if (columns.size() <= 24 || i == 0 ||
-                    column.key % 12 < static_cast<int>(labelEvery)) {
+                if (!byYear && (columns.size() <= 24 || i == 0 ||
+                                column.key % 12 < static_cast<int>(labelEvery))) {
                     *this << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
                           << Coord(kPlotBottom + 34) << "\" text-anchor=\"middle\">"
                           << YearLabel(column.key) << "</text>";
@@ -472,8 +489,8 @@ class Page {
               << "<text class=\"axis\" transform=\"translate(16 " << Coord((kTop + kPlotBottom) / 2)
               << ") rotate(-90)\" text-anchor=\"middle\">Time flown (" << unit.name
               << ")</text>\n<text class=\"axis\" x=\"" << Coord((kLeft + kRight) / 2) << "\" y=\""
-              << Coord(kHeight - 8)
-              << "\" text-anchor=\"middle\">Month of the mission&#39;s date stamp</text>\n"
+              << Coord(kHeight - 8) << "\" text-anchor=\"middle\">" << (byYear ? "Year" : "Month")
+              << " of the mission&#39;s date stamp</text>\n"
               << "</svg>\n</figure>\n";
     }
 
@@ -544,7 +561,9 @@ std::vector<AircraftRow> AircraftOf(const PilotLogbook& pilot) {
 std::vector<Bar> OutcomeBars(const PilotLogbook& pilot) {
     using Row = std::pair<std::string, long long>;
     std::vector<Row> outcomes;
-    for (const auto& [group, count] : pilot.outcomes) outcomes.emplace_back(ToUtf8(group), count);
+    for (const OutcomeCount& row : pilot.outcomes) {
+        outcomes.emplace_back(ToUtf8(row.group), row.missions);
+    }
     std::stable_sort(outcomes.begin(), outcomes.end(),
                      [](const Row& a, const Row& b) { return a.second > b.second; });
     // "other" always goes last, whatever its count.
@@ -628,6 +647,26 @@ struct GroupSpan {
     bool more = false;
 };
 
+// FNV-1a of the group's text as OutcomeGroup writes it.
+std::uint64_t GroupKey(WideView group) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char16_t c : group) {
+        hash = (hash ^ static_cast<std::uint64_t>(c)) * 1099511628211ull;
+    }
+    return hash;
+}
+
+std::uint64_t GroupKey(WideView status, const GroupSpan& span) {
+    if (span.length == 0) return GroupKey(u"no outcome");
+    std::uint64_t hash = GroupKey(status.substr(span.start, span.length));
+    if (span.more) {
+        for (const char16_t c : kOutcomeEllipsis) {
+            hash = (hash ^ static_cast<std::uint64_t>(c)) * 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
 GroupSpan FindGroup(WideView status) {
     constexpr int kMaxWords = 3;
     GroupSpan span;
@@ -654,6 +693,7 @@ GroupSpan FindGroup(WideView status) {
 }
 
 bool InGroup(const WideText& group, WideView status, const GroupSpan& span) {
+    if (span.length == 0) return group == u"no outcome";
     const WideView words = status.substr(span.start, span.length);
     if (!span.more) return group == words;
     return group.size() == words.size() + kOutcomeEllipsis.size() && group.starts_with(words) &&
@@ -663,26 +703,35 @@ bool InGroup(const WideText& group, WideView status, const GroupSpan& span) {
 }  // namespace
 
 void PilotLogbook::Add(const MissionRecord& mission) {
+    const long long before = summary.seconds;
     summary.Add(mission);
-    const long long flown = ElapsedSeconds(mission).value_or(0);
+    const long long flown = summary.seconds - before;
 
     const auto date = ParseDateStamp(mission.dateStamp);
-    FlightTotals& month = date ? months[date->year * 12 + date->month - 1] : dateUnknown;
-    ++month.missions;
-    month.seconds += flown;
+    const int month = date ? date->year * 12 + date->month - 1 : kUnknownMonth;
+    if (month != openMonth_) {
+        CloseMonth();
+        openMonth_ = month;
+    }
+    ++open_.missions;
+    open_.seconds += flown;
 
     const WideView status = mission.hasStatus ? WideView(mission.statusText) : WideView();
     const GroupSpan span = FindGroup(status);
-    auto outcome = std::find_if(outcomes.begin(), outcomes.end(),
-                                [&](const auto& row) { return InGroup(row.first, status, span); });
+    const std::uint64_t key = GroupKey(status, span);
+    auto outcome = std::find_if(outcomes.begin(), outcomes.end(), [&](const OutcomeCount& row) {
+        return row.key == key && InGroup(row.group, status, span);
+    });
     if (outcome == outcomes.end()) {
         const WideText group =
             outcomes.size() >= kMaxOutcomeGroups ? WideText(u"other") : OutcomeGroup(status);
         outcome = std::find_if(outcomes.begin(), outcomes.end(),
-                               [&](const auto& row) { return row.first == group; });
-        if (outcome == outcomes.end()) outcome = outcomes.insert(outcome, {group, 0});
+                               [&](const OutcomeCount& row) { return row.group == group; });
+        if (outcome == outcomes.end()) {
+            outcome = outcomes.insert(outcome, OutcomeCount{group, 0, GroupKey(group)});
+        }
     }
-    ++outcome->second;
+    ++outcome->missions;
 
     if (keepMissions) {
         missions.push_back({ToUtf8(mission.dateStamp), ToUtf8(mission.missionName),
@@ -690,6 +739,45 @@ void PilotLogbook::Add(const MissionRecord& mission) {
                             ToUtf8(ElapsedColumn(mission)), ToUtf8(mission.aircraft),
                             ToUtf8(status), mission.hasStatus});
     }
+}
+
+void PilotLogbook::CloseMonth() {
+    if (openMonth_ == kNoMonth) return;
+    FlightTotals* into = &dateUnknown_;
+    if (openMonth_ != kUnknownMonth) {
+        auto it = months_.end();
+        if (months_.empty() || months_.back().first < openMonth_) {
+            it = months_.insert(it, {openMonth_, FlightTotals{}});
+        } else {
+            it = std::lower_bound(months_.begin(), months_.end(), openMonth_,
+                                  [](const auto& row, int key) { return row.first < key; });
+            if (it == months_.end() || it->first != openMonth_) {
+                it = months_.insert(it, {openMonth_, FlightTotals{}});
+            }
+        }
+        into = &it->second;
+    }
+    into->missions += open_.missions;
+    into->seconds += open_.seconds;
+    open_ = {};
+}
+
+std::map<int, FlightTotals> PilotLogbook::Months() const {
+    std::map<int, FlightTotals> months(months_.begin(), months_.end());
+    if (openMonth_ >= 0) {
+        months[openMonth_].missions += open_.missions;
+        months[openMonth_].seconds += open_.seconds;
+    }
+    return months;
+}
+
+FlightTotals PilotLogbook::DateUnknown() const {
+    FlightTotals unknown = dateUnknown_;
+    if (openMonth_ == kUnknownMonth) {
+        unknown.missions += open_.missions;
+        unknown.seconds += open_.seconds;
+    }
+    return unknown;
 }
 
 WideText OutcomeGroup(WideView status) {
@@ -754,7 +842,7 @@ void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const P
         return;
     }
     page << "<section aria-label=\"Charts\">\n<h2>Where the hours went</h2>\n";
-    page.MonthChart("Time flown per month", pilot.months, pilot.dateUnknown);
+    page.MonthChart("Time flown per month", pilot.Months(), pilot.DateUnknown());
     page << "<div class=\"charts\">\n";
     page.BarChart("Time flown per aircraft", AircraftBars(AircraftOf(pilot), kPilotAircraftBars),
                   true);
@@ -785,12 +873,13 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
     for (const PilotLogbook& pilot : pilots) {
         totals.missions += pilot.Totals().missions;
         totals.seconds += pilot.Totals().seconds;
-        for (const auto& [key, month] : pilot.months) {
+        for (const auto& [key, month] : pilot.Months()) {
             months[key].missions += month.missions;
             months[key].seconds += month.seconds;
         }
-        dateUnknown.missions += pilot.dateUnknown.missions;
-        dateUnknown.seconds += pilot.dateUnknown.seconds;
+        const FlightTotals unknown = pilot.DateUnknown();
+        dateUnknown.missions += unknown.missions;
+        dateUnknown.seconds += unknown.seconds;
         for (const AircraftTally& flown : pilot.summary.aircraft) {
             const std::string name = ToUtf8(flown.aircraft);
             aircraft[name].missions += flown.missions;

@@ -4,6 +4,7 @@
 // offline and from a mail attachment.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -39,10 +40,18 @@ struct LogbookMission {
     bool hasStatus = false;
 };
 
+// Missions with one outcome group. `key` is a hash of the group, so that a mission's group is
+// found without reading the text of every other.
+struct OutcomeCount {
+    WideText group;
+    long long missions = 0;
+    std::uint64_t key = 0;
+};
+
 // A pilot's history summed up as the missions arrive: the summary, and the months and the
-// outcomes. It grows with the pilot's aircraft, months and kinds of outcome, not with the log; the
-// missions themselves are kept only when asked for (a one-pilot page lists them, a server page does
-// not).
+// outcomes. It grows with the pilot's aircraft, months and kinds of outcome, not with the log;
+// the missions themselves are kept only when asked for (a one-pilot page lists them, a server
+// page does not).
 struct PilotLogbook {
     PilotLogbook(std::string pilotName, bool keepTheMissions)
         : name(std::move(pilotName)), keepMissions(keepTheMissions) {}
@@ -52,18 +61,33 @@ struct PilotLogbook {
 
     // Missions, time flown, first and last date and the aircraft, as the summary gives them.
     PilotSummary summary;
-    // Keyed by year * 12 + month - 1.
-    std::map<int, FlightTotals> months;
-    FlightTotals dateUnknown;
     // Mission counts by OutcomeGroup, in order of first appearance; groups past the first
     // kMaxOutcomeGroups are counted under "other".
-    std::vector<std::pair<WideText, long long>> outcomes;
+    std::vector<OutcomeCount> outcomes;
     std::vector<LogbookMission> missions;
 
     static constexpr std::size_t kMaxOutcomeGroups = 32;
 
     void Add(const MissionRecord& mission);
     FlightTotals Totals() const { return {summary.missions, summary.seconds}; }
+    // The months flown, keyed by year * 12 + month - 1.
+    std::map<int, FlightTotals> Months() const;
+    // The missions whose date stamp cannot be read.
+    FlightTotals DateUnknown() const;
+
+  private:
+    static constexpr int kNoMonth = -2;
+    static constexpr int kUnknownMonth = -1;
+    void CloseMonth();
+
+    // The month of the latest mission is summed apart and added to the others when another
+    // month comes: a pilot's next mission is mostly in the same month, and a server's
+    // thousands of logbooks then take no lookup in memory far away for each mission.
+    int openMonth_ = kNoMonth;
+    FlightTotals open_;
+    // Sorted by month; a log in time order only appends.
+    std::vector<std::pair<int, FlightTotals>> months_;
+    FlightTotals dateUnknown_;
 };
 
 // The group an outcome is counted in: its first words, those after a "by" (the other side,

@@ -84,6 +84,12 @@ PilotLogbook Fixture(bool keepMissions) {
     return pilot;
 }
 
+std::vector<std::pair<WideText, long long>> Counts(const PilotLogbook& pilot) {
+    std::vector<std::pair<WideText, long long>> counts;
+    for (const OutcomeCount& row : pilot.outcomes) counts.emplace_back(row.group, row.missions);
+    return counts;
+}
+
 std::string PageOf(const PilotLogbook& pilot) {
     std::string page;
     WritePilotPage(pilot, {"a<b>.lst", "coop & dogfight"},
@@ -115,15 +121,15 @@ TEST(LogbookPage, PilotSums) {
     EXPECT_EQ(pilot.summary.lastDate, u"[d]");
     const std::map<int, FlightTotals> months = {{2014 * 12 + 3, {1, 1034}},
                                                 {2014 * 12 + 4, {2, 8243}}};
-    EXPECT_EQ(pilot.months, months);
-    EXPECT_EQ(pilot.dateUnknown, (FlightTotals{1, 600}));
+    EXPECT_EQ(pilot.Months(), months);
+    EXPECT_EQ(pilot.DateUnknown(), (FlightTotals{1, 600}));
     ASSERT_EQ(pilot.summary.aircraft.size(), 2u);
     EXPECT_EQ(pilot.summary.aircraft[0].aircraft, u"Pelican-4");
     EXPECT_EQ(pilot.summary.aircraft[0].missions, 3);
     EXPECT_EQ(pilot.summary.aircraft[0].seconds, 1634);
     const std::vector<std::pair<WideText, long long>> outcomes = {
         {u"shot down by \u2026", 1}, {u"KIA", 1}, {u"no outcome", 1}, {u"landed", 1}};
-    EXPECT_EQ(pilot.outcomes, outcomes);
+    EXPECT_EQ(Counts(pilot), outcomes);
     EXPECT_TRUE(pilot.missions.empty());
 }
 
@@ -134,9 +140,23 @@ TEST(LogbookPage, OutcomesPastTheLastGroupCountAsOther) {
         pilot.Add(Mission("[d]", "a", "", "", "event" + std::to_string(i)));
     }
     pilot.Add(Mission("[d]", "a", "", "", "event0"));
-    ASSERT_EQ(pilot.outcomes.size(), PilotLogbook::kMaxOutcomeGroups + 1);
-    EXPECT_EQ(pilot.outcomes.front(), (std::pair<WideText, long long>{u"event0", 2}));
-    EXPECT_EQ(pilot.outcomes.back(), (std::pair<WideText, long long>{u"other", 5}));
+    const auto counts = Counts(pilot);
+    ASSERT_EQ(counts.size(), PilotLogbook::kMaxOutcomeGroups + 1);
+    EXPECT_EQ(counts.front(), (std::pair<WideText, long long>{u"event0", 2}));
+    EXPECT_EQ(counts.back(), (std::pair<WideText, long long>{u"other", 5}));
+}
+
+TEST(LogbookPage, MonthsComeBackInAnyOrder) {
+    PilotLogbook pilot("p", false);
+    for (const std::string_view date :
+         {"[Apr 1, 2014 1:00:00 AM]", "[d]", "[2.4.2014 1:00:00]", "[May 1, 2014 1:00:00 AM]",
+          "[Apr 3, 2014 1:00:00 AM]", "[d]"}) {
+        pilot.Add(Mission(date, "a", "1:00:00", "1:01:00", std::nullopt));
+    }
+    const std::map<int, FlightTotals> months = {{2014 * 12 + 3, {3, 180}},
+                                                {2014 * 12 + 4, {1, 60}}};
+    EXPECT_EQ(pilot.Months(), months);
+    EXPECT_EQ(pilot.DateUnknown(), (FlightTotals{2, 120}));
 }
 
 TEST(LogbookPage, PilotPage) {
@@ -205,14 +225,14 @@ TEST(LogbookPage, ServerPage) {
     EXPECT_NE(page.find("id=\"pilot-0\""), std::string::npos);
     EXPECT_NE(page.find("id=\"pilot-2\""), std::string::npos);
 
-    // The server's totals and its months: far apart, so only the months flown are drawn.
+    // The server's totals and its months: years apart, so a column per year.
     EXPECT_NE(page.find("<dt>Pilots</dt><dd>3</dd>"), std::string::npos);
     EXPECT_NE(page.find("<dt>Missions</dt><dd>5</dd>"), std::string::npos);
     EXPECT_NE(page.find("<dt>Time flown</dt><dd>06:44:37</dd>"), std::string::npos);
     EXPECT_NE(page.find("<dd class=\"long\">22.3.2009 19:56:26</dd>"), std::string::npos);
     EXPECT_EQ(Between(page, "<title id=\"chart-1-t\">", "</title>"),
-              "<title id=\"chart-1-t\">Time flown per month, all pilots: Mar 2009 4 h 00 m; "
-              "Apr 2014 17 m; May 2014 2 h 17 m; date unknown 10 m");
+              "<title id=\"chart-1-t\">Time flown per year, all pilots: 2009 4 h 00 m; 2010 0 s; "
+              "2011 0 s; 2012 0 s; 2013 0 s; 2014 2 h 34 m; date unknown 10 m");
     // The aircraft of all pilots added up.
     EXPECT_EQ(Between(page, "<title id=\"chart-2-t\">", "</title>"),
               "<title id=\"chart-2-t\">Time flown per aircraft, all pilots: Sq_Gale3 6 h 17 m; "
