@@ -63,7 +63,10 @@ class RecordSink final : public ServerSink {
                 }
                 break;
             case Format::Csv:
-                record_ = CsvField(ToUtf8(decoded_[pilot])) + "," + CsvRecord(mission) + "\r\n";
+                AppendCsvField(decoded_[pilot], record_);
+                record_.push_back(',');
+                AppendCsvRecord(mission, record_);
+                record_ += "\r\n";
                 break;
             case Format::Json:
                 record_ = "{\"pilot\": " + JsonString(ToUtf8(decoded_[pilot])) + ", " +

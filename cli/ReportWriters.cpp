@@ -155,11 +155,36 @@ const char kCsvReportHeader[] = "date,mission,start,end,elapsed,aircraft,status"
 
 std::string CsvRecord(const MissionRecord& mission) {
     std::string record;
-    for (const Field& field : Fields(mission)) {
-        if (!record.empty()) record.push_back(',');
-        record += CsvField(ToUtf8(field.value));
-    }
+    AppendCsvRecord(mission, record);
     return record;
+}
+
+void AppendCsvRecord(const MissionRecord& mission, std::string& out) {
+    // A server's report writes a record for every mission: no field is copied on the way.
+    AppendCsvField(mission.dateStamp, out);
+    out.push_back(',');
+    AppendCsvField(mission.missionName, out);
+    out.push_back(',');
+    AppendCsvField(mission.startClock, out);
+    out.push_back(',');
+    AppendCsvField(mission.endClock, out);
+    out.push_back(',');
+    AppendCsvField(ElapsedColumn(mission), out);
+    out.push_back(',');
+    AppendCsvField(mission.aircraft, out);
+    out.push_back(',');
+    AppendCsvField(mission.statusText, out);
+}
+
+void AppendCsvField(WideView text, std::string& out) {
+    const std::size_t start = out.size();
+    AppendUtf8(text, out);
+    if (std::string_view(out).substr(start).find_first_of(",\"\r\n") == std::string_view::npos) {
+        return;
+    }
+    const std::string utf8 = out.substr(start);
+    out.resize(start);
+    out += CsvField(utf8);
 }
 
 std::string JsonFields(const MissionRecord& mission) {

@@ -71,11 +71,14 @@ std::unique_ptr<ReportPrinter> MakeJsonPrinter(ByteOutput& out);
 // The fields of a csv report's header, and of one mission's record (without its line end).
 extern const char kCsvReportHeader[];
 std::string CsvRecord(const MissionRecord& mission);
+void AppendCsvRecord(const MissionRecord& mission, std::string& out);
 // The members of one mission's json object, without its braces.
 std::string JsonFields(const MissionRecord& mission);
 
 // One field of a csv record, quoted when it holds a comma, a quote or a line end.
 std::string CsvField(std::string_view utf8);
+// The same of a wide text, appended to `out` in UTF-8.
+void AppendCsvField(WideView text, std::string& out);
 // A json string, quotes included.
 std::string JsonString(std::string_view utf8);
 

@@ -182,8 +182,7 @@ int RunPilots(const CliOptions& options, const CodePage& codePage, FileSystem& f
         }
     }
     // As the pilot list orders them: names equal but for case keep their order of appearance.
-    std::stable_sort(names.begin(), names.end(),
-                     [](const WideText& a, const WideText& b) { return CompareFolded(a, b) < 0; });
+    SortPilotNames(names);
     StdoutOutput out;
     for (const WideText& name : names) out.Write(ToUtf8(name) + "\n");
     if (!out.Finish()) {

@@ -6,6 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "tests/FakeWindowOps.h"
+#include "ui/CommandLine.h"
 #include "ui/HangarDlg.h"
 
 using namespace sortiebook;
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const char c : bytes) commandLine.push_back(static_cast<unsigned char>(c));
     }
 
-    const WideText path = LogPathFromCommandLine(commandLine);
+    const WideText path = LogPathInCommandLine(commandLine);
     if (!path.empty()) {
         FUZZ_CHECK(!Trimmed(path.front()) && !Trimmed(path.back()));
     }

@@ -25,9 +25,27 @@ void ReplaceFirstTwo(WideText& text, WideView by) {
     text.replace(0, std::min<std::size_t>(2, text.size()), by.substr(0, 2));
 }
 
+// The clock of an event line, "h:mm:ss" or "hh:mm:ss" in digits, read without a copy.
+bool ReadPlainClock(WideView clock, std::int32_t& seconds) {
+    const std::size_t size = clock.size();
+    if (size != 7 && size != 8) return false;
+    auto digit = [&](std::size_t i) { return clock[i] >= u'0' && clock[i] <= u'9'; };
+    const std::size_t h = size - 7;  // the hour's last digit
+    if ((h == 1 && !digit(0)) || !digit(h) || clock[h + 1] != u':' || !digit(h + 2) ||
+        !digit(h + 3) || clock[h + 4] != u':' || !digit(h + 5) || !digit(h + 6)) {
+        return false;
+    }
+    auto value = [&](std::size_t i) { return static_cast<std::int32_t>(clock[i] - u'0'); };
+    const std::int32_t hours = h == 1 ? value(0) * 10 + value(1) : value(0);
+    seconds =
+        hours * 3600 + (value(h + 2) * 10 + value(h + 3)) * 60 + value(h + 5) * 10 + value(h + 6);
+    return true;
+}
+
 }  // namespace
 
 std::int32_t ClockToSeconds(WideView clock) {
+    if (std::int32_t seconds = 0; ReadPlainClock(clock, seconds)) return seconds;
     WideText text(clock);
     if (const auto am = text.find(u"AM"); am != WideText::npos) {
         CutBeforeToken(text, am);

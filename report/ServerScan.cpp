@@ -177,7 +177,23 @@ class FlyingNames {
                 mask &= mask - 1;
             }
         }
-        return i;
+        // Most pieces are shorter than 64 bytes: their last places are tested from a copy
+        // padded with zeros rather than one by one.
+        if (i + 1 >= size) return i;
+        alignas(32) char tail[64] = {};
+        std::memcpy(tail, text + i, size - i);
+        const __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(tail));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tail + 1));
+        auto mask = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_or_si256(
+            Outside(a, first, lowMask, highBits), Outside(b, second, lowMask, highBits))));
+        // A place whose second byte lies past the piece starts no name of two bytes or more.
+        mask &= (1u << (size - 1 - i)) - 1;
+        while (mask != 0) {
+            const auto at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+            if (PairFlying(text[at], text[at + 1])) Walk(text + at, size - at, add);
+            mask &= mask - 1;
+        }
+        return size;
     }
 
     static bool HasAvx2() {

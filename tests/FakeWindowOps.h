@@ -33,9 +33,8 @@ class FakeWindowOps : public WindowOps {
     std::optional<int> closedWith;
     int busyDepth = 0;
     int busyCount = 0;
-    // Each report-list menu shown, and the window menu's items as last given.
+    // Each report-list menu shown.
     std::vector<std::vector<MenuItem>> reportMenus;
-    std::vector<MenuItem> windowMenu;
 
     // The script.
     WideText commandLine = u"\"C:\\Games\\Sortiebook.exe\"";
@@ -69,12 +68,24 @@ class FakeWindowOps : public WindowOps {
             --selectedPilot;
     }
     void AddPilot(WideView name) override {
-        // Sorted without regard to case; equal names go after the ones already there.
-        const auto at =
-            std::upper_bound(pilots.begin(), pilots.end(), name,
-                             [](WideView a, const WideText& b) { return CompareFolded(a, b) < 0; });
-        const int index = static_cast<int>(at - pilots.begin());
-        pilots.insert(at, WideText(name));
+        // Sorted without regard to case, as the Windows list inserts: a bisection that stops
+        // at the first name it meets equal to the new one but for case and puts the new one
+        // in front of it.
+        std::size_t low = 0, high = pilots.size();
+        while (low < high) {
+            const std::size_t mid = (low + high) / 2;
+            const int order = CompareFolded(name, pilots[mid]);
+            if (order == 0) {
+                low = mid;
+                break;
+            }
+            if (order < 0)
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        const int index = static_cast<int>(low);
+        pilots.insert(pilots.begin() + index, WideText(name));
         if (selectedPilot >= index) ++selectedPilot;
     }
     void SelectPilot(int index) override { selectedPilot = index; }
@@ -102,7 +113,6 @@ class FakeWindowOps : public WindowOps {
         menuAnswers.pop_front();
         return answer;
     }
-    void ShowWindowMenuItems(const std::vector<MenuItem>& items) override { windowMenu = items; }
 
     std::optional<WideText> ChooseFile(const FileChooserParams& params) override {
         chooserRequests.push_back(params);

@@ -143,11 +143,12 @@ TEST_F(Cli, PilotsInThePilotListsOrder) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "\n[7Sq]Ha:rrow\nBob\nbob\n" + kJerome + "\nOld Moose\n");
 
-    // The dialog's list holds the same names in the same order.
+    // The Windows dialog's list holds the same names in the same order, but that it puts a
+    // name in front of one equal to it but for case.
     const Dialog d(log);
     std::string listed;
     for (const WideText& name : d.ops.pilots) listed += ToUtf8(name) + "\n";
-    EXPECT_EQ(run.out, listed);
+    EXPECT_EQ(listed, "\n[7Sq]Ha:rrow\nbob\nBob\n" + kJerome + "\nOld Moose\n");
 
     // The same bytes read in code page 1251.
     EXPECT_EQ(Start({"pilots", "--codepage", "1251", log}).out,
@@ -360,6 +361,19 @@ TEST_F(Cli, CsvAndJsonHoldEveryField) {
     EXPECT_EQ(Start({"report", crLog, "--pilot", "Al", "--format", "csv"}).out,
               "date,mission,start,end,elapsed,aircraft,status\r\n"
               "[d],\"/dogfight/a\rb\",1:00:00,1:00:00,00:00:00,Yak-3,landed\r\n");
+    // A mission line without "]" has an empty date, which keeps its place in the record.
+    const std::string undated = dir.Write("undated.lst",
+                                          "Mission: net/dogfight/a.mis\n"
+                                          "[1:00:00] Al:Yak-3 seat occupied by Al at 1 2\n"
+                                          "[1:00:05] Al:Yak-3 landed at 1 2\n"
+                                          "[1:00:09] Al left\n")
+                                    .string();
+    EXPECT_EQ(Start({"report", undated, "--pilot", "Al", "--format", "csv"}).out,
+              "date,mission,start,end,elapsed,aircraft,status\r\n"
+              ",/dogfight/a,1:00:00,1:00:05,00:00:05,Yak-3,landed\r\n");
+    EXPECT_EQ(Start({"report", undated, "--all-pilots", "--format", "csv"}).out,
+              "pilot,date,mission,start,end,elapsed,aircraft,status\r\n"
+              "Al,,/dogfight/a,1:00:00,1:00:05,00:00:05,Yak-3,landed\r\n");
     // A sortie whose end clock equals its start lasts no time, not a day.
     EXPECT_TRUE(Start({"summary", crLog, "--pilot", "Al"})
                     .out.starts_with("Pilot:       Al\nMissions:    1\nTime flown:  00:00:00\n"));

@@ -5,6 +5,9 @@
 #include <set>
 
 #include "DialogFixture.h"
+#include "ui/CommandLine.h"
+#include "ui/HandlerGuard.h"
+#include "ui/MinimisedIcon.h"
 
 namespace sortiebook::testing {
 namespace {
@@ -73,9 +76,6 @@ TEST_F(Dialog, StartedWithoutArgument) {
     EXPECT_TRUE(dialog.m_logPath.empty());
     EXPECT_TRUE(dialog.m_pilotCombo.IsBound() && dialog.m_reportList.IsBound() &&
                 dialog.m_useTabsCheck.IsBound());
-    EXPECT_EQ(dialog.m_pilotCombo.Id(), IDC_PILOT_NAME);
-    EXPECT_EQ(dialog.m_reportList.Id(), IDC_REPORT_LIST);
-    EXPECT_EQ(dialog.m_useTabsCheck.Id(), IDC_USE_TABS);
 }
 
 TEST_F(Dialog, StartedWithALogListsItsPilotsAndNoReport) {
@@ -97,53 +97,81 @@ TEST_F(Dialog, StartedWithALogThatDoesNotOpen) {
     EXPECT_TRUE(ops.pilots.empty());
 }
 
-TEST_F(Dialog, RoutingTable) {
-    const std::vector<std::pair<int, int>> expected = {
-        {IDC_PILOT_NAME, CBN_SELCHANGE}, {IDC_PILOT_NAME, CBN_DROPDOWN},
-        {IDC_OPT_DOGFIGHT, BN_CLICKED},  {IDC_OPT_COOP, BN_CLICKED},
-        {IDC_OPT_AIRCRAFT, BN_CLICKED},  {IDC_OPT_ELAPSED, BN_CLICKED},
-        {IDC_OPT_MISSION, BN_CLICKED},   {IDC_OPT_TIME, BN_CLICKED},
-        {IDC_OPT_STATUS, BN_CLICKED},    {IDC_OPT_DATE, BN_CLICKED},
-        {IDC_SAVE_TO_FILE, BN_CLICKED},  {IDC_READ_FROM, BN_CLICKED},
-        {IDC_USE_TABS, BN_CLICKED},      {IDOK, BN_CLICKED},
-        {IDCANCEL, BN_CLICKED}};
-    std::vector<std::pair<int, int>> table;
-    for (const CommandRoute& route : CommandRoutes()) {
-        table.emplace_back(route.controlId, route.notificationCode);
-    }
-    EXPECT_EQ(table, expected);
+// Each notification, sent as the window layer sends it, runs what it should: seen in the
+// flags, the report list, the choosers and the dialog's end.
+TEST_F(Dialog, EachNotificationReachesItsOperation) {
+    // Nothing: routed to an operation that does nothing; Unknown: not routed at all.
+    enum class Effect { Rebuild, Chooser, Close, Nothing, Unknown };
+    struct Route {
+        int id;
+        int code;
+        Effect effect;
+        bool CHangarDlg::*flag;  // flipped before the rebuild; null for none
+        const char16_t* chooser = nullptr;
+        int result = 0;  // the dialog's end
+    };
+    const Route routes[] = {
+        {IDC_PILOT_NAME, CBN_SELCHANGE, Effect::Rebuild, nullptr},
+        {IDC_PILOT_NAME, CBN_DROPDOWN, Effect::Nothing, nullptr},
+        {IDC_OPT_DOGFIGHT, BN_CLICKED, Effect::Rebuild, &CHangarDlg::m_optDogfight},
+        {IDC_OPT_COOP, BN_CLICKED, Effect::Rebuild, &CHangarDlg::m_optCoop},
+        {IDC_OPT_AIRCRAFT, BN_CLICKED, Effect::Rebuild, &CHangarDlg::m_optAircraft},
+        {IDC_OPT_ELAPSED, BN_CLICKED, Effect::Rebuild, &CHangarDlg::m_optElapsed},
+        {IDC_OPT_MISSION, BN_CLICKED, Effect::Rebuild, &CHangarDlg::m_optMission},
+        {IDC_OPT_TIME, BN_CLICKED, Effect::Rebuild, &CHangarDlg::m_optTime},
+        {IDC_OPT_STATUS, BN_CLICKED, Effect::Rebuild, &CHangarDlg::m_optStatus},
+        {IDC_OPT_DATE, BN_CLICKED, Effect::Rebuild, &CHangarDlg::m_optDate},
+        {IDC_USE_TABS, BN_CLICKED, Effect::Rebuild, nullptr},
+        {IDC_SAVE_TO_FILE, BN_CLICKED, Effect::Chooser, nullptr, u"Save As"},
+        {IDC_READ_FROM, BN_CLICKED, Effect::Chooser, nullptr, u"Read From"},
+        {IDOK, BN_CLICKED, Effect::Close, nullptr, nullptr, IDOK},
+        {IDCANCEL, BN_CLICKED, Effect::Close, nullptr, nullptr, IDCANCEL},
+        // Not in the table: the report list's selection, a toggle's other codes.
+        {IDC_REPORT_LIST, 1, Effect::Unknown, nullptr},
+        {IDC_OPT_COOP, 5, Effect::Unknown, nullptr},
+        {IDC_OPT_COOP, CBN_SELCHANGE, Effect::Unknown, nullptr},
+        {IDC_PILOT_NAME, BN_CLICKED, Effect::Unknown, nullptr},
+        {1013, BN_CLICKED, Effect::Unknown, nullptr},
+    };
+    const auto logPath = dir.Write("routes.lst", kLog);
+    // Cendic chosen, both kinds and the Date column on.
+    auto start = [&](FakeWindowOps& window, CHangarDlg& dlg) {
+        window.commandLine = u"x.exe " + WidePath(logPath);
+        dlg.PrepareDialog();
+        window.UserSelects(u"Cendic");
+        dlg.m_optCoop = dlg.m_optDogfight = dlg.m_optDate = true;
+    };
+    auto Flags = [](const CHangarDlg& dlg) {
+        return std::vector<bool>{dlg.m_optDogfight, dlg.m_optCoop,    dlg.m_optAircraft,
+                                 dlg.m_optElapsed,  dlg.m_optMission, dlg.m_optTime,
+                                 dlg.m_optStatus,   dlg.m_optDate};
+    };
+    const std::vector<WideText> stale = {u"stale"};
+    for (const Route& route : routes) {
+        SCOPED_TRACE(std::to_string(route.id) + " / " + std::to_string(route.code));
+        FakeWindowOps window;
+        CHangarDlg routed(window);
+        start(window, routed);
+        window.reportLines = stale;
+        // What the operation itself gives, run directly on a dialog in the same state.
+        FakeWindowOps directWindow;
+        CHangarDlg direct(directWindow);
+        start(directWindow, direct);
+        if (route.flag) direct.*route.flag = !(direct.*route.flag);
+        direct.RebuildReport();
 
-    // Each toggle flips its own flag and nothing else.
-    StartWithLog(kLog);
-    const std::vector<std::pair<int, bool CHangarDlg::*>> toggles = {
-        {IDC_OPT_DOGFIGHT, &CHangarDlg::m_optDogfight},
-        {IDC_OPT_COOP, &CHangarDlg::m_optCoop},
-        {IDC_OPT_AIRCRAFT, &CHangarDlg::m_optAircraft},
-        {IDC_OPT_ELAPSED, &CHangarDlg::m_optElapsed},
-        {IDC_OPT_MISSION, &CHangarDlg::m_optMission},
-        {IDC_OPT_TIME, &CHangarDlg::m_optTime},
-        {IDC_OPT_STATUS, &CHangarDlg::m_optStatus},
-        {IDC_OPT_DATE, &CHangarDlg::m_optDate}};
-    for (const auto& [id, flag] : toggles) {
-        Click(id);
-        for (const auto& [otherId, other] : toggles) {
-            EXPECT_EQ(dialog.*other, otherId == id) << id << " / " << otherId;
+        EXPECT_EQ(routed.OnCommand(route.id, route.code), route.effect != Effect::Unknown);
+        EXPECT_EQ(Flags(routed), Flags(direct)) << "only its own flag flips";
+        EXPECT_EQ(window.reportLines,
+                  route.effect == Effect::Rebuild ? directWindow.reportLines : stale);
+        ASSERT_EQ(window.chooserRequests.size(), route.chooser ? 1u : 0u);
+        if (route.chooser) {
+            EXPECT_EQ(window.chooserRequests[0].title, route.chooser);
         }
-        Click(id);
+        EXPECT_EQ(window.closedWith,
+                  route.result ? std::optional<int>(route.result) : std::nullopt);
+        EXPECT_TRUE(window.messages.empty());
     }
-
-    // Notifications the table does not name are not acted on.
-    ops.reportLines = {u"kept"};
-    EXPECT_FALSE(dialog.OnCommand(IDC_REPORT_LIST, 1));
-    EXPECT_FALSE(dialog.OnCommand(IDC_OPT_COOP, 5));
-    EXPECT_TRUE(dialog.OnCommand(IDC_PILOT_NAME, CBN_DROPDOWN));
-    EXPECT_EQ(Lines(), (std::vector<std::string>{"kept"}));
-    EXPECT_FALSE(ops.closedWith);
-
-    EXPECT_TRUE(dialog.OnCommand(IDOK, BN_CLICKED));
-    EXPECT_EQ(ops.closedWith, IDOK);
-    EXPECT_TRUE(dialog.OnCommand(IDCANCEL, BN_CLICKED));
-    EXPECT_EQ(ops.closedWith, IDCANCEL);
 }
 
 TEST_F(Dialog, MinimisedPictureIsCentred) {
@@ -184,10 +212,10 @@ TEST(CommandLine, LogPath) {
         {u"", u""},
         {u"Sortiebook.exe \u0416\u65E5.lst", u"\u0416\u65E5.lst"},
     };
-    for (const Case& c : cases) EXPECT_EQ(LogPathFromCommandLine(c.commandLine), c.path);
+    for (const Case& c : cases) EXPECT_EQ(LogPathInCommandLine(c.commandLine), c.path);
     // Any length is read whole.
     const WideText longPath = u"/" + WideText(5000, u'a');
-    EXPECT_EQ(LogPathFromCommandLine(u"Sortiebook.exe " + longPath), longPath);
+    EXPECT_EQ(LogPathInCommandLine(u"Sortiebook.exe " + longPath), longPath);
 }
 
 TEST_F(Dialog, ReadFrom) {
@@ -451,54 +479,47 @@ class DialogModes : public DialogTest {
         "[Sep 21, 2013 9:00:00 PM]    net/dogfight/1/Arena    P-39    landed    ";
 };
 
-TEST_F(DialogModes, MenusStartUncheckedAndADismissedMenuChangesNothing) {
+TEST_F(DialogModes, MenuStartsUncheckedAndADismissedMenuChangesNothing) {
     StartWithKite();
-    EXPECT_EQ(ops.windowMenu, Items(false, false));
     EXPECT_EQ(Lines(), (std::vector<std::string>{kFirst}));
     dialog.OnReportMenu();  // dismissed
     ASSERT_EQ(ops.reportMenus.size(), 1u);
     EXPECT_EQ(ops.reportMenus[0], Items(false, false));
-    EXPECT_EQ(ops.windowMenu, Items(false, false));
     EXPECT_EQ(Lines(), (std::vector<std::string>{kFirst}));
-    // Other ids are no menu commands: a control's id, the low bits the system sets.
+    // Other ids are no menu commands: a control's id, an id next to the items'.
     EXPECT_FALSE(dialog.OnMenuCommand(IDC_OPT_COOP));
     EXPECT_FALSE(dialog.OnMenuCommand(IDM_MISSIONS_ANY_FOLDER + 1));
-    EXPECT_EQ(ops.windowMenu, Items(false, false));
+    dialog.OnReportMenu();
+    EXPECT_EQ(ops.reportMenus.back(), Items(false, false));
     EXPECT_EQ(Lines(), (std::vector<std::string>{kFirst}));
 }
 
-TEST_F(DialogModes, EachModeRebuildsTheReportAndBothMenusFollow) {
+TEST_F(DialogModes, EachModeRebuildsTheReportAndTheMenuFollows) {
     StartWithKite();
-    // Each command, from the report list's menu or the window menu, and the modes and
-    // report after it.
+    // Each item picked from the report list's menu, and the modes and report after it.
     struct Step {
         int command;
-        bool fromWindowMenu;
         bool anyFolder, everySortie;
         std::vector<std::string> lines;
     };
     const Step steps[] = {
-        {IDM_MISSIONS_ANY_FOLDER, false, true, false, {kOther, kFirstWhole}},
-        {IDM_EVERY_SORTIE, true, true, true, {kOther, kFirstWhole, kSecondWhole}},
-        {IDM_MISSIONS_ANY_FOLDER, true, false, true, {kFirst, kSecond}},
-        {IDM_EVERY_SORTIE, false, false, false, {kFirst}},
+        {IDM_MISSIONS_ANY_FOLDER, true, false, {kOther, kFirstWhole}},
+        {IDM_EVERY_SORTIE, true, true, {kOther, kFirstWhole, kSecondWhole}},
+        {IDM_MISSIONS_ANY_FOLDER, false, true, {kFirst, kSecond}},
+        {IDM_EVERY_SORTIE, false, false, {kFirst}},
     };
     bool anyFolder = false, everySortie = false;
     for (const Step& step : steps) {
-        if (step.fromWindowMenu) {
-            EXPECT_TRUE(dialog.OnMenuCommand(step.command));
-        } else {
-            Pick(step.command);
-            EXPECT_EQ(ops.reportMenus.back(), Items(anyFolder, everySortie))
-                << "the menu shows the modes as they were";
-        }
+        Pick(step.command);
+        EXPECT_EQ(ops.reportMenus.back(), Items(anyFolder, everySortie))
+            << "the menu shows the modes as they were";
         anyFolder = step.anyFolder;
         everySortie = step.everySortie;
-        EXPECT_EQ(ops.windowMenu, Items(anyFolder, everySortie));
         EXPECT_EQ(Lines(), step.lines) << step.command;
+        dialog.OnReportMenu();  // opened again and dismissed
+        EXPECT_EQ(ops.reportMenus.back(), Items(anyFolder, everySortie)) << step.command;
+        EXPECT_EQ(Lines(), step.lines) << "a dismissed menu changes nothing";
     }
-    dialog.OnReportMenu();
-    EXPECT_EQ(ops.reportMenus.back(), Items(false, false));
 }
 
 TEST_F(DialogModes, SaveExportsWithTheModesThatAreOn) {

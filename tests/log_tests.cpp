@@ -149,6 +149,12 @@ TEST(Clock, ClockToSeconds) {
         {u"", 0},
         {u"7", 7 * 3600},
         {u"123456789012:00:00", 1 * 3600 + 34 * 60 + 67},
+        // Of the length of a plain clock but not one: read field by field.
+        {u"8:15:3x", 8 * 3600 + 15 * 60 + 3},
+        {u"8 15 30", 8 * 3600 + 15 * 60 + 30},
+        {u"x8:15:30", 15 * 60 + 30},
+        {u"18:15-30", 18 * 3600 + 15 * 60 + 30},
+        {u"99:99:99", 99 * 3600 + 99 * 60 + 99},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ClockToSeconds(c.clock), c.seconds)

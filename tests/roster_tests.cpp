@@ -21,12 +21,21 @@ TEST_F(Roster, DistinctNamesSortedWithTheFirstSelected) {
         "[t] x:A seat occupied by  at 1\n"
         "[t] x:A seat occupied by  at 2\n"
         "[t] x:A seat occupied by Cut");
+    // The list puts a name in front of one equal to it but for case: bob, seated later, first.
     EXPECT_EQ(Pilots(),
-              (std::vector<std::string>{"", "Ace", "Ace2", "Bob", "bob", "Bob ", "Cut", "Pat"}));
+              (std::vector<std::string>{"", "Ace", "Ace2", "bob", "Bob", "Bob ", "Cut", "Pat"}));
     EXPECT_EQ(ops.selectedPilot, 0);
     EXPECT_TRUE(ops.messages.empty());
     EXPECT_TRUE(ops.reportLines.empty());
     EXPECT_EQ(ops.busyDepth, 0);
+}
+
+TEST_F(Roster, NamesEqualButForCaseAsTheWindowsListPlacesThem) {
+    StartWithLog(
+        "[t] x:A seat occupied by bob at 1\n"
+        "[t] x:A seat occupied by Bob at 1\n"
+        "[t] x:A seat occupied by BOB at 1\n");
+    EXPECT_EQ(Pilots(), (std::vector<std::string>{"Bob", "BOB", "bob"}));
 }
 
 TEST_F(Roster, NamesAreDecodedWithTheLogsCodePage) {

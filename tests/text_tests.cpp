@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ReferenceReader.h"
 #include "TestSupport.h"
 #include "text/CodePage.h"
 #include "text/LogReader.h"
@@ -14,6 +15,7 @@ namespace sortiebook {
 namespace {
 
 using testing::MemoryFile;
+using testing::ReferencePieces;
 
 using testing::W;
 
@@ -33,29 +35,6 @@ class FailingFile : public InputFile {
     std::string bytes_;
     bool done_ = false;
 };
-
-// The piece rules written the plain way: the text-mode stream (cut at 0x1A, CR LF as LF),
-// split after each line feed or 1023 bytes, each piece cut at its first zero byte.
-std::vector<std::string> ReferencePieces(std::string bytes) {
-    bytes = bytes.substr(0, bytes.find('\x1A'));
-    std::string stream;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-        stream += bytes[i];
-    }
-    std::vector<std::string> pieces;
-    std::string piece;
-    for (const char c : stream) {
-        piece += c;
-        if (c == '\n' || piece.size() == 1023) {
-            pieces.push_back(piece);
-            piece.clear();
-        }
-    }
-    if (!piece.empty()) pieces.push_back(piece);
-    for (auto& p : pieces) p = p.substr(0, p.find('\0'));
-    return pieces;
-}
 
 std::vector<std::string> ReadPieces(const std::string& bytes, std::size_t chunk,
                                     std::size_t bufferSize = LogReader::kDefaultBufferSize) {
@@ -261,11 +240,16 @@ TEST(WideTextOps, Numbers) {
 }
 
 TEST(WideTextOps, NameOrder) {
-    EXPECT_LT(CompareNoCase(u"ace", u"Bob"), 0);
+    EXPECT_LT(CompareFolded(u"ace", u"Bob"), 0);
     EXPECT_EQ(CompareFolded(u"Bob", u"bOB"), 0);
-    EXPECT_NE(CompareNoCase(u"Bob", u"bob"), 0) << "different names never compare equal";
     EXPECT_EQ(CompareFolded(u"\u00C4rger", u"\u00E4rger"), 0);
     EXPECT_EQ(CompareFolded(u"\u0416", u"\u0436"), 0);
+    // Names equal but for case keep the order they came in; "_" (U+005F) sorts before "a"
+    // folded, wherever the program runs.
+    std::vector<WideText> names = {u"bob", u"Zed", u"Bob", u"ace", u"BOB", u"_x", u"\u0416"};
+    SortPilotNames(names);
+    EXPECT_EQ(names,
+              (std::vector<WideText>{u"_x", u"ace", u"bob", u"Bob", u"BOB", u"Zed", u"\u0416"}));
 }
 
 }  // namespace

@@ -76,9 +76,9 @@ int CompareFolded(WideView a, WideView b) {
     return 0;
 }
 
-int CompareNoCase(WideView a, WideView b) {
-    if (const int folded = CompareFolded(a, b); folded != 0) return folded;
-    return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
+void SortPilotNames(std::vector<WideText>& names) {
+    std::stable_sort(names.begin(), names.end(),
+                     [](const WideText& a, const WideText& b) { return CompareFolded(a, b) < 0; });
 }
 
 }  // namespace sortiebook

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sortiebook {
 
@@ -26,11 +27,13 @@ int ParseDecimal(WideView text);
 // Text made of ASCII characters only, for literals in the code.
 WideText Wide(std::string_view ascii);
 
-// Compares two names as a sorted pilot list orders them: without regard to letter case
-// (simple case folding of the Latin, Greek and Cyrillic letters), then by code unit.
-// Returns <0, 0 or >0; 0 only for equal texts.
-int CompareNoCase(WideView a, WideView b);
-// Only the case-insensitive part: 0 for names equal but for case.
+// Compares two names without regard to letter case (simple case folding of the Latin, Greek
+// and Cyrillic letters), then by length. Returns <0, 0 or >0; 0 for names equal but for case.
 int CompareFolded(WideView a, WideView b);
+
+// Puts pilot names in the order the pilot list and `sortiebook-cli pilots` show them: by
+// CompareFolded, names equal but for case in the order given (their order of appearance).
+// The same on every machine: no locale takes part.
+void SortPilotNames(std::vector<WideText>& names);
 
 }  // namespace sortiebook

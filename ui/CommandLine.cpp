@@ -1,8 +1,10 @@
-#include "ui/HangarDlg.h"
+#include "ui/CommandLine.h"
+
+#include <algorithm>
 
 namespace sortiebook {
 
-WideText LogPathFromCommandLine(WideView commandLine) {
+WideText LogPathInCommandLine(WideView commandLine) {
     std::size_t start;
     if (const auto exe = commandLine.find(u".exe"); exe != WideView::npos) {
         // The program's own path is passed over by way of the ".exe" of its file name.

@@ -1,13 +1,11 @@
 #include "ui/HangarDlg.h"
 
-#include <array>
-#include <new>
-#include <system_error>
-
 #include "log/Roster.h"
 #include "report/HistoryScan.h"
 #include "text/LogReader.h"
-#include "text/Utf8.h"
+#include "ui/CommandLine.h"
+#include "ui/MinimisedIcon.h"
+#include "ui/RoutingTable.h"
 #include "ui/resource.h"
 
 namespace sortiebook {
@@ -23,27 +21,7 @@ const std::vector<FileFilter>& LogFilters() {
 // The text up to its first zero code unit, as a chooser's buffer holds it.
 WideText UpToZero(const WideText& text) { return text.substr(0, text.find(u'\0')); }
 
-const std::array<CommandRoute, 15> kRoutes = {{
-    {IDC_PILOT_NAME, CBN_SELCHANGE, &CHangarDlg::RebuildReport},
-    {IDC_PILOT_NAME, CBN_DROPDOWN, &CHangarDlg::OnPilotDropDown},
-    {IDC_OPT_DOGFIGHT, BN_CLICKED, &CHangarDlg::OnOptDogfight},
-    {IDC_OPT_COOP, BN_CLICKED, &CHangarDlg::OnOptCoop},
-    {IDC_OPT_AIRCRAFT, BN_CLICKED, &CHangarDlg::OnOptAircraft},
-    {IDC_OPT_ELAPSED, BN_CLICKED, &CHangarDlg::OnOptElapsed},
-    {IDC_OPT_MISSION, BN_CLICKED, &CHangarDlg::OnOptMission},
-    {IDC_OPT_TIME, BN_CLICKED, &CHangarDlg::OnOptTime},
-    {IDC_OPT_STATUS, BN_CLICKED, &CHangarDlg::OnOptStatus},
-    {IDC_OPT_DATE, BN_CLICKED, &CHangarDlg::OnOptDate},
-    {IDC_SAVE_TO_FILE, BN_CLICKED, &CHangarDlg::OnSaveToFile},
-    {IDC_READ_FROM, BN_CLICKED, &CHangarDlg::OnReadFrom},
-    {IDC_USE_TABS, BN_CLICKED, &CHangarDlg::OnUseTabs},
-    {IDOK, BN_CLICKED, &CHangarDlg::OnOK},
-    {IDCANCEL, BN_CLICKED, &CHangarDlg::OnCancel},
-}};
-
 }  // namespace
-
-std::span<const CommandRoute> CommandRoutes() { return kRoutes; }
 
 // Composes each mission's line from the dialog's columns and separator and writes it.
 class CHangarDlg::LineSink final : public MissionSink {
@@ -81,7 +59,6 @@ bool CHangarDlg::PrepareDialog() {
     m_useTabsCheck.SetCheck(true);
     m_writingToFile = false;
     m_separator = kBlankSeparator;
-    ops_.ShowWindowMenuItems(ModeMenuItems());
     m_logPath.clear();
     if (WideText path = CommandLineLogPath(); !path.empty()) m_logPath = std::move(path);
     LoadPilotRoster();
@@ -99,7 +76,7 @@ void CHangarDlg::PaintWindow() {
 }
 
 bool CHangarDlg::OnCommand(int controlId, int notificationCode) {
-    for (const CommandRoute& route : kRoutes) {
+    for (const CommandRoute& route : CommandRoutes()) {
         if (route.controlId == controlId && route.notificationCode == notificationCode) {
             (this->*route.operation)();
             return true;
@@ -173,8 +150,6 @@ bool CHangarDlg::OnMenuCommand(int commandId) {
                                                       : nullptr;
     if (mode == nullptr) return false;
     *mode = !*mode;
-    // Both menus show the new state before the log is read again.
-    ops_.ShowWindowMenuItems(ModeMenuItems());
     RebuildReport();
     return true;
 }
@@ -188,7 +163,7 @@ void CHangarDlg::WriteReportLine(const WideText& reportLine) {
     if (outWriter_) outWriter_->WriteLine(EncodeNarrow(reportLine, codePage_).value_or(""));
 }
 
-WideText CHangarDlg::CommandLineLogPath() { return LogPathFromCommandLine(ops_.CommandLine()); }
+WideText CHangarDlg::CommandLineLogPath() { return LogPathInCommandLine(ops_.CommandLine()); }
 
 void CHangarDlg::OnReadFrom() {
     const FileChooserParams params{u"Read From", LogFilters(), 1,
@@ -250,28 +225,6 @@ void CHangarDlg::ExportReport() {
         throw;
     }
     if (!leaveExportMode()) ops_.ShowError(u"Error writing " + m_savePath);
-}
-
-void RunGuarded(WindowOps& ops, const std::function<void()>& handler) noexcept {
-    try {
-        try {
-            handler();
-        } catch (const std::bad_alloc&) {
-            ops.ShowError(u"Out of memory.");
-        } catch (const std::system_error& e) {
-            const std::string what = e.code().message();
-            ops.ShowFailure(what.empty() ? WideText(u"Internal application error.")
-                                         : FromUtf8(what));
-        } catch (...) {
-            ops.ShowFailure(u"Internal application error.");
-        }
-    } catch (...) {
-        // Showing the failure failed as well (no memory left for the box): go on silently.
-    }
-}
-
-void DispatchCommand(CHangarDlg& dialog, WindowOps& ops, int controlId, int notificationCode) {
-    RunGuarded(ops, [&] { dialog.OnCommand(controlId, notificationCode); });
 }
 
 }  // namespace sortiebook

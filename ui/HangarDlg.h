@@ -1,17 +1,17 @@
-// The main dialog's controller: all state of the program, the routing of every control
-// notification, the pilot roster, the report, log selection and the file export. It talks to
-// its window only through WindowOps.
+// The main dialog's controller: all state of the program, its operations (the pilot roster,
+// the report, log selection and the file export) and the entry point for control
+// notifications. It talks to its window only through WindowOps.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
-#include <span>
+#include <vector>
 
 #include "report/HistoryScan.h"
 #include "report/ReportLine.h"
 #include "text/CodePage.h"
 #include "text/File.h"
+#include "ui/Controls.h"
 #include "ui/WindowOps.h"
 
 namespace sortiebook {
@@ -21,56 +21,6 @@ inline constexpr char16_t kReadFromTitlePrefix[] = u"Sortiebook ver 1.3 - ";
 inline constexpr char16_t kBlankSeparator[] = u"    ";
 inline constexpr char16_t kMissionsAnyFolderItem[] = u"Missions in every folder";
 inline constexpr char16_t kEverySortieItem[] = u"Every sortie";
-
-// A control of the dialog, bound to its id at initialisation.
-class CControl {
-  public:
-    void Bind(WindowOps& ops, int id) {
-        ops_ = &ops;
-        id_ = id;
-    }
-    bool IsBound() const { return ops_ != nullptr; }
-    int Id() const { return id_; }
-
-  protected:
-    WindowOps& Ops() const { return *ops_; }
-
-  private:
-    WindowOps* ops_ = nullptr;
-    int id_ = 0;
-};
-
-// The sorted pilot drop-down list.
-class CComboBox : public CControl {
-  public:
-    int GetCount() const { return Ops().PilotCount(); }
-    void DeleteString(int index) const { Ops().DeletePilot(index); }
-    void AddString(WideView name) const { Ops().AddPilot(name); }
-    void SetCurSel(int index) const { Ops().SelectPilot(index); }
-    std::optional<WideText> GetSelectedText() const { return Ops().SelectedPilot(); }
-    void ResetContent() const {
-        while (GetCount() != 0) DeleteString(0);
-    }
-};
-
-// The unsorted report list.
-class CListBox : public CControl {
-  public:
-    int GetCount() const { return Ops().ReportCount(); }
-    void DeleteString(int index) const { Ops().DeleteReportLine(index); }
-    void AddString(WideView line) const { Ops().AppendReportLine(line); }
-    void ResetContent() const { Ops().ClearReport(); }
-};
-
-// The "Use Tabs when writing to file" box.
-class CButton : public CControl {
-  public:
-    void SetCheck(bool checked) const { Ops().SetUseTabsChecked(checked); }
-    bool GetCheck() const { return Ops().IsUseTabsChecked(); }
-};
-
-// The direction of a control exchange: binding at initialisation, storing when OK is pressed.
-enum class Exchange { Bind, Store };
 
 class CHangarDlg {
   public:
@@ -110,8 +60,8 @@ class CHangarDlg {
 
     // The user asked for the report list's menu: shows it and carries out the choice.
     void OnReportMenu();
-    // A command of the report list's menu or of the window menu: flips its mode and rebuilds
-    // the report. False for any other id.
+    // A command of the report list's menu: flips its mode and rebuilds the report. False for
+    // any other id.
     bool OnMenuCommand(int commandId);
     // The mode items, checked as the modes are now.
     std::vector<MenuItem> ModeMenuItems() const;
@@ -167,32 +117,5 @@ class CHangarDlg {
     FileSystem& files_;
     std::optional<TextWriter> outWriter_;
 };
-
-// One row of the routing table.
-struct CommandRoute {
-    int controlId;
-    int notificationCode;
-    void (CHangarDlg::*operation)();
-};
-
-// The routing table, in the order of the dialog's message table.
-std::span<const CommandRoute> CommandRoutes();
-
-// The log path named on a command line: the text after the first lower-case ".exe", trimmed
-// of double quotes and blanks at its end and then at its start.
-WideText LogPathFromCommandLine(WideView commandLine);
-
-// Where a minimised window draws its icon, along one axis: centred, truncating.
-constexpr int CentredIconOffset(int clientExtent, int iconExtent) {
-    return (clientExtent - iconExtent + 1) / 2;
-}
-
-// Runs a handler; a failure raised inside it is shown ("Out of memory.", or the system's text
-// for the failure, or "Internal application error.") and the program keeps running. No
-// failure leaves it, not even one raised while showing another.
-void RunGuarded(WindowOps& ops, const std::function<void()>& handler) noexcept;
-
-// Runs a notification through the controller, guarded.
-void DispatchCommand(CHangarDlg& dialog, WindowOps& ops, int controlId, int notificationCode);
 
 }  // namespace sortiebook

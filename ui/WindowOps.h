@@ -87,9 +87,6 @@ class WindowOps {
     // The report list's pop-up menu, where the user asked for it; the chosen item's id, or
     // nullopt when the menu was dismissed.
     virtual std::optional<int> ShowReportMenu(const std::vector<MenuItem>& items) = 0;
-    // The window's own menu holds these items, checked as given: they are added the first
-    // time and kept in step afterwards. A window without such a menu ignores them.
-    virtual void ShowWindowMenuItems(const std::vector<MenuItem>& /*items*/) {}
 
     // The open-file chooser, with no owner window; the path, or nullopt on cancel.
     virtual std::optional<WideText> ChooseFile(const FileChooserParams& params) = 0;

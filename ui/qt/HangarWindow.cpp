@@ -22,6 +22,7 @@
 #include <new>
 #include <system_error>
 
+#include "ui/HandlerGuard.h"
 #include "ui/HangarDlg.h"
 #include "ui/qt/QtText.h"
 #include "ui/qt/ReportListModel.h"
@@ -75,7 +76,6 @@ HangarWindow::HangarWindow(WideText commandLine)
         metrics.height());
     setFixedSize(DialogUnitsToPixelsX(kMainDialogWidth, baseUnits_),
                  DialogUnitsToPixelsY(kMainDialogHeight, baseUnits_));
-    collator_.setCaseSensitivity(Qt::CaseInsensitive);
     CreateControls();
 }
 
@@ -262,38 +262,36 @@ void HangarWindow::DeletePilot(int index) {
 }
 
 void HangarWindow::AddPilot(WideView name) {
-    pendingPilots_.push_back(ToQString(name));
+    pendingPilots_.emplace_back(name);
     if (busyDepth_ == 0) FlushPilots();
 }
 
 void HangarWindow::FlushPilots() {
     if (pendingPilots_.empty()) return;
-    std::vector<QString> names;
+    std::vector<WideText> names;
     names.swap(pendingPilots_);
     const int selected = pilotCombo_->currentIndex();
     if (pilotCombo_->count() == 0) {
-        // A stable sort puts each name where inserting the names one by one after their
-        // equals would: a roster of many names is sorted once instead of shifted per name.
-        std::stable_sort(names.begin(), names.end(), [this](const QString& a, const QString& b) {
-            return collator_.compare(a, b) < 0;
-        });
+        // The command line's order, whatever the locale: a roster of many names is sorted
+        // once instead of shifted per name.
+        SortPilotNames(names);
         QStringList sorted;
         sorted.reserve(static_cast<qsizetype>(names.size()));
-        for (QString& name : names) sorted.push_back(std::move(name));
+        for (const WideText& name : names) sorted.push_back(ToQString(name));
         pilotCombo_->addItems(sorted);
     } else {
-        for (const QString& name : names) {
-            // After the names that sort equal to it.
+        for (const WideText& name : names) {
+            // After the names that sort equal to it, as SortPilotNames keeps them.
             int low = 0;
             int high = pilotCombo_->count();
             while (low < high) {
                 const int mid = low + (high - low) / 2;
-                if (collator_.compare(name, pilotCombo_->itemText(mid)) < 0)
+                if (CompareFolded(name, FromQString(pilotCombo_->itemText(mid))) < 0)
                     high = mid;
                 else
                     low = mid + 1;
             }
-            pilotCombo_->insertItem(low, name);
+            pilotCombo_->insertItem(low, ToQString(name));
         }
     }
     // Adding a name selects nothing; the list only keeps the selected name selected.

@@ -3,7 +3,6 @@
 // controller's one routing entry point with the id and code its routing table expects.
 #pragma once
 
-#include <QCollator>
 #include <QDialog>
 #include <QIcon>
 #include <QPoint>
@@ -108,8 +107,7 @@ class HangarWindow final : public QDialog, public WindowOps {
     QCheckBox* useTabs_ = nullptr;
     // Where the report list's menu was asked for, on the screen.
     QPoint reportMenuAt_;
-    QCollator collator_;
-    std::vector<QString> pendingPilots_;
+    std::vector<WideText> pendingPilots_;
     int busyDepth_ = 0;
 };
 

@@ -1,9 +1,6 @@
 #include "ui/win32/HangarDialogProc.h"
 
-#include <new>
-#include <system_error>
-
-#include "text/Utf8.h"
+#include "ui/HandlerGuard.h"
 #include "ui/resource.h"
 
 namespace sortiebook {
@@ -36,10 +33,6 @@ INT_PTR CALLBACK HangarDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
         SetWindowLongPtrW(window, DWLP_USER, lParam);
         auto& context = *reinterpret_cast<DialogContext*>(lParam);
         context.ops.Attach(window);
-        // The template's frame has no window menu; the report's mode items need one.
-        SetWindowLongPtrW(window, GWL_STYLE, GetWindowLongPtrW(window, GWL_STYLE) | WS_SYSMENU);
-        SetWindowPos(window, nullptr, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         CentreOnScreen(window);
         // True gives the focus to the first tab stop.
         bool focusFirst = true;
@@ -64,15 +57,6 @@ INT_PTR CALLBACK HangarDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
             RunGuarded(context->ops, [&] { context->dialog.OnReportMenu(); });
             context->ops.EndOfHandler();
             return TRUE;
-        }
-        case WM_SYSCOMMAND: {
-            // The system's own commands are 0xF000 and above; its low four bits are its own.
-            const auto command = static_cast<int>(wParam & 0xFFF0);
-            if (command >= 0xF000) return FALSE;
-            bool handled = false;
-            RunGuarded(context->ops, [&] { handled = context->dialog.OnMenuCommand(command); });
-            context->ops.EndOfHandler();
-            return handled ? TRUE : FALSE;
         }
         case WM_PAINT:
             context->ops.BeginPaintMessage();

@@ -186,24 +186,6 @@ std::optional<int> Win32WindowOps::ShowReportMenu(const std::vector<MenuItem>& i
     return chosen;
 }
 
-void Win32WindowOps::ShowWindowMenuItems(const std::vector<MenuItem>& items) {
-    const HMENU menu = GetSystemMenu(dialog_, FALSE);
-    if (menu == nullptr) return;
-    for (const MenuItem& item : items) {
-        const UINT check = item.checked ? MF_CHECKED : MF_UNCHECKED;
-        const auto id = static_cast<UINT>(item.id);
-        if (GetMenuState(menu, id, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
-            CheckMenuItem(menu, id, MF_BYCOMMAND | check);
-            continue;
-        }
-        if (!windowMenuSeparated_) {
-            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-            windowMenuSeparated_ = true;
-        }
-        AppendMenuW(menu, MF_STRING | check, id, ToWin32(item.text).c_str());
-    }
-}
-
 std::optional<WideText> Win32WindowOps::ChooseFile(const FileChooserParams& params) {
     // The main window stays usable while the chooser is up, so its lists must paint.
     ReleaseRedraw();

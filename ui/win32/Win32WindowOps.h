@@ -55,8 +55,6 @@ class Win32WindowOps final : public WindowOps {
     // for from the keyboard.
     void SetReportMenuPoint(POINT at) { reportMenuAt_ = at; }
     std::optional<int> ShowReportMenu(const std::vector<MenuItem>& items) override;
-    // The system menu, below a separator.
-    void ShowWindowMenuItems(const std::vector<MenuItem>& items) override;
 
     std::optional<WideText> ChooseFile(const FileChooserParams& params) override;
 
@@ -88,7 +86,6 @@ class Win32WindowOps final : public WindowOps {
     std::wstring appName_;
     bool paintHandled_ = false;
     POINT reportMenuAt_{-1, -1};
-    bool windowMenuSeparated_ = false;
 
     bool redrawHeld_ = false;
     int busyDepth_ = 0;

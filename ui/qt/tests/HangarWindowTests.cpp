@@ -27,6 +27,7 @@
 #include "FakeWindowOps.h"
 #include "app/qt/HangarApp.h"
 #include "text/Utf8.h"
+#include "ui/CommandLine.h"
 #include "ui/HangarDlg.h"
 #include "ui/qt/HangarWindow.h"
 #include "ui/qt/QtText.h"
@@ -103,6 +104,8 @@ class User {
         QFileDialog::AcceptMode acceptMode;
         QFileDialog::Options options;
         bool modal;
+        bool owned;              // the chooser has an owner window
+        bool mainWindowEnabled;  // the dialog stays usable meanwhile
     };
     std::vector<SeenChooser> choosers;
 
@@ -166,9 +169,15 @@ class User {
             box.reject();
     }
     void Answer(QFileDialog& chooser) {
+        bool mainWindowEnabled = false;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<HangarWindow*>(window) && window->isVisible())
+                mainWindowEnabled = window->isEnabled();
+        }
         choosers.push_back({chooser.windowTitle(), chooser.nameFilters(),
                             chooser.selectedNameFilter(), chooser.fileMode(), chooser.acceptMode(),
-                            chooser.options(), chooser.isModal()});
+                            chooser.options(), chooser.isModal(), chooser.parentWidget() != nullptr,
+                            mainWindowEnabled});
         if (chooserAnswers.empty()) {
             chooser.reject();
             return;
@@ -317,6 +326,7 @@ class TestFileSystem final : public FileSystem {
   public:
     std::function<void()> failure;  // throws
     int failOnOpen = 0;             // counted from 1; 0: never
+    bool failCreate = false;
     std::vector<Qt::CursorShape> cursorsWhileReading;
 
     std::unique_ptr<InputFile> OpenForReading(const std::filesystem::path& path,
@@ -328,6 +338,7 @@ class TestFileSystem final : public FileSystem {
     }
     std::unique_ptr<OutputFile> CreateForWriting(const std::filesystem::path& path,
                                                  FileError* error) override {
+        if (failCreate) return nullptr;
         return NativeFileSystem().CreateForWriting(path, error);
     }
     bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) override {
@@ -488,6 +499,32 @@ class HangarWindowTest : public QObject {
         QVERIFY(user.boxes.empty());
     }
 
+    // The command line's order, the same in every locale: punctuation by its code point, names
+    // equal but for case in the order they take a seat, also when added to a filled list.
+    void pilotListOrderIsTheCommandLines() {
+        const QString path = Path("order.lst");
+        const char* const names[] = {"bob", "Zed", "Bob", "_x", "ace", "BOB", "\xC4rger", "Abe"};
+        std::string log;
+        for (const char* name : names) {
+            log += std::string("[t] x:A seat occupied by ") + name + " at 1 2\r\n";
+        }
+        WriteBytes(path, log);
+        const QStringList sorted = {"_x",  "Abe", "ace", "bob",
+                                    "Bob", "BOB", "Zed", QString::fromUtf8("\xC3\x84rger")};
+        User user;
+        Session session(path);
+        QVERIFY(session.Start());
+        QCOMPARE(session.Pilots(), sorted);
+        // Names added one at a time, outside a roster's fill.
+        HangarWindow& window = session.window;
+        window.DeletePilot(window.PilotCount() - 1);
+        window.DeletePilot(3);  // bob
+        window.AddPilot(u"bob");
+        window.AddPilot(u"\u00C4rger");
+        QCOMPARE(session.Pilots(), QStringList({"_x", "Abe", "ace", "Bob", "BOB", "bob", "Zed",
+                                                QString::fromUtf8("\xC3\x84rger")}));
+    }
+
     void choosingAPilotAndTogglesGiveTheCoresLines() {
         User user;
         Session session(logPath_);
@@ -638,6 +675,8 @@ class HangarWindowTest : public QObject {
         QCOMPARE(chooser.selectedFilter, QString("lst Files (*.lst)"));
         QCOMPARE(chooser.mode, QFileDialog::AnyFile);
         QVERIFY(!chooser.modal);
+        QVERIFY(!chooser.owned);
+        QVERIFY(chooser.mainWindowEnabled);
         QCOMPARE(session.dialog.m_savePath, FromQString(target));
 
         // Only the program's own question, and only for a file that exists.
@@ -660,6 +699,48 @@ class HangarWindowTest : public QObject {
         QCOMPARE(ReadBytes(target), written ? expected : std::string("old report\r\n"));
         QCOMPARE(session.Lines(), screen);
         QCOMPARE(session.dialog.m_separator, WideText(u"    "));
+    }
+
+    void saveToFileThatCannotBeCreated() {
+        TestFileSystem files;
+        files.failCreate = true;
+        // A new name: no overwrite question comes first.
+        const QString target = Path("not created.lst");
+        User user;
+        Session session(logPath_, files);
+        QVERIFY(session.Start());
+        user.chooserAnswers.push_back(User::Types(target));
+        session.Click(IDC_SAVE_TO_FILE);
+        QCOMPARE(user.Texts(), QStringList({"Error creating " + target}));
+        QCOMPARE(user.boxes[0].caption, ProgramName());
+        QCOMPARE(user.boxes[0].icon, QMessageBox::Warning);
+        QCOMPARE(user.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(!session.dialog.m_writingToFile);
+    }
+
+    // Enter with the focus on a push button other than OK presses that button.
+    void enterOnAPushButtonPressesIt_data() {
+        QTest::addColumn<int>("focus");
+        QTest::addColumn<QString>("chooser");
+        QTest::newRow("Read From") << IDC_READ_FROM << "Read From";
+        QTest::newRow("Save to File") << IDC_SAVE_TO_FILE << "Save As";
+    }
+
+    void enterOnAPushButtonPressesIt() {
+        QFETCH(int, focus);
+        QFETCH(QString, chooser);
+        User user;
+        Session session(logPath_);
+        QVERIFY(session.Start());
+        QSignalSpy finished(&session.window, &QDialog::finished);
+        QWidget* target = session.window.Control(focus);
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        QTest::keyClick(target, Qt::Key_Return);  // the chooser is cancelled
+        QCOMPARE(user.choosers.size(), std::size_t(1));
+        QCOMPARE(user.choosers[0].title, chooser);
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(session.window.isVisible());
     }
 
     void saveToFileCancelledTouchesNothing() {
@@ -693,6 +774,8 @@ class HangarWindowTest : public QObject {
             QCOMPARE(chooser.selectedFilter, QString("lst Files (*.lst)"));
             QCOMPARE(chooser.mode, QFileDialog::ExistingFile);
             QCOMPARE(chooser.acceptMode, QFileDialog::AcceptOpen);
+            QVERIFY(!chooser.owned);
+            QVERIFY(chooser.mainWindowEnabled);
         }
         QCOMPARE(session.window.windowTitle(), "Sortiebook ver 1.3 - " + logPath_);
         QCOMPARE(session.Pilots(), kSortedPilots);
@@ -863,7 +946,7 @@ class HangarWindowTest : public QObject {
         QFETCH(QString, logPath);
         const WideText line = JoinCommandLine(arguments);
         QCOMPARE(ToQString(line), commandLine);
-        QCOMPARE(ToQString(LogPathFromCommandLine(line)), logPath);
+        QCOMPARE(ToQString(LogPathInCommandLine(line)), logPath);
     }
 
     // The list's horizontal scroll bar reaches the end of its widest line, wherever it is.
