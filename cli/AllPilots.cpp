@@ -5,6 +5,7 @@
 
 #include "cli/Console.h"
 #include "cli/LogFiles.h"
+#include "cli/LogbookOutput.h"
 #include "cli/RankedRecords.h"
 #include "cli/ReportWriters.h"
 #include "cli/Summary.h"
@@ -71,6 +72,8 @@ class RecordSink final : public ServerSink {
                 record_ = "{\"pilot\": " + JsonString(ToUtf8(decoded_[pilot])) + ", " +
                           JsonFields(mission) + "}";
                 break;
+            case Format::Html:  // a format of summary only
+                break;
         }
         records_.Add(ranks_[pilot], record_);
     }
@@ -95,6 +98,24 @@ class SummarySink final : public ServerSink {
         summaries[pilot].Add(mission);
     }
     std::vector<PilotSummary> summaries;
+};
+
+// Every pilot's logbook for the server's page, in the order of the pilot list.
+class LogbookSink final : public ServerSink {
+  public:
+    LogbookSink(std::span<const WideText> decoded, std::span<const std::size_t> order,
+                std::span<const std::size_t> ranks)
+        : ranks_(ranks) {
+        logbooks.reserve(order.size());
+        for (const std::size_t p : order) logbooks.emplace_back(ToUtf8(decoded[p]), false);
+    }
+    void OnMission(std::size_t pilot, const MissionRecord& mission) override {
+        logbooks[ranks_[pilot]].Add(mission);
+    }
+    std::vector<PilotLogbook> logbooks;
+
+  private:
+    std::span<const std::size_t> ranks_;
 };
 
 bool Scan(std::vector<OpenLog>& logs, ServerScan& scan, FileSystem& files) {
@@ -149,11 +170,16 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     for (std::size_t i = 0; i < order.size(); ++i) ranks[order[i]] = i;
 
     const bool summary = options.command == Command::Summary;
+    const bool page = summary && options.format == Format::Html;
     const bool textFile = outputPath && !summary && options.format == Format::Text;
     RankedRecords records(names.size());
-    SummarySink summaries(summary ? names.size() : 0);
+    SummarySink summaries(summary && !page ? names.size() : 0);
+    std::optional<LogbookSink> logbooks;
+    if (page) logbooks.emplace(decoded, order, ranks);
     RecordSink reportLines(options, codePage, names, decoded, ranks, textFile, records);
-    ServerSink& sink = summary ? static_cast<ServerSink&>(summaries) : reportLines;
+    ServerSink& sink = page      ? static_cast<ServerSink&>(*logbooks)
+                       : summary ? static_cast<ServerSink&>(summaries)
+                                 : reportLines;
     {
         ServerScan scan(names, options.kinds, codePage, sink, options.modes);
         if (!Scan(*logs, scan, files)) return 1;
@@ -179,7 +205,9 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         std::optional<FileOutput> fileBytes;
         if (file) fileBytes.emplace(*file);
         ByteOutput& out = fileBytes ? static_cast<ByteOutput&>(*fileBytes) : terminal;
-        if (summary) {
+        if (page) {
+            WriteServerPage(logbooks->logbooks, PageSourceOf(options), PageTo(out));
+        } else if (summary) {
             std::vector<NamedSummary> rows;
             rows.reserve(order.size());
             for (const std::size_t p : order) rows.push_back({decoded[p], &summaries.summaries[p]});
@@ -192,6 +220,8 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
                     break;
                 case Format::Json:
                     WriteSummaryJson(out, rows);
+                    break;
+                case Format::Html:  // the page above
                     break;
             }
         } else if (options.format == Format::Csv) {

@@ -15,7 +15,8 @@ const char kUsageText[] =
     "                      [--output FILE] [--codepage CP]\n"
     "       sortiebook-cli summary LOG... (--pilot NAME | --all-pilots) [--coop]\n"
     "                      [--dogfight] [--missions net|any] [--every-sortie]\n"
-    "                      [--format text|csv|json] [--output FILE] [--codepage CP]\n"
+    "                      [--format text|csv|json|html] [--output FILE]\n"
+    "                      [--codepage CP]\n"
     "       sortiebook-cli --help | --version\n"
     "\n"
     "Reads a flight simulator server's event log and reports a pilot's missions.\n"
@@ -46,12 +47,16 @@ const char kUsageText[] =
     "                  time, elapsed, aircraft and status, or all (the default) or none;\n"
     "                  they always come in that order\n"
     "  --tabs          a tab after each column of a text report instead of four blanks\n"
-    "  --format FMT    text (the default), csv or json; csv and json hold every field\n"
-    "                  (a summary in csv: pilot,aircraft,missions,time_flown,seconds,\n"
-    "                  one row per aircraft and one with no aircraft for the total)\n"
+    "  --format FMT    text (the default), csv, json or html; csv and json hold\n"
+    "                  every field (a summary in csv: pilot,aircraft,missions,\n"
+    "                  time_flown,seconds, one row per aircraft and one with no\n"
+    "                  aircraft for the total); html, for a summary only: a page to\n"
+    "                  open in a browser, with charts of the time flown per month and\n"
+    "                  per aircraft and of the outcomes, and the pilot's whole report\n"
+    "                  or every pilot's sums\n"
     "  --output FILE   writes the report to FILE, overwriting it: a text report in the\n"
     "                  log's code page with CR LF line ends, as the dialog's \"Save to\n"
-    "                  File\" writes it; csv, json and summaries in UTF-8\n"
+    "                  File\" writes it; csv, json, html and summaries in UTF-8\n"
     "  --codepage CP   the code page the log is written in: 1250, 1251 or 1252 (the\n"
     "                  default)\n"
     "  --help          shows this text\n"
@@ -136,6 +141,7 @@ Format ParseFormat(std::string_view name) {
     if (name == "text") return Format::Text;
     if (name == "csv") return Format::Csv;
     if (name == "json") return Format::Json;
+    if (name == "html") return Format::Html;
     throw UsageError("unknown format " + Quoted(name) + " (use text, csv or json)");
 }
 
@@ -247,6 +253,9 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
     }
 
     if (options.logs.empty()) throw UsageError("no log given");
+    if (options.format == Format::Html && options.command != Command::Summary) {
+        throw UsageError("--format html is a format of summary");
+    }
     if (options.pilot && options.allPilots) {
         throw UsageError("--pilot and --all-pilots exclude each other");
     }

@@ -14,7 +14,7 @@
 namespace sortiebook::cli {
 
 enum class Command { Help, Version, Pilots, Report, Summary };
-enum class Format { Text, Csv, Json };
+enum class Format { Text, Csv, Json, Html };
 
 struct CliOptions {
     Command command = Command::Help;

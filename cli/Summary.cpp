@@ -36,6 +36,8 @@ class SummaryPrinter final : public ReportPrinter {
             case Format::Json:
                 WriteSummaryJson(out_, one);
                 break;
+            case Format::Html:  // written as a page by the page's own printer
+                break;
         }
         return out_.Finish();
     }

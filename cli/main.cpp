@@ -18,6 +18,7 @@
 #include "cli/Console.h"
 #include "cli/EmptyReportNote.h"
 #include "cli/LogFiles.h"
+#include "cli/LogbookOutput.h"
 #include "cli/ReportWriters.h"
 #include "cli/Summary.h"
 #include "log/LogRules.h"
@@ -258,7 +259,9 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
     ByteOutput& out = fileBytes ? static_cast<ByteOutput&>(*fileBytes) : terminal;
     const WideText separator = options.tabs ? u"\t" : u"    ";
     std::unique_ptr<ReportPrinter> printer;
-    if (options.command == Command::Summary) {
+    if (options.command == Command::Summary && options.format == Format::Html) {
+        printer = MakePilotPagePrinter(out, pilot, PageSourceOf(options));
+    } else if (options.command == Command::Summary) {
         printer = MakeSummaryPrinter(out, pilot, options.format);
     } else if (options.format == Format::Csv) {
         printer = MakeCsvPrinter(out);

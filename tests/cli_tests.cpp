@@ -10,6 +10,7 @@
 
 #include "FakeWindowOps.h"
 #include "TestSupport.h"
+#include "report/LogbookPage.h"
 #include "text/CodePage.h"
 #include "ui/HangarDlg.h"
 #include "ui/resource.h"
@@ -720,6 +721,142 @@ TEST_F(Cli, ServerSummary) {
                   .status,
               0);
     EXPECT_EQ(ReadBytes(file), csv);
+}
+
+// A json string's value at `key` in a line of a summary, unescaped; "null" for null.
+std::string JsonValueAt(const std::string& line, const std::string& key) {
+    const std::size_t at = line.find("\"" + key + "\": ");
+    if (at == std::string::npos) return {};
+    std::size_t pos = at + key.size() + 4;
+    if (line[pos] != '"') return line.substr(pos, line.find_first_of(",}", pos) - pos);
+    std::string value;
+    for (++pos; pos < line.size() && line[pos] != '"'; ++pos) {
+        if (line[pos] == '\\') ++pos;
+        value.push_back(line[pos]);
+    }
+    return value;
+}
+
+// The text of a page between `from` and the next `to`, both left out.
+std::string PagePart(const std::string& page, const std::string& from, const std::string& to,
+                     std::size_t start = 0) {
+    const std::size_t begin = page.find(from, start);
+    if (begin == std::string::npos) return "(no " + from + ")";
+    const std::size_t end = page.find(to, begin + from.size());
+    return page.substr(begin + from.size(), end - begin - from.size());
+}
+
+// A total of the page's cards: "<dt>Missions</dt><dd>8</dd>".
+std::string PageStat(const std::string& page, const std::string& name, std::size_t start = 0) {
+    const std::string value = PagePart(page, "<dt>" + name + "</dt><dd", "</dd>", start);
+    return value.substr(value.find('>') + 1);
+}
+
+// A date stamp as the page shows it: without its brackets, an em dash for none.
+std::string PageDate(const std::string& stamp) {
+    if (stamp == "null") return "\xE2\x80\x94";
+    return EscapeHtml(stamp.size() >= 2 && stamp.front() == '[' ? stamp.substr(1, stamp.size() - 2)
+                                                                : stamp);
+}
+
+TEST_F(Cli, LogbookPagesHoldTheReportAndTheSummary) {
+    const std::string generated = (dir / "generated.lst").string();
+    ASSERT_EQ(
+        Start({"--seed", "11", "--size", "120K", "--output", generated}, "", SORTIEBOOK_LOGGEN)
+            .status,
+        0);
+    const std::string page = (dir / "page.html").string();
+    const std::vector<std::vector<std::string>> optionSets = {
+        {}, {"--coop"}, {"--dogfight", "--missions", "any", "--every-sortie"}};
+    for (const std::string& logFile : {log, generated}) {
+        for (const auto& options : optionSets) {
+            std::string name = logFile;
+            for (const std::string& option : options) name += " " + option;
+            auto run = [&](std::vector<std::string> args) {
+                args.insert(args.begin() + 1, logFile);
+                args.insert(args.end(), options.begin(), options.end());
+                const Result result = Start(args);
+                EXPECT_EQ(result.status, 0) << name;
+                return result.out;
+            };
+            const std::vector<std::string> summaries =
+                Lines(run({"summary", "--all-pilots", "--format", "json"}));
+
+            // The server's page: a row for each pilot who flew, with the summary's totals;
+            // the others named under the table.
+            EXPECT_EQ(run({"summary", "--all-pilots", "--format", "html", "--output", page}), "");
+            const std::string server = ReadBytes(page);
+            const std::string table = PagePart(server, "<table id=\"pilots\"", "</table>");
+            std::size_t flew = 0;
+            long long missions = 0;
+            std::vector<std::string> pilots;  // a few who flew, for their own pages
+            for (const std::string& line : summaries) {
+                if (!line.starts_with("  {")) continue;
+                const std::string pilot = JsonValueAt(line, "pilot");
+                const std::string count = JsonValueAt(line, "missions");
+                missions += std::stoll(count);
+                if (count == "0") {
+                    EXPECT_NE(PagePart(server, "<p class=\"note\" id=\"idle\">", "</p>")
+                                  .find(EscapeHtml(pilot)),
+                              std::string::npos)
+                        << name << ": " << pilot;
+                    continue;
+                }
+                ++flew;
+                if (pilots.size() < 4) pilots.push_back(pilot);
+                const std::string row =
+                    PagePart(table, "\">" + EscapeHtml(pilot) + "</a></th>", "</tr>");
+                EXPECT_TRUE(row.starts_with("<td class=\"num\" data-v=\"" + count + "\">" + count +
+                                            "</td><td class=\"num\" data-v=\"" +
+                                            JsonValueAt(line, "seconds") + "\">" +
+                                            JsonValueAt(line, "time_flown") + "</td>"))
+                    << name << ": " << pilot << ": " << row;
+                EXPECT_TRUE(row.ends_with("\">" + PageDate(JsonValueAt(line, "first_date")) +
+                                          "</td><td class=\"nowrap\" data-v=\"" +
+                                          row.substr(row.rfind("data-v=\"") + 8)))
+                    << name << ": " << pilot << ": " << row;
+                EXPECT_TRUE(row.ends_with(">" + PageDate(JsonValueAt(line, "last_date")) + "</td>"))
+                    << name << ": " << pilot << ": " << row;
+            }
+            EXPECT_EQ(Lines(table, "<tr>").size() - 2, flew) << name;  // less the header's
+            EXPECT_EQ(PageStat(server, "Missions"), std::to_string(missions)) << name;
+
+            // A pilot's page: every line of the pilot's report a row, and the totals of the
+            // pilot's summary.
+            for (const std::string& pilot : pilots) {
+                EXPECT_EQ(run({"summary", "--pilot", pilot, "--format", "html", "--output", page}),
+                          "");
+                const std::string own = ReadBytes(page);
+                const std::string rows = PagePart(
+                    PagePart(own, "<table id=\"missions\"", "</table>"), "<tbody>", "</tbody>");
+                const std::size_t lines = Lines(run({"report", "--pilot", pilot})).size();
+                EXPECT_EQ(Lines(rows, "<tr>").size() - 1, lines) << name << ": " << pilot;
+                const std::string summary =
+                    Lines(run({"summary", "--pilot", pilot, "--format", "json"}))[1];
+                EXPECT_EQ(PageStat(own, "Missions"), JsonValueAt(summary, "missions")) << name;
+                EXPECT_EQ(PageStat(own, "Time flown"), JsonValueAt(summary, "time_flown")) << name;
+                EXPECT_EQ(PageStat(own, "First mission"),
+                          PageDate(JsonValueAt(summary, "first_date")))
+                    << name;
+                EXPECT_EQ(PageStat(own, "Last mission"),
+                          PageDate(JsonValueAt(summary, "last_date")))
+                    << name;
+            }
+        }
+    }
+
+    // Names and missions that need escaping, and html as a format of summary only.
+    const std::string harrow =
+        Start({"summary", log, "--pilot", "[7Sq]Ha:rrow", "--format", "html"}).out;
+    EXPECT_NE(harrow.find("<title>Logbook of [7Sq]Ha:rrow</title>"), std::string::npos);
+    const std::string jerome = Start({"summary", log, "--pilot", kJerome, "--format", "html"}).out;
+    EXPECT_NE(jerome.find("<td>/dogfight\\Cup\\Say &quot;hi&quot;, all</td>"), std::string::npos);
+    EXPECT_NE(jerome.find("<td>/dogfight/Cup/Nuit d&#39;\xC3\xA9t\xC3\xA9</td>"),
+              std::string::npos);
+    EXPECT_EQ(Start({"report", log, "--pilot", "Bob", "--format", "html"}).status, 2);
+    EXPECT_EQ(
+        Start({"summary", log, "--pilot", "Nobody", "--format", "html", "--output", page}).status,
+        1);
 }
 
 TEST_F(Cli, GeneratorWritesTheSampleLogAgain) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "log/Clock.h"
+#include "log/DateStamp.h"
 #include "log/LogRules.h"
+#include "text/Utf8.h"
 #include "text/WideText.h"
 
 namespace sortiebook {
@@ -177,6 +180,63 @@ TEST(Clock, FormatElapsed) {
         {u"99:00:00", u"00:00:00", u"-75:00:00"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatElapsed(c.start, c.end), c.elapsed);
+}
+
+TEST(DateStamp, Layouts) {
+    struct Case {
+        std::u16string_view stamp;
+        std::optional<StampDate> date;
+    };
+    const Case cases[] = {
+        {u"[Sep 15, 2013 8:33:05 PM]", StampDate{2013, 9, 15, 20 * 3600 + 33 * 60 + 5}},
+        {u"[May 2, 2014 12:01:51 AM]", StampDate{2014, 5, 2, 60 + 51}},
+        {u"[Dec 31, 1999 12:00:00 PM]", StampDate{1999, 12, 31, 12 * 3600}},
+        {u"[May 5, 2014 20:46:05]", StampDate{2014, 5, 5, 20 * 3600 + 46 * 60 + 5}},
+        {u"[May 4, 2014 00:26:14]", StampDate{2014, 5, 4, 26 * 60 + 14}},
+        {u"[Jan 10, 2015 9:00:00]", StampDate{2015, 1, 10, 9 * 3600}},
+        {u"[22.3.2009 19:56:26]", StampDate{2009, 3, 22, 19 * 3600 + 56 * 60 + 26}},
+        {u"[01.12.2010 7:05:00]", StampDate{2010, 12, 1, 7 * 3600 + 5 * 60}},
+        {u"Apr 30, 2014 10:33:31 PM", StampDate{2014, 4, 30, 22 * 3600 + 33 * 60 + 31}},
+        {u"[Feb 29, 2012 1:00:00 AM]", StampDate{2012, 2, 29, 3600}},
+        {u"[29.2.2000 23:59:59]", StampDate{2000, 2, 29, 86399}},
+        // Dates and times that do not exist.
+        {u"[Feb 30, 2013 8:33:05 PM]", std::nullopt},
+        {u"[Feb 29, 2013 8:33:05 PM]", std::nullopt},
+        {u"[29.2.1900 10:00:00]", std::nullopt},
+        {u"[22.13.2009 19:56:26]", std::nullopt},
+        {u"[0.3.2009 19:56:26]", std::nullopt},
+        {u"[Sep 31, 2013 8:33:05 PM]", std::nullopt},
+        {u"[Sep 15, 2013 0:33:05 PM]", std::nullopt},
+        {u"[Sep 15, 2013 13:33:05 PM]", std::nullopt},
+        {u"[May 5, 2014 24:00:00]", std::nullopt},
+        {u"[May 5, 2014 20:60:05]", std::nullopt},
+        {u"[May 5, 2014 20:46:60]", std::nullopt},
+        {u"[May 5, 0999 20:46:05]", std::nullopt},
+        // Cut short, padded, or not a stamp at all.
+        {u"", std::nullopt},
+        {u"[]", std::nullopt},
+        {u"[", std::nullopt},
+        {u"[Sep 15, 2013]", std::nullopt},
+        {u"[Sep 15, 2013 8:33 PM]", std::nullopt},
+        {u"[Sep 15, 2013 8:33:05 PM", std::nullopt},
+        {u"Sep 15, 2013 8:33:05 PM]", std::nullopt},
+        {u"[Sep 15, 2013 8:33:05 PM] ", std::nullopt},
+        {u"[Sep 15 2013 8:33:05 PM]", std::nullopt},
+        {u"[Sept 15, 2013 8:33:05 PM]", std::nullopt},
+        {u"[sep 15, 2013 8:33:05 PM]", std::nullopt},
+        {u"[Sep 15, 13 8:33:05 PM]", std::nullopt},
+        {u"[Sep 15, 2013 8:33:05 pm]", std::nullopt},
+        {u"[22.3.09 19:56:26]", std::nullopt},
+        {u"[22/3/2009 19:56:26]", std::nullopt},
+        {u"[2009-03-22 19:56:26]", std::nullopt},
+        {u"[123.3.2009 19:56:26]", std::nullopt},
+        {u"[8:33:05 PM]", std::nullopt},
+        {u"[d]", std::nullopt},
+        {u"[\uFF11\uFF15.3.2009 19:56:26]", std::nullopt},  // fullwidth digits
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseDateStamp(c.stamp), c.date) << ToUtf8(c.stamp);
+    }
 }
 
 }  // namespace

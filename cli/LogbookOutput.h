@@ -1,0 +1,24 @@
+// The summary as a logbook page to look at (--format html): one pilot's page with the whole
+// report, or the server's page with every pilot's sums.
+#pragma once
+
+#include <memory>
+
+#include "cli/CliOptions.h"
+#include "cli/ReportWriters.h"
+#include "report/LogbookPage.h"
+#include "text/WideText.h"
+
+namespace sortiebook::cli {
+
+// The logs and the options the page was made with, for its heading.
+PageSource PageSourceOf(const CliOptions& options);
+
+// Sends the page's pieces to the output.
+PageOutput PageTo(ByteOutput& out);
+
+// One pilot's page, written at Finish; it holds the pilot's missions until then.
+std::unique_ptr<ReportPrinter> MakePilotPagePrinter(ByteOutput& out, WideView pilot,
+                                                    PageSource source);
+
+}  // namespace sortiebook::cli

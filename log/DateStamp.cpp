@@ -1,0 +1,121 @@
+#include "log/DateStamp.h"
+
+#include <array>
+
+namespace sortiebook {
+
+namespace {
+
+// Reads the text piece by piece; every read fails once one has failed.
+class Cursor {
+  public:
+    explicit Cursor(WideView text) : text_(text) {}
+
+    // A run of `min` to `max` ASCII digits.
+    int Number(std::size_t min, std::size_t max) {
+        std::size_t n = 0;
+        int value = 0;
+        while (ok_ && n < max && pos_ < text_.size() && text_[pos_] >= u'0' &&
+               text_[pos_] <= u'9') {
+            value = value * 10 + (text_[pos_++] - u'0');
+            ++n;
+        }
+        ok_ = ok_ && n >= min;
+        return value;
+    }
+    void Expect(WideView literal) {
+        ok_ = ok_ && text_.substr(pos_, literal.size()) == literal;
+        if (ok_) pos_ += literal.size();
+    }
+    bool Peek(WideView literal) const {
+        return ok_ && text_.substr(pos_, literal.size()) == literal;
+    }
+    bool AtDigit() const {
+        return ok_ && pos_ < text_.size() && text_[pos_] >= u'0' && text_[pos_] <= u'9';
+    }
+    // One of the names, its 1-based place in the list; 0 when none is there.
+    template <std::size_t N>
+    int Name(const std::array<WideView, N>& names) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (Peek(names[i])) {
+                pos_ += names[i].size();
+                return static_cast<int>(i + 1);
+            }
+        }
+        ok_ = false;
+        return 0;
+    }
+    bool Done() const { return ok_ && pos_ == text_.size(); }
+    bool Ok() const { return ok_; }
+
+  private:
+    WideView text_;
+    std::size_t pos_ = 0;
+    bool ok_ = true;
+};
+
+constexpr std::array<WideView, 12> kMonths = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                              u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+
+bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
+}
+
+// "h:mm:ss" or "hh:mm:ss", then " AM" or " PM" or nothing.
+std::optional<std::int32_t> ReadClock(Cursor& in) {
+    int hour = in.Number(1, 2);
+    in.Expect(u":");
+    const int minute = in.Number(2, 2);
+    in.Expect(u":");
+    const int second = in.Number(2, 2);
+    if (!in.Ok() || minute > 59 || second > 59) return std::nullopt;
+    const bool am = in.Peek(u" AM"), pm = in.Peek(u" PM");
+    if (am || pm) {
+        in.Expect(am ? u" AM" : u" PM");
+        if (hour < 1 || hour > 12) return std::nullopt;
+        hour = hour % 12 + (pm ? 12 : 0);
+    } else if (hour > 23) {
+        return std::nullopt;
+    }
+    return hour * 3600 + minute * 60 + second;
+}
+
+}  // namespace
+
+std::optional<StampDate> ParseDateStamp(WideView stamp) {
+    const bool bracketed = !stamp.empty() && stamp.front() == u'[';
+    if (bracketed) {
+        if (stamp.size() < 2 || stamp.back() != u']') return std::nullopt;
+        stamp = stamp.substr(1, stamp.size() - 2);
+    }
+    Cursor in(stamp);
+    StampDate date;
+    if (in.AtDigit()) {  // 22.3.2009
+        date.day = in.Number(1, 2);
+        in.Expect(u".");
+        date.month = in.Number(1, 2);
+        in.Expect(u".");
+        date.year = in.Number(4, 4);
+    } else {  // Sep 15, 2013
+        date.month = in.Name(kMonths);
+        in.Expect(u" ");
+        date.day = in.Number(1, 2);
+        in.Expect(u", ");
+        date.year = in.Number(4, 4);
+    }
+    in.Expect(u" ");
+    if (!in.Ok()) return std::nullopt;
+    const auto seconds = ReadClock(in);
+    if (!seconds || !in.Done()) return std::nullopt;
+    if (date.year < 1000 || date.month < 1 || date.month > 12 || date.day < 1 ||
+        date.day > DaysInMonth(date.year, date.month)) {
+        return std::nullopt;
+    }
+    date.seconds = *seconds;
+    return date;
+}
+
+}  // namespace sortiebook

@@ -1,0 +1,1011 @@
+#include "report/LogbookPage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "log/Clock.h"
+#include "log/DateStamp.h"
+#include "report/ReportLine.h"
+#include "text/Utf8.h"
+
+namespace sortiebook {
+
+namespace {
+
+constexpr std::size_t kFlushSize = 64 * 1024;
+constexpr char kEllipsis[] = "\xE2\x80\xA6";  // U+2026
+constexpr char kDash[] = "\xE2\x80\x94";      // U+2014, for a value the log does not give
+constexpr const char* kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+// Beyond this many months between the first and the last, the month chart shows only the
+// months flown, so a stamp of a far year does not draw thousands of empty columns.
+constexpr int kMaxMonthSpan = 60;
+// The bars a chart draws before the rest are added up as one.
+constexpr std::size_t kServerAircraftBars = 15;
+constexpr std::size_t kPilotAircraftBars = 10;
+constexpr std::size_t kOutcomeBars = 8;
+constexpr std::size_t kLabelChars = 24;
+
+constexpr char kStyle[] = R"(
+:root { --ink: #1c2230; --muted: #5b6475; --line: #dde1e8; --panel: #f4f6f9;
+  --bar: #2f68b0; --other: #8e98a8; --unknown: #b0b7c3; }
+* { box-sizing: border-box; }
+body { margin: 0; color: var(--ink); background: #fff;
+  font: 15px/1.5 system-ui, "Segoe UI", Roboto, "Noto Sans", "DejaVu Sans", sans-serif; }
+main { max-width: 1120px; margin: 0 auto; padding: 28px 32px 56px; }
+h1 { font-size: 1.9rem; line-height: 1.2; margin: 0 0 6px; }
+h2 { font-size: 1.25rem; margin: 40px 0 12px; padding-bottom: 4px; border-bottom: 2px solid var(--line); }
+h3 { font-size: 1.1rem; margin: 0 0 8px; }
+.source { color: var(--muted); margin: 0; overflow-wrap: anywhere; }
+.stats { display: grid; grid-template-columns: repeat(auto-fit, minmax(150px, 1fr)); gap: 12px;
+  margin: 20px 0 0; }
+.stats dd.long { font-size: 1rem; padding-top: 4px; }
+.stats div { background: var(--panel); border-radius: 8px; padding: 10px 14px; }
+.stats dt { color: var(--muted); font-size: 0.8rem; text-transform: uppercase; letter-spacing: 0.04em; }
+.stats dd { margin: 2px 0 0; font-size: 1.3rem; line-height: 1.3; font-weight: 600; font-variant-numeric: tabular-nums;
+  overflow-wrap: anywhere; }
+.charts { margin-top: 28px; display: grid; grid-template-columns: repeat(auto-fit, minmax(420px, 1fr)); gap: 20px 32px; }
+figure { margin: 0; }
+figcaption { font-weight: 600; margin-bottom: 4px; }
+svg { display: block; width: 100%; height: auto; font-family: inherit; }
+svg.bars { max-width: 600px; }
+svg text { fill: var(--ink); font-size: 13px; }
+svg .tick { fill: var(--muted); font-size: 12px; }
+svg .axis { fill: var(--muted); font-size: 12px; font-weight: 600; }
+svg .grid { stroke: var(--line); stroke-width: 1; }
+svg .base { stroke: var(--muted); stroke-width: 1; }
+svg .bar { fill: var(--bar); }
+svg .other { fill: var(--other); }
+svg .unknown { fill: var(--unknown); }
+.note { color: var(--muted); }
+figure .note { margin: 2px 0 0; font-size: 0.85rem; }
+.table-wrap { overflow-x: auto; }
+table { border-collapse: collapse; width: 100%; font-size: 0.9rem; font-variant-numeric: tabular-nums; }
+caption { text-align: left; color: var(--muted); padding-bottom: 6px; }
+th, td { text-align: left; vertical-align: top; padding: 5px 10px; border-bottom: 1px solid var(--line); }
+thead th { background: var(--panel); border-bottom: 2px solid var(--line); white-space: nowrap; }
+tbody th { font-weight: 600; }
+tbody tr:nth-child(even) { background: #fafbfc; }
+.num { text-align: right; white-space: nowrap; }
+.nowrap { white-space: nowrap; }
+th button { all: inherit; display: inline; padding: 0; margin: 0; border: 0; background: none; cursor: pointer; }
+th[aria-sort=descending] button::after { content: " \25BE"; }
+th[aria-sort=ascending] button::after { content: " \25B4"; }
+.pilot { margin-top: 32px; padding-top: 16px; border-top: 1px solid var(--line); }
+.pilot .stats { margin: 0 0 12px; }
+.pilot .stats div { padding: 6px 12px; }
+.pilot .stats dd { font-size: 1.05rem; }
+.pilot .stats dd.long { font-size: 0.95rem; }
+a { color: var(--bar); }
+@media print {
+  body { font-size: 10pt; }
+  main { max-width: none; padding: 0; }
+  h2 { margin-top: 18pt; }
+  a { color: inherit; text-decoration: none; }
+  .charts { display: block; }
+  figure, .stats, tr, .pilot { break-inside: avoid; }
+  figure { margin-bottom: 12pt; }
+  thead { display: table-header-group; }
+  .stats div, thead th { background: none; border: 1px solid var(--line); }
+}
+)";
+
+// Sorts a table by the column whose header is pressed; numbers sort by their data-v.
+// The table reads the same without it, in its written order.
+constexpr char kSortScript[] = R"(
+document.querySelectorAll("table.sortable").forEach(function (table) {
+  var heads = table.tHead.rows[0].cells;
+  Array.prototype.forEach.call(heads, function (th, col) {
+    var button = document.createElement("button");
+    button.type = "button";
+    button.textContent = th.textContent;
+    th.textContent = "";
+    th.appendChild(button);
+    button.addEventListener("click", function () {
+      var down = th.getAttribute("aria-sort") !== "descending";
+      Array.prototype.forEach.call(heads, function (h) { h.removeAttribute("aria-sort"); });
+      th.setAttribute("aria-sort", down ? "descending" : "ascending");
+      var body = table.tBodies[0];
+      var rows = Array.prototype.slice.call(body.rows);
+      rows.sort(function (a, b) {
+        var x = a.cells[col], y = b.cells[col];
+        var c = x.dataset.v !== undefined ? x.dataset.v - y.dataset.v
+                                          : x.textContent.localeCompare(y.textContent);
+        return down ? -c : c;
+      });
+      rows.forEach(function (row) { body.appendChild(row); });
+    });
+  });
+});
+)";
+
+// Whether the byte starts a UTF-8 sequence (is not a continuation byte).
+bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+// The text cut to `maxChars` characters, an ellipsis marking the cut.
+std::string Shorten(std::string_view utf8, std::size_t maxChars) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        if (!StartsCharacter(utf8[i])) continue;
+        if (chars == maxChars - 1) {
+            // Room for the ellipsis only if more than one character is left.
+            std::size_t rest = 0;
+            for (std::size_t j = i; j < utf8.size(); ++j) rest += StartsCharacter(utf8[j]);
+            if (rest <= 1) return std::string(utf8);
+            return std::string(utf8.substr(0, i)) + kEllipsis;
+        }
+        ++chars;
+    }
+    return std::string(utf8);
+}
+
+std::string Number(long long value) { return std::to_string(value); }
+
+std::string FlightTime(long long seconds) { return ToUtf8(FormatDuration(seconds)); }
+
+// A coordinate with one decimal, written the same whatever the locale.
+std::string Coord(double value) {
+    const long long tenths = std::llround(value * 10);
+    std::string text = tenths < 0 ? "-" : "";
+    const long long magnitude = tenths < 0 ? -tenths : tenths;
+    text += std::to_string(magnitude / 10);
+    if (magnitude % 10 != 0) text += "." + std::to_string(magnitude % 10);
+    return text;
+}
+
+// "6 h 40 m", "12 m", "45 s": a chart's value label.
+std::string ShortDuration(long long seconds) {
+    if (seconds >= 3600) {
+        const long long minutes = seconds / 60 % 60;
+        return Number(seconds / 3600) + " h " + (minutes < 10 ? "0" : "") + Number(minutes) + " m";
+    }
+    if (seconds >= 60) return Number(seconds / 60) + " m";
+    return Number(seconds) + " s";
+}
+
+std::string Plural(long long count, const char* one, const char* many) {
+    return Number(count) + " " + (count == 1 ? one : many);
+}
+
+std::string MonthLabel(int key) { return kMonthNames[key % 12]; }
+std::string YearLabel(int key) { return Number(key / 12); }
+
+// The stamp without its brackets, for display.
+std::string StampText(const std::string& stamp) {
+    if (stamp.size() >= 2 && stamp.front() == '[' && stamp.back() == ']') {
+        return stamp.substr(1, stamp.size() - 2);
+    }
+    return stamp;
+}
+
+// A number that sorts stamps in time, 0 for a stamp that cannot be read.
+long long StampOrder(WideView stamp) {
+    const auto date = ParseDateStamp(stamp);
+    if (!date) return 0;
+    return ((static_cast<long long>(date->year) * 12 + date->month) * 32 + date->day) * 86400 +
+           date->seconds;
+}
+
+// The unit of a time axis: the largest in which the longest bar is at least 2 units long.
+struct TimeUnit {
+    long long seconds;
+    const char* name;
+};
+TimeUnit UnitFor(long long maxSeconds) {
+    if (maxSeconds >= 2 * 3600) return {3600, "hours"};
+    if (maxSeconds >= 2 * 60) return {60, "minutes"};
+    return {1, "seconds"};
+}
+
+// A step of 1, 2 or 5 times a power of ten that cuts [0, max] into about four parts.
+double NiceStep(double max) {
+    if (max <= 0) return 1;
+    const double raw = max / 4;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double factor : {1.0, 2.0, 5.0}) {
+        if (raw <= factor * magnitude) return factor * magnitude;
+    }
+    return 10 * magnitude;
+}
+
+std::string TickLabel(double value) {
+    const long long tenths = std::llround(value * 10);
+    return tenths % 10 == 0 ? Number(tenths / 10) : Coord(value);
+}
+
+// One bar of a horizontal bar chart.
+struct Bar {
+    std::string label;  // UTF-8, not yet escaped
+    long long value;    // seconds or a count
+    std::string valueText;
+    std::string tooltip;
+    const char* style;  // "bar" or "other"
+};
+
+class Page {
+  public:
+    explicit Page(const PageOutput& out) : out_(out) {}
+    ~Page() = default;
+    Page(const Page&) = delete;
+    Page& operator=(const Page&) = delete;
+
+    Page& operator<<(std::string_view raw) {
+        buffer_.append(raw);
+        if (buffer_.size() >= kFlushSize) Flush();
+        return *this;
+    }
+    // Text from the log, escaped.
+    Page& Text(std::string_view utf8) { return *this << EscapeHtml(utf8); }
+    void Flush() {
+        if (!buffer_.empty()) out_(buffer_);
+        buffer_.clear();
+    }
+
+    void Begin(const std::string& title) {
+        *this << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+              << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+              // Nothing from outside the file, even if a browser found something to fetch.
+              << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                 "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
+              << "<title>";
+        Text(title);
+        *this << "</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n<main>\n";
+    }
+    void End(bool withSortScript) {
+        *this << "</main>\n";
+        if (withSortScript) *this << "<script>" << kSortScript << "</script>\n";
+        *this << "</body>\n</html>\n";
+        Flush();
+    }
+
+    void Header(const std::string& heading, const PageSource& source) {
+        *this << "<header>\n<h1>";
+        Text(heading);
+        *this << "</h1>\n<p class=\"source\">";
+        Text(source.logs);
+        if (!source.selection.empty()) {
+            *this << " &middot; ";
+            Text(source.selection);
+        }
+        *this << "</p>\n</header>\n";
+    }
+
+    // A list of name and value pairs shown as cards. The values are escaped here.
+    void Stats(const std::vector<std::pair<std::string, std::string>>& stats, const char* label) {
+        *this << "<dl class=\"stats\" aria-label=\"" << label << "\">\n";
+        for (const auto& [name, value] : stats) {
+            // A date does not fit the cards' large figures.
+            *this << "<div><dt>" << name << "</dt><dd"
+                  << (value.size() > 12 ? " class=\"long\"" : "") << ">";
+            Text(value);
+            *this << "</dd></div>\n";
+        }
+        *this << "</dl>\n";
+    }
+
+    std::string NextId() { return "chart-" + Number(++charts_); }
+
+    // A horizontal bar chart, the label of each bar to its left and its value to its right.
+    void BarChart(const std::string& caption, std::vector<Bar> bars, bool timeAxis) {
+        if (bars.empty()) return;
+        // A long tail added up can outgrow every bar shown, and would squash them: it is
+        // then named under the chart instead.
+        std::string restNote;
+        if (bars.size() > 1 && std::string_view(bars.back().style) == "other") {
+            long long shown = 0;
+            for (std::size_t i = 0; i + 1 < bars.size(); ++i)
+                shown = std::max(shown, bars[i].value);
+            if (bars.back().value > shown) {
+                restNote = "Not drawn: " + bars.back().tooltip;
+                bars.pop_back();
+            }
+        }
+        constexpr double kWidth = 560, kLabelRight = 186, kBarLeft = 192, kBarRight = 480;
+        constexpr double kTop = 6, kRow = 26, kBarHeight = 17;
+        long long max = 0;
+        for (const Bar& bar : bars) max = std::max(max, bar.value);
+        const TimeUnit unit = timeAxis ? UnitFor(max) : TimeUnit{1, "missions"};
+        const double maxUnits = static_cast<double>(max) / static_cast<double>(unit.seconds);
+        const double step = timeAxis ? NiceStep(maxUnits) : std::max(1.0, NiceStep(maxUnits));
+        const double axisMax = std::max(step, std::ceil(maxUnits / step - 1e-9) * step);
+        const double scale = (kBarRight - kBarLeft) / (axisMax * static_cast<double>(unit.seconds));
+        const double plotBottom = kTop + kRow * static_cast<double>(bars.size());
+        const double height = plotBottom + 44;
+
+        const std::string id = NextId();
+        *this << "<figure>\n<figcaption id=\"" << id << "-c\">";
+        Text(caption);
+        *this << "</figcaption>\n<svg class=\"bars\" viewBox=\"0 0 " << Coord(kWidth) << " "
+              << Coord(height) << "\" role=\"img\" aria-labelledby=\"" << id
+              << "-t\">\n<title id=\"" << id << "-t\">";
+        Text(caption);
+        *this << ": ";
+        for (std::size_t i = 0; i < bars.size(); ++i) {
+            Text((i ? "; " : "") + bars[i].label + " " + bars[i].valueText);
+        }
+        *this << "</title>\n";
+        for (double tick = 0; tick <= axisMax + 1e-9; tick += step) {
+            const std::string x =
+                Coord(kBarLeft + tick * static_cast<double>(unit.seconds) * scale);
+            *this << "<line class=\"grid\" x1=\"" << x << "\" y1=\"" << Coord(kTop - 2)
+                  << "\" x2=\"" << x << "\" y2=\"" << Coord(plotBottom) << "\"/>"
+                  << "<text class=\"tick\" x=\"" << x << "\" y=\"" << Coord(plotBottom + 16)
+                  << "\" text-anchor=\"middle\">" << TickLabel(tick) << "</text>\n";
+        }
+        *this << "<line class=\"base\" x1=\"" << Coord(kBarLeft) << "\" y1=\"" << Coord(kTop - 2)
+              << "\" x2=\"" << Coord(kBarLeft) << "\" y2=\"" << Coord(plotBottom) << "\"/>\n";
+        for (std::size_t i = 0; i < bars.size(); ++i) {
+            const Bar& bar = bars[i];
+            const double y = kTop + kRow * static_cast<double>(i);
+            const double length = static_cast<double>(bar.value) * scale;
+            *this << "<g><title>";
+            Text(bar.tooltip);
+            *this << "</title><text x=\"" << Coord(kLabelRight) << "\" y=\""
+                  << Coord(y + kBarHeight - 4) << "\" text-anchor=\"end\">";
+            Text(Shorten(bar.label, kLabelChars));
+            *this << "</text><rect class=\"" << bar.style << "\" x=\"" << Coord(kBarLeft)
+                  << "\" y=\"" << Coord(y + 2) << "\" width=\"" << Coord(std::max(length, 1.0))
+                  << "\" height=\"" << Coord(kBarHeight) << "\" rx=\"2\"/><text x=\""
+                  << Coord(kBarLeft + length + 6) << "\" y=\"" << Coord(y + kBarHeight - 4)
+                  << "\">";
+            Text(bar.valueText);
+            *this << "</text></g>\n";
+        }
+        *this << "<text class=\"axis\" x=\"" << Coord((kBarLeft + kBarRight) / 2) << "\" y=\""
+              << Coord(plotBottom + 36) << "\" text-anchor=\"middle\">"
+              << (timeAxis ? std::string("Time flown (") + unit.name + ")"
+                           : std::string("Missions"))
+              << "</text>\n</svg>\n";
+        if (!restNote.empty()) {
+            *this << "<p class=\"note\">";
+            Text(restNote);
+            *this << "</p>\n";
+        }
+        *this << "</figure>\n";
+    }
+
+    // Time flown per month as columns, the months without a readable date as the last one.
+    void MonthChart(std::string caption, const std::map<int, FlightTotals>& months,
+                    const FlightTotals& unknown) {
+        struct Column {
+            int key;  // -1: date unknown
+            FlightTotals totals;
+        };
+        std::vector<Column> columns;
+        bool byYear = false;
+        if (!months.empty()) {
+            const int first = months.begin()->first, last = months.rbegin()->first;
+            if (last - first < kMaxMonthSpan) {
+                for (int key = first; key <= last; ++key) {
+                    const auto it = months.find(key);
+                    columns.push_back({key, it == months.end() ? FlightTotals{} : it->second});
+                }
+            } else {
+                // Too many months for columns of their own: a column per year.
+                byYear = true;
+                std::map<int, FlightTotals> years;
+                for (const auto& [key, totals] : months) {
+                    years[key / 12].missions += totals.missions;
+                    years[key / 12].seconds += totals.seconds;
+                }
+                const int firstYear = years.begin()->first, lastYear = years.rbegin()->first;
+                for (int year = firstYear; year <= lastYear; ++year) {
+                    const auto it = years.find(year);
+                    if (it != years.end()) {
+                        columns.push_back({year * 12, it->second});
+                    } else if (lastYear - firstYear < kMaxMonthSpan) {
+                        columns.push_back({year * 12, FlightTotals{}});
+                    }
+                }
+            }
+        }
+        if (byYear) caption.replace(caption.find("per month"), 9, "per year");
+        auto name = [&](int key) {
+            if (key < 0) return std::string("date unknown");
+            return byYear ? YearLabel(key) : MonthLabel(key) + " " + YearLabel(key);
+        };
+        if (unknown.missions > 0) columns.push_back({-1, unknown});
+        if (columns.empty()) return;
+
+        constexpr double kWidth = 1000, kLeft = 64, kRight = 984, kTop = 26, kPlotBottom = 226;
+        constexpr double kHeight = 290;
+        long long max = 0;
+        for (const Column& column : columns) max = std::max(max, column.totals.seconds);
+        const TimeUnit unit = UnitFor(max);
+        const double maxUnits = static_cast<double>(max) / static_cast<double>(unit.seconds);
+        const double step = NiceStep(maxUnits);
+        const double axisMax = std::max(step, std::ceil(maxUnits / step - 1e-9) * step);
+        const double scale = (kPlotBottom - kTop) / (axisMax * static_cast<double>(unit.seconds));
+        const double slot = (kRight - kLeft) / static_cast<double>(columns.size());
+        const double barWidth = std::min(slot * 0.7, 56.0);
+        // Labels at least 34 units apart: every n-th column is labelled when they are narrow.
+        const std::size_t labelEvery =
+            static_cast<std::size_t>(std::max(1.0, std::ceil(34.0 / slot)));
+        const bool valueLabels = slot >= 64;
+
+        const std::string id = NextId();
+        *this << "<figure>\n<figcaption id=\"" << id << "-c\">";
+        Text(caption);
+        *this << "</figcaption>\n<svg viewBox=\"0 0 " << Coord(kWidth) << " " << Coord(kHeight)
+              << "\" role=\"img\" aria-labelledby=\"" << id << "-t\">\n<title id=\"" << id
+              << "-t\">";
+        Text(caption);
+        *this << ": ";
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const Column& column = columns[i];
+            *this << (i ? "; " : "") << name(column.key) << " "
+                  << ShortDuration(column.totals.seconds);
+        }
+        *this << "</title>\n";
+        for (double tick = 0; tick <= axisMax + 1e-9; tick += step) {
+            const std::string y =
+                Coord(kPlotBottom - tick * static_cast<double>(unit.seconds) * scale);
+            *this << "<line class=\"grid\" x1=\"" << Coord(kLeft) << "\" y1=\"" << y << "\" x2=\""
+                  << Coord(kRight) << "\" y2=\"" << y << "\"/>"
+                  << "<text class=\"tick\" x=\"" << Coord(kLeft - 8) << "\" y=\"" << y
+                  << "\" dy=\"4\" text-anchor=\"end\">" << TickLabel(tick) << "</text>\n";
+        }
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const Column& column = columns[i];
+            const double center = kLeft + slot * (static_cast<double>(i) + 0.5);
+            const double height = static_cast<double>(column.totals.seconds) * scale;
+
+            *this << "<g><title>" << name(column.key) << ": " << FlightTime(column.totals.seconds)
+                  << " in " << Plural(column.totals.missions, "mission", "missions") << "</title>";
+            if (column.totals.seconds > 0) {
+                *this << "<rect class=\"" << (column.key < 0 ? "unknown" : "bar") << "\" x=\""
+                      << Coord(center - barWidth / 2) << "\" y=\"" << Coord(kPlotBottom - height)
+                      << "\" width=\"" << Coord(barWidth) << "\" height=\"" << Coord(height)
+                      << "\" rx=\"2\"/>";
+            }
+            if (valueLabels) {
+                *this << "<text x=\"" << Coord(center) << "\" y=\""
+                      << Coord(kPlotBottom - height - 6) << "\" text-anchor=\"middle\">"
+                      << ShortDuration(column.totals.seconds) << "</text>";
+            }
+            if (column.key < 0) {
+                *this << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
+                      << Coord(kPlotBottom + 18) << "\" text-anchor=\"middle\">date</text>"
+                      << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
+                      << Coord(kPlotBottom + 34) << "\" text-anchor=\"middle\">unknown</text>";
+            } else if (i % labelEvery == 0) {
+                *this << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
+                      << Coord(kPlotBottom + 18) << "\" text-anchor=\"middle\">"
+                      << (byYear ? YearLabel(column.key) : MonthLabel(column.key)) << "</text>";
+                // The year under every month when there are few, else under the first and
+                // under each January.
+                if (!byYear && (columns.size() <= 24 || i == 0 ||
+                                column.key % 12 < static_cast<int>(labelEvery))) {
+                    *this << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
+                          << Coord(kPlotBottom + 34) << "\" text-anchor=\"middle\">"
+                          << YearLabel(column.key) << "</text>";
+                }
+            }
+            *this << "</g>\n";
+        }
+        *this << "<line class=\"base\" x1=\"" << Coord(kLeft) << "\" y1=\"" << Coord(kPlotBottom)
+              << "\" x2=\"" << Coord(kRight) << "\" y2=\"" << Coord(kPlotBottom) << "\"/>\n"
+              << "<text class=\"axis\" transform=\"translate(16 " << Coord((kTop + kPlotBottom) / 2)
+              << ") rotate(-90)\" text-anchor=\"middle\">Time flown (" << unit.name
+              << ")</text>\n<text class=\"axis\" x=\"" << Coord((kLeft + kRight) / 2) << "\" y=\""
+              << Coord(kHeight - 8) << "\" text-anchor=\"middle\">" << (byYear ? "Year" : "Month")
+              << " of the mission&#39;s date stamp</text>\n"
+              << "</svg>\n</figure>\n";
+    }
+
+  private:
+    const PageOutput& out_;
+    std::string buffer_;
+    int charts_ = 0;
+};
+
+// The first `keep` bars as they are, the rest added up as one grey bar.
+template <typename Item, typename MakeBar, typename Value>
+std::vector<Bar> TopBars(
+    const std::vector<Item>& items, std::size_t keep, MakeBar makeBar, Value value,
+    const std::string& restName,
+    const std::function<Bar(const std::string&, long long, long long)>& makeRest) {
+    std::vector<Bar> bars;
+    long long rest = 0, restCount = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i < keep || items.size() == keep + 1) {
+            bars.push_back(makeBar(items[i]));
+        } else {
+            rest += value(items[i]);
+            ++restCount;
+        }
+    }
+    if (restCount > 0) bars.push_back(makeRest(restName, rest, restCount));
+    return bars;
+}
+
+using AircraftRow = std::pair<std::string, FlightTotals>;
+
+// The aircraft, most time flown first (then most missions; equal ones in order of appearance).
+std::vector<AircraftRow> SortedAircraft(std::vector<AircraftRow> rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const AircraftRow& a, const AircraftRow& b) {
+        return a.second.seconds != b.second.seconds ? a.second.seconds > b.second.seconds
+                                                    : a.second.missions > b.second.missions;
+    });
+    return rows;
+}
+
+std::vector<Bar> AircraftBars(const std::vector<AircraftRow>& sorted, std::size_t keep) {
+    return TopBars(
+        sorted, keep,
+        [](const AircraftRow& row) {
+            return Bar{row.first, row.second.seconds, ShortDuration(row.second.seconds),
+                       row.first + ": " + FlightTime(row.second.seconds) + " in " +
+                           Plural(row.second.missions, "mission", "missions"),
+                       "bar"};
+        },
+        [](const AircraftRow& row) { return row.second.seconds; }, "other aircraft",
+        [](const std::string& name, long long seconds, long long count) {
+            return Bar{name, seconds, ShortDuration(seconds),
+                       Plural(count, "other aircraft", "other aircraft") + ", " +
+                           FlightTime(seconds) + " in all",
+                       "other"};
+        });
+}
+
+// The pilot's aircraft, most flown first.
+std::vector<AircraftRow> AircraftOf(const PilotLogbook& pilot) {
+    std::vector<AircraftRow> rows;
+    for (const AircraftTally& a : pilot.summary.MostFlownFirst()) {
+        rows.emplace_back(ToUtf8(a.aircraft), FlightTotals{a.missions, a.seconds});
+    }
+    return rows;
+}
+
+std::vector<Bar> OutcomeBars(const PilotLogbook& pilot) {
+    using Row = std::pair<std::string, long long>;
+    std::vector<Row> outcomes;
+    for (const OutcomeCount& row : pilot.outcomes) {
+        outcomes.emplace_back(ToUtf8(row.group), row.missions);
+    }
+    std::stable_sort(outcomes.begin(), outcomes.end(),
+                     [](const Row& a, const Row& b) { return a.second > b.second; });
+    // "other" always goes last, whatever its count.
+    std::vector<Row> rows;
+    long long other = 0;
+    for (Row& row : outcomes) {
+        if (row.first == "other") {
+            other += row.second;
+        } else {
+            rows.push_back(std::move(row));
+        }
+    }
+    auto makeBar = [](const std::string& name, long long count, const char* style) {
+        return Bar{name, count, Number(count), name + ": " + Plural(count, "mission", "missions"),
+                   style};
+    };
+    std::vector<Bar> bars = TopBars(
+        rows, kOutcomeBars, [&](const Row& row) { return makeBar(row.first, row.second, "bar"); },
+        [](const Row& row) { return row.second; }, "other",
+        [&](const std::string& name, long long count, long long) {
+            return makeBar(name, count + other, "other");
+        });
+    if (other > 0 && (bars.empty() || bars.back().label != "other")) {
+        bars.push_back(makeBar("other", other, "other"));
+    }
+    return bars;
+}
+
+std::string DateOrDash(const WideText& stamp) {
+    return stamp.empty() ? std::string(kDash) : StampText(ToUtf8(stamp));
+}
+
+std::vector<std::pair<std::string, std::string>> PilotStats(const PilotLogbook& pilot) {
+    return {{"Missions", Number(pilot.Totals().missions)},
+            {"Time flown", FlightTime(pilot.Totals().seconds)},
+            {"Aircraft", Number(static_cast<long long>(pilot.summary.aircraft.size()))},
+            {"First mission", DateOrDash(pilot.summary.firstDate)},
+            {"Last mission", DateOrDash(pilot.summary.lastDate)}};
+}
+
+void MissionTable(Page& page, const PilotLogbook& pilot) {
+    page << "<div class=\"table-wrap\">\n<table id=\"missions\">\n<caption>"
+         << Plural(static_cast<long long>(pilot.missions.size()), "mission", "missions")
+         << " in the order of the log</caption>\n<thead><tr><th scope=\"col\">Date</th>"
+         << "<th scope=\"col\">Mission</th><th scope=\"col\">Start</th>"
+         << "<th scope=\"col\">End</th><th scope=\"col\" class=\"num\">Elapsed</th>"
+         << "<th scope=\"col\">Aircraft</th><th scope=\"col\">Outcome</th></tr></thead>\n<tbody>\n";
+    for (const LogbookMission& m : pilot.missions) {
+        page << "<tr><td class=\"nowrap\">";
+        page.Text(StampText(m.date));
+        page << "</td><td>";
+        page.Text(m.mission);
+        page << "</td><td class=\"nowrap\">";
+        page.Text(m.start);
+        page << "</td><td class=\"nowrap\">";
+        page.Text(m.end);
+        page << "</td><td class=\"num\">";
+        page.Text(m.elapsed);
+        page << "</td><td>";
+        page.Text(m.aircraft);
+        page << "</td><td>";
+        page.Text(m.status);
+        page << "</td></tr>\n";
+    }
+    page << "</tbody>\n</table>\n</div>\n";
+}
+
+}  // namespace
+
+namespace {
+
+constexpr WideView kOutcomeEllipsis = u" \u2026";
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+// The outcome's group as a part of its text: where it starts, how long it is, and whether
+// words are left out after it.
+struct GroupSpan {
+    std::size_t start = 0;
+    std::size_t length = 0;
+    bool more = false;
+};
+
+// FNV-1a of the group's text as OutcomeGroup writes it.
+std::uint64_t GroupKey(WideView group) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char16_t c : group) {
+        hash = (hash ^ static_cast<std::uint64_t>(c)) * 1099511628211ull;
+    }
+    return hash;
+}
+
+std::uint64_t GroupKey(WideView status, const GroupSpan& span) {
+    if (span.length == 0) return GroupKey(u"no outcome");
+    std::uint64_t hash = GroupKey(status.substr(span.start, span.length));
+    if (span.more) {
+        for (const char16_t c : kOutcomeEllipsis) {
+            hash = (hash ^ static_cast<std::uint64_t>(c)) * 1099511628211ull;
+        }
+    }
+    return hash;
+}
+
+GroupSpan FindGroup(WideView status) {
+    constexpr int kMaxWords = 3;
+    GroupSpan span;
+    std::size_t pos = 0;
+    while (pos < status.size() && IsBlank(status[pos])) ++pos;
+    span.start = pos;
+    for (int words = 0; pos < status.size(); ++words) {
+        if (words == kMaxWords) {
+            span.more = true;
+            break;
+        }
+        const std::size_t begin = pos;
+        while (pos < status.size() && !IsBlank(status[pos])) ++pos;
+        span.length = pos - span.start;
+        const bool by = status.substr(begin, pos - begin) == u"by";
+        while (pos < status.size() && IsBlank(status[pos])) ++pos;
+        // Who did it is another side each time.
+        if (by) {
+            span.more = pos < status.size();
+            break;
+        }
+    }
+    return span;
+}
+
+bool InGroup(const WideText& group, WideView status, const GroupSpan& span) {
+    if (span.length == 0) return group == u"no outcome";
+    const WideView words = status.substr(span.start, span.length);
+    if (!span.more) return group == words;
+    return group.size() == words.size() + kOutcomeEllipsis.size() && group.starts_with(words) &&
+           group.ends_with(kOutcomeEllipsis);
+}
+
+}  // namespace
+
+void PilotLogbook::Add(const MissionRecord& mission) {
+    const long long before = summary.seconds;
+    summary.Add(mission);
+    const long long flown = summary.seconds - before;
+
+    const auto date = ParseDateStamp(mission.dateStamp);
+    const int month = date ? date->year * 12 + date->month - 1 : kUnknownMonth;
+    if (month != openMonth_) {
+        CloseMonth();
+        openMonth_ = month;
+    }
+    ++open_.missions;
+    open_.seconds += flown;
+
+    const WideView status = mission.hasStatus ? WideView(mission.statusText) : WideView();
+    const GroupSpan span = FindGroup(status);
+    const std::uint64_t key = GroupKey(status, span);
+    auto outcome = std::find_if(outcomes.begin(), outcomes.end(), [&](const OutcomeCount& row) {
+        return row.key == key && InGroup(row.group, status, span);
+    });
+    if (outcome == outcomes.end()) {
+        const WideText group =
+            outcomes.size() >= kMaxOutcomeGroups ? WideText(u"other") : OutcomeGroup(status);
+        outcome = std::find_if(outcomes.begin(), outcomes.end(),
+                               [&](const OutcomeCount& row) { return row.group == group; });
+        if (outcome == outcomes.end()) {
+            outcome = outcomes.insert(outcome, OutcomeCount{group, 0, GroupKey(group)});
+        }
+    }
+    ++outcome->missions;
+
+    if (keepMissions) {
+        missions.push_back({ToUtf8(mission.dateStamp), ToUtf8(mission.missionName),
+                            ToUtf8(mission.startClock), ToUtf8(mission.endClock),
+                            ToUtf8(ElapsedColumn(mission)), ToUtf8(mission.aircraft),
+                            ToUtf8(status), mission.hasStatus});
+    }
+}
+
+void PilotLogbook::CloseMonth() {
+    if (openMonth_ == kNoMonth) return;
+    FlightTotals* into = &dateUnknown_;
+    if (openMonth_ != kUnknownMonth) {
+        auto it = months_.end();
+        if (months_.empty() || months_.back().first < openMonth_) {
+            it = months_.insert(it, {openMonth_, FlightTotals{}});
+        } else {
+            it = std::lower_bound(months_.begin(), months_.end(), openMonth_,
+                                  [](const auto& row, int key) { return row.first < key; });
+            if (it == months_.end() || it->first != openMonth_) {
+                it = months_.insert(it, {openMonth_, FlightTotals{}});
+            }
+        }
+        into = &it->second;
+    }
+    into->missions += open_.missions;
+    into->seconds += open_.seconds;
+    open_ = {};
+}
+
+std::map<int, FlightTotals> PilotLogbook::Months() const {
+    std::map<int, FlightTotals> months(months_.begin(), months_.end());
+    if (openMonth_ >= 0) {
+        months[openMonth_].missions += open_.missions;
+        months[openMonth_].seconds += open_.seconds;
+    }
+    return months;
+}
+
+FlightTotals PilotLogbook::DateUnknown() const {
+    FlightTotals unknown = dateUnknown_;
+    if (openMonth_ == kUnknownMonth) {
+        unknown.missions += open_.missions;
+        unknown.seconds += open_.seconds;
+    }
+    return unknown;
+}
+
+WideText OutcomeGroup(WideView status) {
+    const GroupSpan span = FindGroup(status);
+    if (span.length == 0) return u"no outcome";
+    WideText group(status.substr(span.start, span.length));
+    if (span.more) group += kOutcomeEllipsis;
+    return group;
+}
+
+std::string EscapeHtml(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            case '\t':
+            case '\n':
+            case '\r':
+                out.push_back(c);
+                break;
+            default:
+                if (byte < 0x20 || byte == 0x7F) {
+                    out += "\xEF\xBF\xBD";
+                } else if (byte == 0xC2 && i + 1 < utf8.size() &&
+                           static_cast<unsigned char>(utf8[i + 1]) < 0xA0) {
+                    out += "\xEF\xBF\xBD";  // a C1 control, U+0080 to U+009F
+                    ++i;
+                } else {
+                    out.push_back(c);
+                }
+        }
+    }
+    return out;
+}
+
+void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const PageOutput& out) {
+    Page page(out);
+    page.Begin("Logbook of " + pilot.name);
+    page.Header("Logbook of " + pilot.name, source);
+    page.Stats(PilotStats(pilot), "Totals");
+
+    if (pilot.Totals().missions == 0) {
+        page << "<p class=\"note\">No mission of the kinds asked for in the log.</p>\n";
+        page.End(false);
+        return;
+    }
+    page << "<section aria-label=\"Charts\">\n<h2>Where the hours went</h2>\n";
+    page.MonthChart("Time flown per month", pilot.Months(), pilot.DateUnknown());
+    page << "<div class=\"charts\">\n";
+    page.BarChart("Time flown per aircraft", AircraftBars(AircraftOf(pilot), kPilotAircraftBars),
+                  true);
+    page.BarChart("Outcomes", OutcomeBars(pilot), false);
+    page << "</div>\n</section>\n<section>\n<h2>Missions</h2>\n";
+    MissionTable(page, pilot);
+    page << "</section>\n";
+    page.End(false);
+}
+
+void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& source,
+                     const PageOutput& out) {
+    // The table's order: most time flown first, then most missions, then as given.
+    std::vector<std::size_t> order(pilots.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const FlightTotals &x = pilots[a].Totals(), &y = pilots[b].Totals();
+        return x.seconds != y.seconds ? x.seconds > y.seconds : x.missions > y.missions;
+    });
+
+    FlightTotals totals;
+    std::map<int, FlightTotals> months;
+    FlightTotals dateUnknown;
+    std::map<std::string, FlightTotals> aircraft;
+    std::map<std::string, long long> aircraftPilots;  // how many pilots flew each
+    WideText first, last;
+    long long firstOrder = 0, lastOrder = 0;
+    for (const PilotLogbook& pilot : pilots) {
+        totals.missions += pilot.Totals().missions;
+        totals.seconds += pilot.Totals().seconds;
+        for (const auto& [key, month] : pilot.Months()) {
+            months[key].missions += month.missions;
+            months[key].seconds += month.seconds;
+        }
+        const FlightTotals unknown = pilot.DateUnknown();
+        dateUnknown.missions += unknown.missions;
+        dateUnknown.seconds += unknown.seconds;
+        for (const AircraftTally& flown : pilot.summary.aircraft) {
+            const std::string name = ToUtf8(flown.aircraft);
+            aircraft[name].missions += flown.missions;
+            aircraft[name].seconds += flown.seconds;
+            ++aircraftPilots[name];
+        }
+        if (const long long o = StampOrder(pilot.summary.firstDate);
+            o && (!firstOrder || o < firstOrder)) {
+            firstOrder = o;
+            first = pilot.summary.firstDate;
+        }
+        if (const long long o = StampOrder(pilot.summary.lastDate); o && o > lastOrder) {
+            lastOrder = o;
+            last = pilot.summary.lastDate;
+        }
+    }
+    const std::vector<AircraftRow> serverAircraft =
+        SortedAircraft(std::vector<AircraftRow>(aircraft.begin(), aircraft.end()));
+
+    Page page(out);
+    page.Begin("Server logbook");
+    page.Header("Server logbook", source);
+    page.Stats({{"Pilots", Number(static_cast<long long>(pilots.size()))},
+                {"Missions", Number(totals.missions)},
+                {"Time flown", FlightTime(totals.seconds)},
+                {"First mission", DateOrDash(first)},
+                {"Last mission", DateOrDash(last)}},
+               "Totals");
+    if (pilots.empty()) {
+        page << "<p class=\"note\">No pilot takes a seat in the log.</p>\n";
+        page.End(false);
+        return;
+    }
+
+    if (totals.missions > 0) {
+        page << "<section aria-label=\"Charts\">\n<h2>The server month by month</h2>\n";
+        page.MonthChart("Time flown per month, all pilots", months, dateUnknown);
+        page << "<h2>Aircraft most flown</h2>\n<div class=\"charts\">\n";
+        page.BarChart("Time flown per aircraft, all pilots",
+                      AircraftBars(serverAircraft, kServerAircraftBars), true);
+        page << "<div class=\"table-wrap\">\n<table id=\"aircraft\">\n<caption>The "
+             << Number(static_cast<long long>(std::min(kServerAircraftBars, serverAircraft.size())))
+             << " aircraft most flown of " << Number(static_cast<long long>(serverAircraft.size()))
+             << "</caption>\n<thead><tr><th scope=\"col\">Aircraft</th>"
+             << "<th scope=\"col\" class=\"num\">Pilots</th>"
+             << "<th scope=\"col\" class=\"num\">Missions</th>"
+             << "<th scope=\"col\" class=\"num\">Time flown</th></tr></thead>\n<tbody>\n";
+        for (std::size_t i = 0; i < serverAircraft.size() && i < kServerAircraftBars; ++i) {
+            const auto& [name, flown] = serverAircraft[i];
+            page << "<tr><th scope=\"row\">";
+            page.Text(name);
+            page << "</th><td class=\"num\">" << Number(aircraftPilots[name])
+                 << "</td><td class=\"num\">" << Number(flown.missions) << "</td><td class=\"num\">"
+                 << FlightTime(flown.seconds) << "</td></tr>\n";
+        }
+        page << "</tbody>\n</table>\n</div>\n</div>\n";
+        page << "</section>\n";
+    }
+
+    page << "<section>\n<h2>Pilots</h2>\n<div class=\"table-wrap\">\n"
+         << "<table id=\"pilots\" class=\"sortable\">\n<caption>Most time flown first; a "
+            "pilot&#39;s name leads to the pilot&#39;s own section";
+    page << "</caption>\n<thead><tr><th scope=\"col\">Pilot</th>"
+         << "<th scope=\"col\" class=\"num\">Missions</th>"
+         << "<th scope=\"col\" class=\"num\" aria-sort=\"descending\">Time flown</th>"
+         << "<th scope=\"col\">Aircraft most flown</th><th scope=\"col\">First mission</th>"
+         << "<th scope=\"col\">Last mission</th></tr></thead>\n<tbody>\n";
+    // The pilots who took a seat but flew no mission of the kinds asked for are named below
+    // the table, not given a row of zeros each.
+    std::vector<std::size_t> idle;
+    for (const std::size_t i : order) {
+        const PilotLogbook& pilot = pilots[i];
+        if (pilot.Totals().missions == 0) {
+            idle.push_back(i);
+            continue;
+        }
+        const std::vector<AircraftRow> sorted = AircraftOf(pilot);
+        page << "<tr><th scope=\"row\"><a href=\"#pilot-" << Number(static_cast<long long>(i))
+             << "\">";
+        page.Text(pilot.name);
+        page << "</a></th><td class=\"num\" data-v=\"" << Number(pilot.Totals().missions) << "\">"
+             << Number(pilot.Totals().missions) << "</td><td class=\"num\" data-v=\""
+             << Number(pilot.Totals().seconds) << "\">" << FlightTime(pilot.Totals().seconds)
+             << "</td><td>";
+        page.Text(sorted.empty() ? std::string() : sorted.front().first);
+        page << "</td><td class=\"nowrap\" data-v=\"" << Number(StampOrder(pilot.summary.firstDate))
+             << "\">";
+        page.Text(StampText(ToUtf8(pilot.summary.firstDate)));
+        page << "</td><td class=\"nowrap\" data-v=\"" << Number(StampOrder(pilot.summary.lastDate))
+             << "\">";
+        page.Text(StampText(ToUtf8(pilot.summary.lastDate)));
+        page << "</td></tr>\n";
+    }
+    page << "</tbody>\n</table>\n</div>\n";
+    if (!idle.empty()) {
+        page << "<p class=\"note\" id=\"idle\">"
+             << Plural(static_cast<long long>(idle.size()), "pilot", "pilots")
+             << " took a seat but flew no mission of the kinds asked for: ";
+        // In the order of the pilot list, as given.
+        std::sort(idle.begin(), idle.end());
+        for (std::size_t k = 0; k < idle.size(); ++k) {
+            if (k > 0) page << ", ";
+            page.Text(pilots[idle[k]].name);
+        }
+        page << ".</p>\n";
+    }
+    page << "</section>\n";
+
+    page << "<section>\n<h2>Each pilot</h2>\n";
+    for (const std::size_t i : order) {
+        const PilotLogbook& pilot = pilots[i];
+        if (pilot.Totals().missions == 0) continue;
+        page << "<section class=\"pilot\" id=\"pilot-" << Number(static_cast<long long>(i))
+             << "\">\n<h3>";
+        page.Text(pilot.name);
+        page << "</h3>\n";
+        page.Stats(PilotStats(pilot), "Totals");
+        page << "<div class=\"charts\">\n";
+        page.BarChart("Time flown per aircraft",
+                      AircraftBars(AircraftOf(pilot), kPilotAircraftBars), true);
+        page.BarChart("Outcomes", OutcomeBars(pilot), false);
+        page << "</div>\n";
+        page << "</section>\n";
+    }
+    page << "</section>\n";
+    page.End(true);
+}
+
+}  // namespace sortiebook

@@ -1,0 +1,119 @@
+// The logbook as one HTML page to look at: a pilot's totals, charts and missions, or a
+// server's pilots, months and aircraft with a section per pilot. The page is self-contained
+// (inline style, charts drawn as inline SVG, no resource from anywhere else), so it opens
+// offline and from a mail attachment.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "report/HistoryScan.h"
+#include "report/PilotSummary.h"
+#include "text/WideText.h"
+
+namespace sortiebook {
+
+// Missions and the time flown in them.
+struct FlightTotals {
+    long long missions = 0;
+    long long seconds = 0;
+
+    bool operator==(const FlightTotals&) const = default;
+};
+
+// One line of the pilot's report, in UTF-8.
+struct LogbookMission {
+    std::string date;
+    std::string mission;
+    std::string start;
+    std::string end;
+    std::string elapsed;  // empty for a line without both clocks
+    std::string aircraft;
+    std::string status;
+    bool hasStatus = false;
+};
+
+// Missions with one outcome group. `key` is a hash of the group, so that a mission's group is
+// found without reading the text of every other.
+struct OutcomeCount {
+    WideText group;
+    long long missions = 0;
+    std::uint64_t key = 0;
+};
+
+// A pilot's history summed up as the missions arrive: the summary, and the months and the
+// outcomes. It grows with the pilot's aircraft, months and kinds of outcome, not with the log;
+// the missions themselves are kept only when asked for (a one-pilot page lists them, a server
+// page does not).
+struct PilotLogbook {
+    PilotLogbook(std::string pilotName, bool keepTheMissions)
+        : name(std::move(pilotName)), keepMissions(keepTheMissions) {}
+
+    std::string name;  // UTF-8
+    bool keepMissions = false;
+
+    // Missions, time flown, first and last date and the aircraft, as the summary gives them.
+    PilotSummary summary;
+    // Mission counts by OutcomeGroup, in order of first appearance; groups past the first
+    // kMaxOutcomeGroups are counted under "other".
+    std::vector<OutcomeCount> outcomes;
+    std::vector<LogbookMission> missions;
+
+    static constexpr std::size_t kMaxOutcomeGroups = 32;
+
+    void Add(const MissionRecord& mission);
+    FlightTotals Totals() const { return {summary.missions, summary.seconds}; }
+    // The months flown, keyed by year * 12 + month - 1.
+    std::map<int, FlightTotals> Months() const;
+    // The missions whose date stamp cannot be read.
+    FlightTotals DateUnknown() const;
+
+  private:
+    static constexpr int kNoMonth = -2;
+    static constexpr int kUnknownMonth = -1;
+    void CloseMonth();
+
+    // The month of the latest mission is summed apart and added to the others when another
+    // month comes: a pilot's next mission is mostly in the same month, and a server's
+    // thousands of logbooks then take no lookup in memory far away for each mission.
+    int openMonth_ = kNoMonth;
+    FlightTotals open_;
+    // Sorted by month; a log in time order only appends.
+    std::vector<std::pair<int, FlightTotals>> months_;
+    FlightTotals dateUnknown_;
+};
+
+// The group an outcome is counted in: its first words, those after a "by" (the other side,
+// different every time) left out: "shot down by …", "was killed", "Landed at Airfield".
+// A mission without an outcome is counted as "no outcome".
+WideText OutcomeGroup(WideView status);
+
+// What the page was made from, shown under its heading (UTF-8, escaped by the page).
+struct PageSource {
+    std::string logs;       // the log's file names
+    std::string selection;  // the kinds of mission and the modes
+};
+
+// Receives the page in pieces as it is written.
+using PageOutput = std::function<void(std::string_view)>;
+
+// The one pilot's page: totals, charts of aircraft, months and outcomes, and the whole report
+// as a table (the pilot's missions must have been kept).
+void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const PageOutput& out);
+// The server's page: the pilots table (most time flown first), the server's months and
+// aircraft, and a section per pilot in the table's order.
+void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& source,
+                     const PageOutput& out);
+
+// Text for HTML and SVG content and attribute values: & < > " ' as references, control
+// characters other than tab and line ends as U+FFFD.
+std::string EscapeHtml(std::string_view utf8);
+
+}  // namespace sortiebook
