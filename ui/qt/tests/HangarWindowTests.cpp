@@ -13,12 +13,14 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <deque>
 #include <fstream>
@@ -365,6 +367,16 @@ class TestFileSystem final : public FileSystem {
         TestFileSystem& files_;
     };
     int opens_ = 0;
+};
+
+// Counts the paint events its object receives.
+class PaintCounter final : public QObject {
+  public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
 };
 
 // The pilot who takes the most seats in the log's first 64 MiB, as bench/run.sh picks one.
@@ -1039,6 +1051,57 @@ class HangarWindowTest : public QObject {
         qInfo("%d report lines: rebuild %lld ms, first paint %lld ms", missions, rebuild, paint);
         QCOMPARE(session.List()->model()->rowCount(), missions);
     }
+    // A rebuild that runs long enough (shortened here) shows the share of the log read in the
+    // real title, with the wait cursor, while the window keeps painting; the title then comes
+    // back as it was.
+    void longRebuildShowsProgressInTheTitle() {
+        std::string log;
+        std::size_t repeats = 0;
+        for (; log.size() < (std::size_t{2} << 20); ++repeats) log += kLog;
+        const QString path = Path("long.lst");
+        WriteBytes(path, log);
+        User user;
+        Session session(path);
+        QVERIFY(session.Start());
+        session.Choose("Alpha");
+        session.Click(IDC_OPT_COOP);
+        const QString title = session.window.windowTitle();
+        QCOMPARE(title, QString("Sortiebook 1.3"));
+        session.dialog.m_progressPacing = {std::chrono::milliseconds(0),
+                                           std::chrono::milliseconds(0), 1};
+        QStringList titles;
+        QList<bool> waitCursor;
+        PaintCounter counter;
+        int paintsBefore = -1;
+        connect(&session.window, &QWidget::windowTitleChanged, [&](const QString& shown) {
+            titles << shown;
+            const QCursor* cursor = QApplication::overrideCursor();
+            waitCursor << (cursor && cursor->shape() == Qt::WaitCursor);
+            if (paintsBefore < 0) paintsBefore = counter.paints;
+            session.window.update();
+        });
+        session.window.installEventFilter(&counter);
+        session.Click(IDC_OPT_DOGFIGHT);
+        session.window.removeEventFilter(&counter);
+
+        QCOMPARE(session.Lines().size(), qsizetype(2 * repeats));
+        QCOMPARE(session.window.windowTitle(), title);
+        QVERIFY(titles.size() >= 4);
+        QCOMPARE(titles.last(), title);
+        const QRegularExpression progress("^Sortiebook 1\\.3 - (\\d+) %$");
+        int previous = 0;
+        for (qsizetype i = 0; i + 1 < titles.size(); ++i) {
+            const QRegularExpressionMatch match = progress.match(titles[i]);
+            QVERIFY2(match.hasMatch(), qPrintable(titles[i]));
+            QVERIFY(match.captured(1).toInt() > previous);
+            previous = match.captured(1).toInt();
+            QVERIFY(waitCursor[i]);
+        }
+        QCOMPARE(previous, 100);
+        QVERIFY2(counter.paints > paintsBefore, "the window painted while the log was read");
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
     // With SORTIEBOOK_BENCH_LOG naming a log: times rebuilds of its busiest pilot's report
     // (both kinds, every column) through the real window, and the command line's report of
     // the same log (SORTIEBOOK_BENCH_CLI, else the build's sortiebook-cli), and prints the
