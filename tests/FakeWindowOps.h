@@ -26,6 +26,7 @@ class FakeWindowOps : public WindowOps {
     std::vector<WideText> reportLines;
     bool useTabsChecked = false;
     WideText title;
+    std::vector<WideText> titles;  // every title set, in order
     IconHandle bigIcon = nullptr;
     IconHandle smallIcon = nullptr;
     std::vector<Message> messages;
@@ -55,7 +56,10 @@ class FakeWindowOps : public WindowOps {
     IconHandle LoadAppIcon() override { return &kIcon; }
     void SetBigIcon(IconHandle icon) override { bigIcon = icon; }
     void SetSmallIcon(IconHandle icon) override { smallIcon = icon; }
-    void SetTitle(WideView text) override { title = text; }
+    void SetTitle(WideView text) override {
+        title = text;
+        titles.emplace_back(text);
+    }
     WideText CommandLine() override { return commandLine; }
     void CloseDialog(int result) override { closedWith = result; }
 
@@ -142,6 +146,13 @@ class FakeWindowOps : public WindowOps {
         ++busyCount;
     }
     void EndBusy() override { --busyDepth; }
+    // Each time the window is let paint during long work; what the user does meanwhile.
+    int paints = 0;
+    std::function<void()> onPaintDuringWork;
+    void LetPaint() override {
+        ++paints;
+        if (onPaintDuringWork) onPaintDuringWork();
+    }
 
     bool IsMinimised() override { return minimised; }
     IconPaintMetrics MinimisedPaintMetrics() override { return paintMetrics; }

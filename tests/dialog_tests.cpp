@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 
 #include "DialogFixture.h"
 #include "ui/CommandLine.h"
@@ -539,6 +540,113 @@ TEST_F(DialogModes, SaveExportsWithTheModesThatAreOn) {
     EXPECT_EQ(ReadBytes(file), expected);
     EXPECT_EQ(Lines(), (std::vector<std::string>{kOther, kFirstWhole, kSecondWhole}));
     EXPECT_TRUE(ops.messages.empty());
+}
+
+// A log of 2 MiB and more, read in several buffers: Cendic's two missions over and over.
+class DialogProgress : public Dialog {
+  protected:
+    void StartWithBigLog() {
+        std::string log;
+        while (log.size() < (std::size_t{2} << 20)) log += kLog;
+        repeats = log.size() / std::string_view(kLog).size();
+        StartWithLog(log);
+        Choose("Cendic");
+        Click(IDC_OPT_COOP);
+        ops.titles.clear();
+        ops.paints = 0;
+    }
+    // Progress at every refill of the reader.
+    void ShowProgressAtOnce() {
+        dialog.m_progressPacing = {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 1};
+    }
+    // The percentages the titles showed, each title checked against `base`.
+    std::vector<int> Percentages(const WideText& base) const {
+        std::vector<int> shown;
+        for (const WideText& title : ops.titles) {
+            if (title == base) continue;
+            const std::string text = ToUtf8(title);
+            const std::string prefix = ToUtf8(base) + " - ";
+            EXPECT_EQ(text.substr(0, prefix.size()), prefix);
+            EXPECT_EQ(text.substr(text.size() - 2), " %");
+            shown.push_back(std::stoi(text.substr(prefix.size())));
+        }
+        return shown;
+    }
+    std::size_t repeats = 0;
+};
+
+TEST_F(DialogProgress, ALongRebuildShowsTheShareReadRisingTo100AndGivesTheTitleBack) {
+    StartWithBigLog();
+    ASSERT_EQ(Lines().size(), repeats) << "the coop mission of each repeat";
+    ShowProgressAtOnce();
+    Click(IDC_OPT_DOGFIGHT);
+    EXPECT_EQ(Lines().size(), 2 * repeats);
+    const std::vector<int> shown = Percentages(kAppTitle);
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_EQ(std::set<int>(shown.begin(), shown.end()).size(), shown.size()) << "each once";
+    EXPECT_GT(shown.front(), 0);
+    EXPECT_LT(shown.front(), 50);
+    EXPECT_EQ(shown.back(), 100);
+    EXPECT_EQ(ops.titles.back(), kAppTitle);
+    EXPECT_EQ(ops.title, kAppTitle);
+    EXPECT_GE(ops.paints, 4);
+    EXPECT_EQ(ops.busyDepth, 0);
+}
+
+TEST_F(DialogProgress, AQuickRebuildLeavesTheTitleAlone) {
+    StartWithBigLog();
+    Click(IDC_OPT_DOGFIGHT);  // the usual pacing: a 2 MiB log is read before it shows anything
+    EXPECT_EQ(Lines().size(), 2 * repeats);
+    EXPECT_TRUE(ops.titles.empty());
+    EXPECT_EQ(ops.paints, 0);
+}
+
+TEST_F(DialogProgress, TheTitleComesBackExactlyWhenTheRebuildThrows) {
+    StartWithBigLog();
+    std::string log;
+    while (log.size() < (std::size_t{2} << 20)) log += kLog;
+    const auto other = dir.Write("other server.lst", log);
+    ops.chooserAnswers.push_back(WidePath(other));
+    Click(IDC_READ_FROM);
+    const WideText readFromTitle = ops.title;
+    ASSERT_EQ(readFromTitle, kReadFromTitlePrefix + WidePath(other));
+    Choose("Cendic");
+    ops.titles.clear();
+    ShowProgressAtOnce();
+    ops.onPaintDuringWork = [&] {
+        if (ops.paints == 3) throw std::runtime_error("no memory for the list");
+    };
+    EXPECT_THROW(Click(IDC_OPT_DOGFIGHT), std::runtime_error);
+    ASSERT_GE(ops.titles.size(), 2u);
+    EXPECT_NE(ops.titles.front(), readFromTitle) << "progress was shown";
+    EXPECT_EQ(ops.title, readFromTitle);
+    EXPECT_EQ(ops.busyDepth, 0);
+    // The next rebuild runs as ever: the dogfight missions alone now.
+    ops.onPaintDuringWork = nullptr;
+    Click(IDC_OPT_COOP);
+    EXPECT_EQ(ops.title, readFromTitle);
+    EXPECT_EQ(Lines().size(), repeats);
+}
+
+TEST_F(DialogProgress, NothingTheUserDoesWhileTheWindowPaintsStartsAnotherOperation) {
+    StartWithBigLog();
+    ShowProgressAtOnce();
+    ops.onPaintDuringWork = [&] {
+        if (ops.paints != 1) return;
+        EXPECT_TRUE(dialog.OnCommand(IDC_OPT_DATE, BN_CLICKED));
+        dialog.OnReportMenu();
+        EXPECT_TRUE(dialog.OnCommand(IDCANCEL, BN_CLICKED));
+    };
+    Click(IDC_OPT_DOGFIGHT);
+    EXPECT_GE(ops.paints, 1);
+    EXPECT_FALSE(dialog.m_optDate);
+    EXPECT_TRUE(ops.reportMenus.empty());
+    EXPECT_FALSE(ops.closedWith);
+    EXPECT_EQ(Lines().size(), 2 * repeats);
+    // Once the rebuild has ended, a click acts again.
+    Click(IDC_OPT_DATE);
+    EXPECT_TRUE(dialog.m_optDate);
 }
 
 TEST_F(Dialog, SaveWithEmptyPilotListWritesAnEmptyFile) {

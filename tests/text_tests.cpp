@@ -128,6 +128,32 @@ TEST(LogReader, ReadErrorEndsTheLogLikeItsEnd) {
     EXPECT_TRUE(reader.ReadFailed());
 }
 
+TEST(LogReader, ReportsTheBytesConsumedAsItRefills) {
+    // 200 KiB of lines, the last without a needle, then a 0x1A and bytes it hides.
+    std::string bytes;
+    while (bytes.size() < 200 * 1024) bytes += "12:00:00 Mission END\r\nfiller line\n";
+    const std::size_t logged = bytes.size();
+    bytes += "\x1A never read\n";
+    const std::string_view needles[] = {"END"};
+    MemoryFile file(bytes, 1000);
+    LogReader reader(file, 4096);
+    std::vector<std::uint64_t> seen;
+    reader.ReportProgress(16 * 1024, [&](std::uint64_t consumed) { seen.push_back(consumed); });
+    std::string_view piece;
+    std::uint64_t previousEnd = 0;
+    while (reader.NextPieceWith(needles, piece)) {
+        EXPECT_GT(reader.Consumed(), previousEnd);
+        previousEnd = reader.Consumed();
+    }
+    EXPECT_EQ(reader.Consumed(), logged);
+    ASSERT_GE(seen.size(), 10u);
+    EXPECT_LE(seen.size(), logged / (16 * 1024) + 1);
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_GE(seen[i] - seen[i - 1], 16u * 1024) << i;
+    }
+    EXPECT_LE(seen.back(), logged);
+}
+
 TEST(CodePage, DecodesAndEncodesBackTheSameBytes) {
     for (const int number : {1250, 1251, 1252}) {
         const CodePage& page = *BuiltInCodePage(number);

@@ -143,6 +143,10 @@ LogReader::LogReader(InputFile& file, std::size_t bufferSize)
     : file_(file), buffer_(std::max(bufferSize, 4 * kLookahead)) {}
 
 void LogReader::Fill() {
+    if (progress_ && Consumed() >= nextProgress_) {
+        nextProgress_ = Consumed() + progressStep_;
+        progress_(Consumed());
+    }
     for (Hit& hit : hits_) hit.valid = false;
     if (begin_ != 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
@@ -159,10 +163,12 @@ void LogReader::Fill() {
         char* fresh = buffer_.data() + end_;
         if (const void* eof = std::memchr(fresh, kEndOfFile, static_cast<std::size_t>(n))) {
             end_ += Offset(eof, fresh);
+            taken_ += Offset(eof, fresh);
             ended_ = true;
             break;
         }
         end_ += static_cast<std::size_t>(n);
+        taken_ += static_cast<std::uint64_t>(n);
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +40,16 @@ class LogReader {
 
     // Whether the log ended by a read error rather than at its end.
     bool ReadFailed() const { return readFailed_; }
+
+    // The bytes of the file given or passed over so far.
+    std::uint64_t Consumed() const { return taken_ - (end_ - begin_); }
+    // Calls `report` with Consumed() when the reader refills its buffer, at most once per
+    // `step` bytes; a refill is rare enough that this costs nothing measurable.
+    void ReportProgress(std::uint64_t step, std::function<void(std::uint64_t)> report) {
+        progressStep_ = step;
+        nextProgress_ = step;
+        progress_ = std::move(report);
+    }
 
     // Passes over every piece that holds none of `needles` and gives the next one that holds
     // one (an empty needle is held by every piece), exactly as ReadLogLine would have given
@@ -78,6 +90,11 @@ class LogReader {
     bool ended_ = false;     // the end of the file, a read error or a 0x1A has been met
     bool trackPrevious_ = true;
     bool readFailed_ = false;
+    std::uint64_t taken_ = 0;  // bytes placed in the buffer so far
+
+    std::function<void(std::uint64_t)> progress_;
+    std::uint64_t progressStep_ = 0;
+    std::uint64_t nextProgress_ = 0;
 
     Prefix previous_{};
     std::size_t previousLength_ = 0;

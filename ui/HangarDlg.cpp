@@ -1,5 +1,10 @@
 #include "ui/HangarDlg.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "log/Roster.h"
 #include "report/HistoryScan.h"
 #include "text/LogReader.h"
@@ -28,12 +33,63 @@ class CHangarDlg::LineSink final : public MissionSink {
   public:
     explicit LineSink(CHangarDlg& dialog) : dialog_(dialog), columns_(dialog.Columns()) {}
     void OnMission(const MissionRecord& mission) override {
-        dialog_.WriteReportLine(ComposeReportLine(mission, columns_, dialog_.m_separator));
+        // One line's storage serves every line.
+        ComposeReportLine(mission, columns_, dialog_.m_separator, line_);
+        dialog_.WriteReportLine(line_);
     }
 
   private:
     CHangarDlg& dialog_;
     ColumnOptions columns_;
+    WideText line_;
+};
+
+// While a rebuild runs: lets the window paint now and then and, once the rebuild has run a
+// while, shows the share of the log read in the title, which comes back however it ends.
+class CHangarDlg::Progress {
+  public:
+    using Clock = std::chrono::steady_clock;
+
+    Progress(CHangarDlg& dialog, std::optional<std::uint64_t> size)
+        : dialog_(dialog), size_(size), start_(Clock::now()), lastPaint_(start_) {
+        dialog_.rebuilding_ = true;
+    }
+    ~Progress() {
+        dialog_.rebuilding_ = false;
+        if (percent_ >= 0) dialog_.ops_.SetTitle(dialog_.title_);
+    }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void At(std::uint64_t consumed) {
+        const ProgressPacing& pacing = dialog_.m_progressPacing;
+        const Clock::time_point now = Clock::now();
+        if (now - lastPaint_ < pacing.every) return;
+        lastPaint_ = now;
+        if (size_ && *size_ != 0 && now - start_ >= pacing.showAfter) {
+            Show(static_cast<int>(std::min<std::uint64_t>(consumed * 100 / *size_, 100)));
+        }
+        dialog_.ops_.LetPaint();
+    }
+    // The log has been read to its end.
+    void Done() {
+        if (percent_ >= 0) Show(100);
+    }
+
+  private:
+    void Show(int percent) {
+        if (percent == percent_) return;
+        percent_ = percent;
+        WideText title = dialog_.title_ + u" - ";
+        for (const char digit : std::to_string(percent)) title += static_cast<char16_t>(digit);
+        dialog_.ops_.SetTitle(title + u" %");
+    }
+
+    CHangarDlg& dialog_;
+    std::optional<std::uint64_t> size_;
+    Clock::time_point start_;
+    Clock::time_point lastPaint_;
+    int percent_ = -1;  // the percentage in the title; -1 while none is shown
 };
 
 CHangarDlg::CHangarDlg(WindowOps& ops, const CodePage& codePage, FileSystem& files)
@@ -55,7 +111,7 @@ bool CHangarDlg::PrepareDialog() {
     BindControls(Exchange::Bind);
     ops_.SetBigIcon(m_icon);
     ops_.SetSmallIcon(m_icon);
-    ops_.SetTitle(kAppTitle);
+    ShowTitle(kAppTitle);
     m_useTabsCheck.SetCheck(true);
     m_writingToFile = false;
     m_separator = kBlankSeparator;
@@ -75,7 +131,14 @@ void CHangarDlg::PaintWindow() {
                             CentredIconOffset(m.clientHeight, m.iconHeight));
 }
 
+void CHangarDlg::ShowTitle(WideText title) {
+    title_ = std::move(title);
+    ops_.SetTitle(title_);
+}
+
 bool CHangarDlg::OnCommand(int controlId, int notificationCode) {
+    // What arrives while a rebuild paints the window starts nothing.
+    if (rebuilding_) return true;
     for (const CommandRoute& route : CommandRoutes()) {
         if (route.controlId == controlId && route.notificationCode == notificationCode) {
             (this->*route.operation)();
@@ -128,9 +191,15 @@ void CHangarDlg::RebuildReport() {
     const std::optional<std::string> pilotBytes = EncodeNarrow(*pilot, codePage_);
     if (!pilotBytes) return;
     BusyScope busy(ops_);
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(*NativePath(m_logPath), error);
+    Progress progress(*this, error ? std::nullopt : std::optional<std::uint64_t>(size));
     LogReader reader(*file);
+    reader.ReportProgress(m_progressPacing.step,
+                          [&progress](std::uint64_t consumed) { progress.At(consumed); });
     LineSink sink(*this);
     ScanPilotHistory(reader, *pilotBytes, {m_optCoop, m_optDogfight}, codePage_, sink, Modes());
+    progress.Done();
 }
 
 std::vector<MenuItem> CHangarDlg::ModeMenuItems() const {
@@ -139,6 +208,7 @@ std::vector<MenuItem> CHangarDlg::ModeMenuItems() const {
 }
 
 void CHangarDlg::OnReportMenu() {
+    if (rebuilding_) return;
     if (const std::optional<int> chosen = ops_.ShowReportMenu(ModeMenuItems())) {
         OnMenuCommand(*chosen);
     }
@@ -171,7 +241,7 @@ void CHangarDlg::OnReadFrom() {
     const std::optional<WideText> chosen = ops_.ChooseFile(params);
     if (!chosen) return;
     m_logPath = UpToZero(*chosen);
-    ops_.SetTitle(kReadFromTitlePrefix + m_logPath);
+    ShowTitle(kReadFromTitlePrefix + m_logPath);
     LoadPilotRoster();
 }
 

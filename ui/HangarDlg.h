@@ -3,6 +3,8 @@
 // notifications. It talks to its window only through WindowOps.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,6 +23,16 @@ inline constexpr char16_t kReadFromTitlePrefix[] = u"Sortiebook ver 1.3 - ";
 inline constexpr char16_t kBlankSeparator[] = u"    ";
 inline constexpr char16_t kMissionsAnyFolderItem[] = u"Missions in every folder";
 inline constexpr char16_t kEverySortieItem[] = u"Every sortie";
+
+// How a long rebuild shows that it works; tests shorten the times.
+struct ProgressPacing {
+    // The share of the log read appears in the title once a rebuild has run this long.
+    std::chrono::milliseconds showAfter{500};
+    // The window paints at most this often while a rebuild runs.
+    std::chrono::milliseconds every{100};
+    // Bytes read between two looks at the clock.
+    std::uint64_t step = std::uint64_t{4} << 20;
+};
 
 class CHangarDlg {
   public:
@@ -97,9 +109,14 @@ class CHangarDlg {
     // The scan's modes, from the report list's menu; both off is the plain reading of a log.
     bool m_missionsAnyFolder = false;
     bool m_everySortie = false;
+    ProgressPacing m_progressPacing;
 
   private:
     class LineSink;
+    class Progress;
+
+    // Sets the window's title and remembers it, to give it back after a rebuild's progress.
+    void ShowTitle(WideText title);
 
     void Flip(bool& option) {
         option = !option;
@@ -116,6 +133,9 @@ class CHangarDlg {
     const CodePage& codePage_;
     FileSystem& files_;
     std::optional<TextWriter> outWriter_;
+    WideText title_;
+    // A rebuild runs: the window paints meanwhile, but nothing else starts.
+    bool rebuilding_ = false;
 };
 
 }  // namespace sortiebook

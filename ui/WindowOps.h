@@ -101,6 +101,9 @@ class WindowOps {
     // Long work (reading a log) begins and ends: a wait cursor, the lists' redraw held.
     virtual void BeginBusy() {}
     virtual void EndBusy() {}
+    // During long work: lets the window paint itself and its timers run, taking no user
+    // input, so nothing else starts before the work ends.
+    virtual void LetPaint() {}
 
     // Minimised picture.
     virtual bool IsMinimised() = 0;

@@ -11,15 +11,21 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <system_error>
@@ -362,6 +368,41 @@ class TestFileSystem final : public FileSystem {
     };
     int opens_ = 0;
 };
+
+// Counts the paint events its object receives.
+class PaintCounter final : public QObject {
+  public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// The pilot who takes the most seats in the log's first 64 MiB, as bench/run.sh picks one.
+QString BusiestPilot(const QString& logPath) {
+    std::ifstream in(logPath.toStdString(), std::ios::binary);
+    std::string head(std::size_t{64} << 20, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    std::map<std::string, int> seats;
+    const std::string key = "seat occupied by ";
+    for (std::size_t at = head.find(key); at != std::string::npos; at = head.find(key, at + 1)) {
+        const std::size_t name = at + key.size();
+        const std::size_t end = head.find(" at ", name);
+        const std::size_t lineEnd = head.find('\n', name);
+        if (end != std::string::npos && end < lineEnd) ++seats[head.substr(name, end - name)];
+    }
+    const auto busiest = std::max_element(seats.begin(), seats.end(), [](auto& a, auto& b) {
+        return a.second < b.second || (a.second == b.second && a.first > b.first);
+    });
+    return busiest == seats.end() ? QString() : QString::fromLatin1(busiest->first);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
 
 }  // namespace
 
@@ -1009,6 +1050,125 @@ class HangarWindowTest : public QObject {
         const qint64 paint = timer.elapsed();
         qInfo("%d report lines: rebuild %lld ms, first paint %lld ms", missions, rebuild, paint);
         QCOMPARE(session.List()->model()->rowCount(), missions);
+    }
+    // A rebuild that runs long enough (shortened here) shows the share of the log read in the
+    // real title, with the wait cursor, while the window keeps painting; the title then comes
+    // back as it was.
+    void longRebuildShowsProgressInTheTitle() {
+        std::string log;
+        std::size_t repeats = 0;
+        for (; log.size() < (std::size_t{2} << 20); ++repeats) log += kLog;
+        const QString path = Path("long.lst");
+        WriteBytes(path, log);
+        User user;
+        Session session(path);
+        QVERIFY(session.Start());
+        session.Choose("Alpha");
+        session.Click(IDC_OPT_COOP);
+        const QString title = session.window.windowTitle();
+        QCOMPARE(title, QString("Sortiebook 1.3"));
+        session.dialog.m_progressPacing = {std::chrono::milliseconds(0),
+                                           std::chrono::milliseconds(0), 1};
+        QStringList titles;
+        QList<bool> waitCursor;
+        PaintCounter counter;
+        int paintsBefore = -1;
+        connect(&session.window, &QWidget::windowTitleChanged, [&](const QString& shown) {
+            titles << shown;
+            const QCursor* cursor = QApplication::overrideCursor();
+            waitCursor << (cursor && cursor->shape() == Qt::WaitCursor);
+            if (paintsBefore < 0) paintsBefore = counter.paints;
+            session.window.update();
+        });
+        session.window.installEventFilter(&counter);
+        session.Click(IDC_OPT_DOGFIGHT);
+        session.window.removeEventFilter(&counter);
+
+        QCOMPARE(session.Lines().size(), qsizetype(2 * repeats));
+        QCOMPARE(session.window.windowTitle(), title);
+        QVERIFY(titles.size() >= 4);
+        QCOMPARE(titles.last(), title);
+        const QRegularExpression progress("^Sortiebook 1\\.3 - (\\d+) %$");
+        int previous = 0;
+        for (qsizetype i = 0; i + 1 < titles.size(); ++i) {
+            const QRegularExpressionMatch match = progress.match(titles[i]);
+            QVERIFY2(match.hasMatch(), qPrintable(titles[i]));
+            QVERIFY(match.captured(1).toInt() > previous);
+            previous = match.captured(1).toInt();
+            QVERIFY(waitCursor[i]);
+        }
+        QCOMPARE(previous, 100);
+        QVERIFY2(counter.paints > paintsBefore, "the window painted while the log was read");
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // With SORTIEBOOK_BENCH_LOG naming a log: times rebuilds of its busiest pilot's report
+    // (both kinds, every column) through the real window, and the command line's report of
+    // the same log (SORTIEBOOK_BENCH_CLI, else the build's sortiebook-cli), and prints the
+    // ratio of their medians. SORTIEBOOK_BENCH_RUNS rebuilds (5). Measured, not asserted.
+    void benchmarkBigLog() {
+        const QString log = qEnvironmentVariable("SORTIEBOOK_BENCH_LOG");
+        if (log.isEmpty()) QSKIP("SORTIEBOOK_BENCH_LOG names no log to time");
+        const int runs = qEnvironmentVariableIntValue("SORTIEBOOK_BENCH_RUNS") > 0
+                             ? qEnvironmentVariableIntValue("SORTIEBOOK_BENCH_RUNS")
+                             : 5;
+        QString cli = qEnvironmentVariable("SORTIEBOOK_BENCH_CLI");
+        if (cli.isEmpty()) cli = QCoreApplication::applicationDirPath() + "/../../sortiebook-cli";
+        const QString pilot = BusiestPilot(log);
+        QVERIFY(!pilot.isEmpty());
+
+        User user;
+        Session session(log);
+        QVERIFY(session.Start());
+        CHangarDlg& dialog = session.dialog;
+        for (bool* on :
+             {&dialog.m_optCoop, &dialog.m_optDate, &dialog.m_optMission, &dialog.m_optTime,
+              &dialog.m_optElapsed, &dialog.m_optAircraft, &dialog.m_optStatus}) {
+            *on = true;
+        }
+        const int row = session.Combo()->findText(pilot, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        QVERIFY(row >= 0);
+        session.Combo()->setCurrentIndex(row);
+        session.Click(IDC_OPT_DOGFIGHT);
+        const int lines = session.List()->model()->rowCount();
+
+        // A rebuild as the user sees it: the click, then the events it leaves (the list's
+        // layout, its painting) until none is left.
+        auto settle = [] {
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            }
+        };
+        settle();
+        std::vector<double> wall, cpu, command;
+        for (int i = 0; i < runs; ++i) {
+            for (const int id : {IDC_USE_TABS, IDC_OPT_MISSION, IDC_OPT_MISSION}) {
+                QElapsedTimer timer;
+                timer.start();
+                const std::clock_t cpuStart = std::clock();
+                session.Click(id);  // reruns the report
+                session.List()->repaint();
+                settle();
+                cpu.push_back(double(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+                wall.push_back(double(timer.nsecsElapsed()) / 1e9);
+            }
+            QCOMPARE(session.List()->model()->rowCount(), lines);
+
+            QProcess process;
+            process.setStandardOutputFile(QProcess::nullDevice());
+            QElapsedTimer timer;
+            timer.start();
+            process.start(cli, {"report", log, "--pilot", pilot});
+            QVERIFY2(process.waitForFinished(-1), qPrintable(cli));
+            command.push_back(double(timer.nsecsElapsed()) / 1e9);
+            QCOMPARE(process.exitCode(), 0);
+        }
+        qInfo(
+            "%s: %d lines of %s; medians of %zu rebuilds: %.3f s (cpu %.3f s), of %d "
+            "sortiebook-cli reports: %.3f s; rebuild / command line %.2f",
+            qPrintable(log), lines, qPrintable(pilot), wall.size(), Median(wall), Median(cpu), runs,
+            Median(command), Median(wall) / Median(command));
     }
 };
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <new>
 #include <string>
 #include <system_error>
@@ -69,6 +70,7 @@ struct Paths {
     std::wstring log;
     std::wstring secondLog;
     std::wstring modesLog;
+    std::wstring bigLog;
     std::wstring report;
 };
 
@@ -109,7 +111,8 @@ class TestFiles final : public FileSystem {
 // The dialog running on a thread of this process until it is closed (by Cancel at the end).
 class DialogHere {
   public:
-    DialogHere(const std::wstring& program, FileSystem& files) : files_(files) {
+    DialogHere(const std::wstring& program, FileSystem& files, ProgressPacing pacing = {})
+        : files_(files), pacing_(pacing) {
         resources_ = LoadLibraryExW(program.c_str(), nullptr,
                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
         if (!Check(resources_ != nullptr, "load the program's resources")) return;
@@ -135,11 +138,13 @@ class DialogHere {
         auto& here = *static_cast<DialogHere*>(self);
         Win32WindowOps ops(here.resources_);
         CHangarDlg dialog(ops, DefaultCodePage(), here.files_);
+        dialog.m_progressPacing = here.pacing_;
         RunHangarDialog(here.resources_, dialog, ops);
         return 0;
     }
 
     FileSystem& files_;
+    ProgressPacing pacing_;
     HMODULE resources_ = nullptr;
     HANDLE thread_ = nullptr;
     HWND window_ = nullptr;
@@ -223,6 +228,65 @@ void RunBoxes(const Paths& paths) {
         Check(ListItems(list) == CoreReport(paths.log, L"Kestrel", options, u"    "),
               "after " + Utf8(f.text) + ", the next toggle gives the core's lines");
     }
+}
+
+// What the dialog window is told while a rebuild runs, on the dialog's thread.
+WNDPROC dialogProc = nullptr;
+std::vector<std::wstring> titlesSet;
+int paintsAfterTitle = 0;
+
+LRESULT CALLBACK WatchDialog(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SETTEXT) {
+        titlesSet.emplace_back(reinterpret_cast<const wchar_t*>(lParam));
+        InvalidateRect(window, nullptr, FALSE);
+    }
+    if (message == WM_PAINT && !titlesSet.empty()) ++paintsAfterTitle;
+    return CallWindowProcW(dialogProc, window, message, wParam, lParam);
+}
+
+// A rebuild long enough to show its progress (the times shortened): the title shows the share
+// of the log read rising to 100 while the window paints, and comes back exactly.
+void RunProgress(const Paths& paths) {
+    std::string log;
+    std::size_t repeats = 0;
+    for (; log.size() < (std::size_t{2} << 20); ++repeats) log += kLog;
+    Check(WriteFileBytes(paths.bigLog, log), "write a log of 2 MiB");
+    TestFiles files;
+    DialogHere here(paths.program, files,
+                    {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 1});
+    const HWND dialog = here.Window();
+    if (!dialog) return;
+    ClickLater(dialog, IDC_READ_FROM);
+    AnswerChooser(GetCurrentProcessId(), L"Read From", paths.bigLog);
+    ChoosePilot(dialog, 2);  // Kestrel
+    const std::wstring title = WindowText(dialog);
+    CheckText(title, L"Sortiebook ver 1.3 - " + paths.bigLog, "the title after Read From");
+
+    titlesSet.clear();
+    paintsAfterTitle = 0;
+    dialogProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchDialog)));
+    Click(dialog, IDC_OPT_DOGFIGHT);
+    SetWindowLongPtrW(dialog, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(dialogProc));
+
+    CheckEqual(ListItems(GetDlgItem(dialog, IDC_REPORT_LIST)).size(), repeats,
+               "Kestrel's dogfights in the big log");
+    CheckText(WindowText(dialog), title, "the title after the rebuild");
+    if (!Check(titlesSet.size() >= 4, "the title showed progress at least three times")) return;
+    CheckText(titlesSet.back(), title, "the last title set");
+    int previous = 0;
+    for (std::size_t i = 0; i + 1 < titlesSet.size(); ++i) {
+        const std::wstring& shown = titlesSet[i];
+        const std::wstring prefix = title + L" - ";
+        const bool framed =
+            shown.size() > prefix.size() + 2 && shown.starts_with(prefix) && shown.ends_with(L" %");
+        if (!Check(framed, "a progress title: " + Utf8(shown))) return;
+        const int percent = std::stoi(shown.substr(prefix.size()));
+        Check(percent > previous, "the share read rises: " + Utf8(shown));
+        previous = percent;
+    }
+    CheckEqual(previous, 100, "the last share shown");
+    Check(paintsAfterTitle > 0, "the dialog painted while the log was read");
 }
 
 // ---- The program itself ------------------------------------------------------------------
@@ -525,6 +589,7 @@ int wmain() {
     paths.log = paths.folder + L"\\hangar.lst";
     paths.secondLog = paths.folder + L"\\second.lst";
     paths.modesLog = paths.folder + L"\\modes.lst";
+    paths.bigLog = paths.folder + L"\\big.lst";
     paths.report = paths.folder + L"\\report.txt";
     DeleteFileW(paths.report.c_str());
     Check(WriteFileBytes(paths.log, kLog), "write the test log");
@@ -545,8 +610,10 @@ int wmain() {
     RunWithMissingLog(paths);
     RunMenus(paths);
     RunBoxes(paths);
+    RunProgress(paths);
 
-    for (const auto& path : {paths.log, paths.secondLog, paths.modesLog, paths.report})
+    for (const auto& path :
+         {paths.log, paths.secondLog, paths.modesLog, paths.bigLog, paths.report})
         DeleteFileW(path.c_str());
     RemoveDirectoryW(paths.folder.c_str());
 

@@ -416,6 +416,11 @@ void HangarWindow::EndBusy() {
     QApplication::restoreOverrideCursor();
 }
 
+void HangarWindow::LetPaint() {
+    // The clicks and keys wait in the queue until the work is done.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 bool HangarWindow::IsMinimised() { return isMinimized(); }
 
 IconPaintMetrics HangarWindow::MinimisedPaintMetrics() {

@@ -75,6 +75,7 @@ class HangarWindow final : public QDialog, public WindowOps {
 
     void BeginBusy() override;
     void EndBusy() override;
+    void LetPaint() override;
 
     bool IsMinimised() override;
     IconPaintMetrics MinimisedPaintMetrics() override;

@@ -1,9 +1,12 @@
 #include "ui/qt/ReportListModel.h"
 
+#include <algorithm>
+
 namespace sortiebook {
 
 int ReportListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : Count();
+    if (parent.isValid()) return 0;
+    return held_ ? std::min(heldRows_, Count()) : Count();
 }
 
 QVariant ReportListModel::data(const QModelIndex& index, int role) const {
@@ -86,6 +89,7 @@ QSize ReportLineDelegate::sizeHint(const QStyleOptionViewItem& option,
 
 void ReportListModel::Hold() {
     if (held_) return;
+    heldRows_ = Count();
     beginResetModel();
     held_ = true;
 }

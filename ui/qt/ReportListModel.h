@@ -22,7 +22,8 @@ class ReportListModel final : public QAbstractListModel {
     void Clear();
 
     // While held, the view hears nothing until Release tells it of everything at once: a
-    // report of many lines then costs the view one layout instead of one per line.
+    // report of many lines then costs the view one layout instead of one per line. Meanwhile
+    // it is shown the rows it had, so it can paint while the lines are added.
     void Hold();
     void Release();
 
@@ -35,6 +36,7 @@ class ReportListModel final : public QAbstractListModel {
     // Lines leave from the front when the list is emptied, so a deque.
     std::deque<QString> lines_;
     bool held_ = false;
+    int heldRows_ = 0;  // the rows the view knows of while held
     // Kept while lines are added; found again when asked after its line has gone.
     mutable int longestRow_ = -1;
     mutable bool longestKnown_ = true;

@@ -256,6 +256,16 @@ void Win32WindowOps::EndBusy() {
     SetCursor(cursorBeforeBusy_ ? cursorBeforeBusy_ : LoadCursorW(nullptr, IDC_ARROW));
 }
 
+void Win32WindowOps::LetPaint() {
+    // Paint and timer messages only: clicks and keys stay queued until the work is done. A
+    // window that leaves its area invalid is asked again at once, hence the bound.
+    MSG message;
+    for (int i = 0; i < 64 && PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++i)
+        DispatchMessageW(&message);
+    for (int i = 0; i < 64 && PeekMessageW(&message, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE); ++i)
+        DispatchMessageW(&message);
+}
+
 bool Win32WindowOps::IsMinimised() { return IsIconic(dialog_) != 0; }
 
 IconPaintMetrics Win32WindowOps::MinimisedPaintMetrics() {

@@ -64,6 +64,7 @@ class Win32WindowOps final : public WindowOps {
 
     void BeginBusy() override;
     void EndBusy() override;
+    void LetPaint() override;
 
     bool IsMinimised() override;
     IconPaintMetrics MinimisedPaintMetrics() override;

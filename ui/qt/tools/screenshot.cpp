@@ -1,6 +1,8 @@
 // sortiebook-qt-screenshot OUT.png LOG PILOT [menu]: shows the Linux dialog with LOG, chooses
 // PILOT, presses every toggle, and saves what the display shows of the window (run under
-// Xvfb). With "menu", "Every sortie" is checked and the report list's menu is open.
+// Xvfb). With "menu", "Every sortie" is checked and the report list's menu is open; with
+// "progress", the picture is taken while the last toggle's rebuild shows its progress (a log
+// that takes over half a second to read), and the title then shown is printed.
 #include <QApplication>
 #include <QComboBox>
 #include <QListView>
@@ -20,8 +22,10 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     const bool menu = arguments.size() == 5 && arguments[4] == QLatin1String("menu");
-    if (arguments.size() != 4 && !menu) {
-        std::fprintf(stderr, "usage: sortiebook-qt-screenshot OUT.png LOG PILOT [menu]\n");
+    const bool progress = arguments.size() == 5 && arguments[4] == QLatin1String("progress");
+    if (arguments.size() != 4 && !menu && !progress) {
+        std::fprintf(stderr,
+                     "usage: sortiebook-qt-screenshot OUT.png LOG PILOT [menu | progress]\n");
         return 2;
     }
     HangarWindow window(JoinCommandLine({"sortiebook", arguments[2]}));
@@ -43,14 +47,27 @@ int main(int argc, char** argv) {
     // The user's choice in the list, as the list reports it.
     combo->setCurrentIndex(row);
     emit combo->activated(row);
+    QPixmap shot;
     for (const int id : {IDC_OPT_DOGFIGHT, IDC_OPT_COOP, IDC_OPT_DATE, IDC_OPT_MISSION,
                          IDC_OPT_TIME, IDC_OPT_ELAPSED, IDC_OPT_AIRCRAFT, IDC_OPT_STATUS}) {
+        if (progress && id == IDC_OPT_STATUS) {
+            // Taken at the window's next chance to paint after the title first shows progress.
+            QObject::connect(&window, &QWidget::windowTitleChanged, [&](const QString& title) {
+                if (!shot.isNull() || !title.endsWith(QLatin1String(" %"))) return;
+                QTimer::singleShot(0, [&window, &shot, title] {
+                    if (!shot.isNull()) return;
+                    shot = window.screen()->grabWindow(window.winId());
+                    std::printf("%s\n", qPrintable(title));
+                });
+            });
+        }
         QTest::mouseClick(window.Control(id), Qt::LeftButton);
     }
     QTest::qWait(200);  // lets the display catch up before it is read
 
-    QPixmap shot;
-    if (!menu) {
+    if (progress) {
+        std::printf("%s\n", qPrintable(window.windowTitle()));
+    } else if (!menu) {
         shot = window.screen()->grabWindow(window.winId());
     } else {
         dialog.OnMenuCommand(IDM_EVERY_SORTIE);
