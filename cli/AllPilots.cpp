@@ -196,15 +196,12 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         }
     }
     bool written = true;
+    StdoutFile terminal;
+    BufferedWriter out(file ? static_cast<OutputFile&>(*file) : terminal);
     if (textFile) {
-        TextWriter writer(*file);
-        written = records.ForEach([&](std::string_view line) { writer.WriteLine(line); });
-        written = !writer.Failed() && file->Close() && written;
+        written = records.ForEach([&](std::string_view line) { out.WriteLine(line); });
+        written = out.Finish() && written;
     } else {
-        StdoutOutput terminal;
-        std::optional<FileOutput> fileBytes;
-        if (file) fileBytes.emplace(*file);
-        ByteOutput& out = fileBytes ? static_cast<ByteOutput&>(*fileBytes) : terminal;
         if (page) {
             WriteServerPage(logbooks->logbooks, PageSourceOf(options), PageTo(out));
         } else if (summary) {

@@ -10,7 +10,7 @@ namespace {
 
 class PilotPagePrinter final : public ReportPrinter {
   public:
-    PilotPagePrinter(ByteOutput& out, WideView pilot, PageSource source)
+    PilotPagePrinter(BufferedWriter& out, WideView pilot, PageSource source)
         : out_(out), logbook_(ToUtf8(pilot), true), source_(std::move(source)) {}
     void OnMission(const MissionRecord& mission) override { logbook_.Add(mission); }
     bool Finish() override {
@@ -19,7 +19,7 @@ class PilotPagePrinter final : public ReportPrinter {
     }
 
   private:
-    ByteOutput& out_;
+    BufferedWriter& out_;
     PilotLogbook logbook_;
     PageSource source_;
 };
@@ -42,11 +42,11 @@ PageSource PageSourceOf(const CliOptions& options) {
     return source;
 }
 
-PageOutput PageTo(ByteOutput& out) {
+PageOutput PageTo(BufferedWriter& out) {
     return [&out](std::string_view bytes) { out.Write(bytes); };
 }
 
-std::unique_ptr<ReportPrinter> MakePilotPagePrinter(ByteOutput& out, WideView pilot,
+std::unique_ptr<ReportPrinter> MakePilotPagePrinter(BufferedWriter& out, WideView pilot,
                                                     PageSource source) {
     return std::make_unique<PilotPagePrinter>(out, pilot, std::move(source));
 }

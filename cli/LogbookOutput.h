@@ -15,10 +15,10 @@ namespace sortiebook::cli {
 PageSource PageSourceOf(const CliOptions& options);
 
 // Sends the page's pieces to the output.
-PageOutput PageTo(ByteOutput& out);
+PageOutput PageTo(BufferedWriter& out);
 
 // One pilot's page, written at Finish; it holds the pilot's missions until then.
-std::unique_ptr<ReportPrinter> MakePilotPagePrinter(ByteOutput& out, WideView pilot,
+std::unique_ptr<ReportPrinter> MakePilotPagePrinter(BufferedWriter& out, WideView pilot,
                                                     PageSource source);
 
 }  // namespace sortiebook::cli

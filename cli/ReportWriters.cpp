@@ -11,11 +11,9 @@ namespace sortiebook::cli {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
-
 class TextPrinter final : public ReportPrinter {
   public:
-    TextPrinter(ByteOutput& out, ColumnOptions columns, WideView separator)
+    TextPrinter(BufferedWriter& out, ColumnOptions columns, WideView separator)
         : out_(out), columns_(columns), separator_(separator) {}
     void OnMission(const MissionRecord& mission) override {
         ComposeReportLine(mission, columns_, separator_, wide_);
@@ -27,7 +25,7 @@ class TextPrinter final : public ReportPrinter {
     bool Finish() override { return out_.Finish(); }
 
   private:
-    ByteOutput& out_;
+    BufferedWriter& out_;
     ColumnOptions columns_;
     WideText separator_;
     WideText wide_;
@@ -36,25 +34,17 @@ class TextPrinter final : public ReportPrinter {
 
 class TextFilePrinter final : public ReportPrinter {
   public:
-    TextFilePrinter(OutputFile& file, const CodePage& codePage, ColumnOptions columns,
+    TextFilePrinter(BufferedWriter& out, const CodePage& codePage, ColumnOptions columns,
                     WideView separator)
-        : file_(file),
-          writer_(file),
-          codePage_(codePage),
-          columns_(columns),
-          separator_(separator) {}
+        : out_(out), codePage_(codePage), columns_(columns), separator_(separator) {}
     void OnMission(const MissionRecord& mission) override {
-        writer_.WriteLine(
-            codePage_.EncodeOrEmpty(ComposeReportLine(mission, columns_, separator_)));
+        out_.WriteLine(EncodeNarrow(ComposeReportLine(mission, columns_, separator_), codePage_)
+                           .value_or(std::string()));
     }
-    bool Finish() override {
-        const bool written = !writer_.Failed();
-        return file_.Close() && written;
-    }
+    bool Finish() override { return out_.Finish(); }
 
   private:
-    OutputFile& file_;
-    TextWriter writer_;
+    BufferedWriter& out_;
     const CodePage& codePage_;
     ColumnOptions columns_;
     WideText separator_;
@@ -74,7 +64,7 @@ std::vector<Field> Fields(const MissionRecord& m) {
 
 class CsvPrinter final : public ReportPrinter {
   public:
-    explicit CsvPrinter(ByteOutput& out) : out_(out) {}
+    explicit CsvPrinter(BufferedWriter& out) : out_(out) {}
     void OnMission(const MissionRecord& mission) override {
         Begin();
         out_.Write(CsvRecord(mission) + "\r\n");
@@ -90,13 +80,13 @@ class CsvPrinter final : public ReportPrinter {
         begun_ = true;
         out_.Write(std::string(kCsvReportHeader) + "\r\n");
     }
-    ByteOutput& out_;
+    BufferedWriter& out_;
     bool begun_ = false;
 };
 
 class JsonPrinter final : public ReportPrinter {
   public:
-    explicit JsonPrinter(ByteOutput& out) : out_(out) {}
+    explicit JsonPrinter(BufferedWriter& out) : out_(out) {}
     void OnMission(const MissionRecord& mission) override {
         out_.Write((count_++ == 0 ? "[\n  {" : ",\n  {") + JsonFields(mission) + "}");
     }
@@ -106,48 +96,33 @@ class JsonPrinter final : public ReportPrinter {
     }
 
   private:
-    ByteOutput& out_;
+    BufferedWriter& out_;
     long long count_ = 0;
 };
 
 }  // namespace
 
-void StdoutOutput::Write(std::string_view bytes) {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size()) failed_ = true;
+bool StdoutFile::Write(std::string_view bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
 }
 
-bool StdoutOutput::Finish() { return std::fflush(stdout) == 0 && !std::ferror(stdout) && !failed_; }
+bool StdoutFile::Close() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
 
-void FileOutput::Write(std::string_view bytes) {
-    buffer_.append(bytes);
-    if (buffer_.size() >= kBufferSize) Flush();
-}
-
-void FileOutput::Flush() {
-    if (!failed_ && !buffer_.empty() && !file_.Write(buffer_)) failed_ = true;
-    buffer_.clear();
-}
-
-bool FileOutput::Finish() {
-    Flush();
-    return file_.Close() && !failed_;
-}
-
-std::unique_ptr<ReportPrinter> MakeTextPrinter(ByteOutput& out, ColumnOptions columns,
+std::unique_ptr<ReportPrinter> MakeTextPrinter(BufferedWriter& out, ColumnOptions columns,
                                                WideView separator) {
     return std::make_unique<TextPrinter>(out, columns, separator);
 }
 
-std::unique_ptr<ReportPrinter> MakeTextFilePrinter(OutputFile& file, const CodePage& codePage,
+std::unique_ptr<ReportPrinter> MakeTextFilePrinter(BufferedWriter& out, const CodePage& codePage,
                                                    ColumnOptions columns, WideView separator) {
-    return std::make_unique<TextFilePrinter>(file, codePage, columns, separator);
+    return std::make_unique<TextFilePrinter>(out, codePage, columns, separator);
 }
 
-std::unique_ptr<ReportPrinter> MakeCsvPrinter(ByteOutput& out) {
+std::unique_ptr<ReportPrinter> MakeCsvPrinter(BufferedWriter& out) {
     return std::make_unique<CsvPrinter>(out);
 }
 
-std::unique_ptr<ReportPrinter> MakeJsonPrinter(ByteOutput& out) {
+std::unique_ptr<ReportPrinter> MakeJsonPrinter(BufferedWriter& out) {
     return std::make_unique<JsonPrinter>(out);
 }
 

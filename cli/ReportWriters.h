@@ -16,36 +16,11 @@
 
 namespace sortiebook::cli {
 
-// Bytes on their way to standard output or a file. Remembers a failed write.
-class ByteOutput {
+// Standard output as an output file, so it is written as a report file is.
+class StdoutFile final : public OutputFile {
   public:
-    virtual ~ByteOutput() = default;
-    virtual void Write(std::string_view bytes) = 0;
-    // Writes what is buffered; false when anything written was lost.
-    virtual bool Finish() = 0;
-};
-
-class StdoutOutput final : public ByteOutput {
-  public:
-    void Write(std::string_view bytes) override;
-    bool Finish() override;
-
-  private:
-    bool failed_ = false;
-};
-
-// Buffers the bytes for an output file and closes it at the end.
-class FileOutput final : public ByteOutput {
-  public:
-    explicit FileOutput(OutputFile& file) : file_(file) {}
-    void Write(std::string_view bytes) override;
-    bool Finish() override;
-
-  private:
-    void Flush();
-    OutputFile& file_;
-    std::string buffer_;
-    bool failed_ = false;
+    bool Write(std::string_view bytes) override;
+    bool Close() override;
 };
 
 // A report in one of the formats. The first bytes are written with the first mission or at
@@ -57,16 +32,16 @@ class ReportPrinter : public MissionSink {
 };
 
 // The report lines as the dialog lists them, in UTF-8, one a line.
-std::unique_ptr<ReportPrinter> MakeTextPrinter(ByteOutput& out, ColumnOptions columns,
+std::unique_ptr<ReportPrinter> MakeTextPrinter(BufferedWriter& out, ColumnOptions columns,
                                                WideView separator);
 // The report lines as "Save to File" writes them: in the log's code page, CR LF line ends
 // (a line the page cannot hold is written empty). Closes the file at Finish.
-std::unique_ptr<ReportPrinter> MakeTextFilePrinter(OutputFile& file, const CodePage& codePage,
+std::unique_ptr<ReportPrinter> MakeTextFilePrinter(BufferedWriter& out, const CodePage& codePage,
                                                    ColumnOptions columns, WideView separator);
 // RFC 4180 records with a header; every field of every mission.
-std::unique_ptr<ReportPrinter> MakeCsvPrinter(ByteOutput& out);
+std::unique_ptr<ReportPrinter> MakeCsvPrinter(BufferedWriter& out);
 // An array of objects; "status" is null for a line without a Status column.
-std::unique_ptr<ReportPrinter> MakeJsonPrinter(ByteOutput& out);
+std::unique_ptr<ReportPrinter> MakeJsonPrinter(BufferedWriter& out);
 
 // The fields of a csv report's header, and of one mission's record (without its line end).
 extern const char kCsvReportHeader[];

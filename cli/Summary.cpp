@@ -21,7 +21,7 @@ std::string RightAligned(const std::string& ascii, std::size_t width) {
 
 class SummaryPrinter final : public ReportPrinter {
   public:
-    SummaryPrinter(ByteOutput& out, WideView pilot, Format format)
+    SummaryPrinter(BufferedWriter& out, WideView pilot, Format format)
         : out_(out), pilot_(pilot), format_(format) {}
     void OnMission(const MissionRecord& mission) override { summary_.Add(mission); }
     bool Finish() override {
@@ -43,7 +43,7 @@ class SummaryPrinter final : public ReportPrinter {
     }
 
   private:
-    ByteOutput& out_;
+    BufferedWriter& out_;
     WideText pilot_;
     Format format_;
     PilotSummary summary_;
@@ -51,7 +51,7 @@ class SummaryPrinter final : public ReportPrinter {
 
 }  // namespace
 
-void WritePilotSummary(ByteOutput& out, WideView pilot, const PilotSummary& summary) {
+void WritePilotSummary(BufferedWriter& out, WideView pilot, const PilotSummary& summary) {
     out.Write("Pilot:       " + ToUtf8(pilot) + "\n");
     out.Write("Missions:    " + std::to_string(summary.missions) + "\n");
     out.Write("Time flown:  " + ToUtf8(FormatDuration(summary.seconds)) + "\n");
@@ -78,7 +78,7 @@ void WritePilotSummary(ByteOutput& out, WideView pilot, const PilotSummary& summ
     }
 }
 
-void WriteSummaryTable(ByteOutput& out, std::span<const NamedSummary> pilots) {
+void WriteSummaryTable(BufferedWriter& out, std::span<const NamedSummary> pilots) {
     struct Row {
         WideView pilot, aircraft;
         std::string missions, time;
@@ -125,7 +125,7 @@ void WriteSummaryTable(ByteOutput& out, std::span<const NamedSummary> pilots) {
     }
 }
 
-void WriteSummaryCsv(ByteOutput& out, std::span<const NamedSummary> pilots) {
+void WriteSummaryCsv(BufferedWriter& out, std::span<const NamedSummary> pilots) {
     out.Write("pilot,aircraft,missions,time_flown,seconds\r\n");
     auto row = [&](const std::string& pilot, WideView aircraft, long long missions,
                    long long seconds) {
@@ -141,7 +141,7 @@ void WriteSummaryCsv(ByteOutput& out, std::span<const NamedSummary> pilots) {
     }
 }
 
-void WriteSummaryJson(ByteOutput& out, std::span<const NamedSummary> pilots) {
+void WriteSummaryJson(BufferedWriter& out, std::span<const NamedSummary> pilots) {
     if (pilots.empty()) {
         out.Write("[]\n");
         return;
@@ -174,7 +174,8 @@ void WriteSummaryJson(ByteOutput& out, std::span<const NamedSummary> pilots) {
     out.Write("\n]\n");
 }
 
-std::unique_ptr<ReportPrinter> MakeSummaryPrinter(ByteOutput& out, WideView pilot, Format format) {
+std::unique_ptr<ReportPrinter> MakeSummaryPrinter(BufferedWriter& out, WideView pilot,
+                                                  Format format) {
     return std::make_unique<SummaryPrinter>(out, pilot, format);
 }
 

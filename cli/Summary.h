@@ -18,16 +18,17 @@ struct NamedSummary {
 };
 
 // One pilot: its name, missions and time flown, then a table of its aircraft.
-void WritePilotSummary(ByteOutput& out, WideView pilot, const PilotSummary& summary);
+void WritePilotSummary(BufferedWriter& out, WideView pilot, const PilotSummary& summary);
 // Every pilot in one aligned table: a row for the pilot's total with its first and last
 // mission's date, then a row per aircraft.
-void WriteSummaryTable(ByteOutput& out, std::span<const NamedSummary> pilots);
+void WriteSummaryTable(BufferedWriter& out, std::span<const NamedSummary> pilots);
 // pilot,aircraft,missions,time_flown,seconds: the total (no aircraft), then each aircraft.
-void WriteSummaryCsv(ByteOutput& out, std::span<const NamedSummary> pilots);
+void WriteSummaryCsv(BufferedWriter& out, std::span<const NamedSummary> pilots);
 // An array of pilot objects, each with its aircraft array.
-void WriteSummaryJson(ByteOutput& out, std::span<const NamedSummary> pilots);
+void WriteSummaryJson(BufferedWriter& out, std::span<const NamedSummary> pilots);
 
 // A summary of one pilot's missions in the format, written at Finish.
-std::unique_ptr<ReportPrinter> MakeSummaryPrinter(ByteOutput& out, WideView pilot, Format format);
+std::unique_ptr<ReportPrinter> MakeSummaryPrinter(BufferedWriter& out, WideView pilot,
+                                                  Format format);
 
 }  // namespace sortiebook::cli

@@ -183,7 +183,8 @@ int RunPilots(const CliOptions& options, const CodePage& codePage, FileSystem& f
     }
     // As the pilot list orders them: names equal but for case keep their order of appearance.
     SortPilotNames(names);
-    StdoutOutput out;
+    StdoutFile terminal;
+    BufferedWriter out(terminal);
     for (const WideText& name : names) out.Write(ToUtf8(name) + "\n");
     if (!out.Finish()) {
         ReportError("error writing standard output");
@@ -253,10 +254,8 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
 
     const bool textFile =
         file && options.command == Command::Report && options.format == Format::Text;
-    StdoutOutput terminal;
-    std::optional<FileOutput> fileBytes;
-    if (file && !textFile) fileBytes.emplace(*file);
-    ByteOutput& out = fileBytes ? static_cast<ByteOutput&>(*fileBytes) : terminal;
+    StdoutFile terminal;
+    BufferedWriter out(file ? static_cast<OutputFile&>(*file) : terminal);
     const WideText separator = options.tabs ? u"\t" : u"    ";
     std::unique_ptr<ReportPrinter> printer;
     if (options.command == Command::Summary && options.format == Format::Html) {
@@ -268,7 +267,7 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
     } else if (options.format == Format::Json) {
         printer = MakeJsonPrinter(out);
     } else if (textFile) {
-        printer = MakeTextFilePrinter(*file, codePage, options.columns, separator);
+        printer = MakeTextFilePrinter(out, codePage, options.columns, separator);
     } else {
         printer = MakeTextPrinter(out, options.columns, separator);
     }

@@ -391,12 +391,13 @@ TEST_F(Dialog, FailedWriteOrFailureInsideTheExportLeavesExportMode) {
     failing.OnCommand(IDC_OPT_COOP, BN_CLICKED);
     failing.OnCommand(IDC_OPT_DOGFIGHT, BN_CLICKED);
 
-    files.failOnWrite = 2;
+    // The report's lines reach the file in one write; when it fails, nothing is written.
+    files.failOnWrite = 1;
     failingOps.chooserAnswers.push_back(WidePath(dir / "out.txt"));
     DispatchCommand(failing, failingOps, IDC_SAVE_TO_FILE, BN_CLICKED);
     ASSERT_EQ(failingOps.MessageTexts(),
               std::vector<WideText>{u"Error writing " + WidePath(dir / "out.txt")});
-    EXPECT_EQ(files.written, "\r\n") << "nothing is written after the first failure";
+    EXPECT_EQ(files.written, "");
 
     files.throwOnWrite = true;
     failingOps.chooserAnswers.push_back(WidePath(dir / "out2.txt"));

@@ -116,6 +116,59 @@ TEST(LogReader, PassedOverPieceKeepsItsStartWithCrLfAsLf) {
     }
 }
 
+// An output file that records its writes and fails the nth one, or its close.
+class RecordingFile final : public OutputFile {
+  public:
+    std::vector<std::string> writes;
+    int failWrite = 0;  // the write that fails, counting from 1; 0 for none
+    bool failClose = false;
+    bool closed = false;
+    bool Write(std::string_view bytes) override {
+        writes.emplace_back(bytes);
+        return static_cast<int>(writes.size()) != failWrite;
+    }
+    bool Close() override {
+        closed = true;
+        return !failClose;
+    }
+};
+
+TEST(BufferedWriter, GathersWritesAndRemembersTheFirstFailure) {
+    RecordingFile file;
+    {
+        BufferedWriter out(file);
+        out.WriteLine("a\nb");
+        out.Write("raw\n");
+        EXPECT_TRUE(file.writes.empty()) << "small writes are held";
+        EXPECT_TRUE(out.Finish());
+    }
+    EXPECT_EQ(file.writes, std::vector<std::string>{"a\r\nb\r\nraw\n"});
+    EXPECT_TRUE(file.closed);
+
+    // A report of many lines goes out in a few large writes.
+    RecordingFile big;
+    BufferedWriter bigOut(big);
+    for (int i = 0; i < 20000; ++i) bigOut.WriteLine("a report line of some length");
+    EXPECT_TRUE(bigOut.Finish());
+    EXPECT_LE(big.writes.size(), 10u);
+
+    // After a failed write nothing more reaches the file, and Finish says so.
+    RecordingFile failing;
+    failing.failWrite = 1;
+    BufferedWriter failingOut(failing);
+    for (int i = 0; i < 20000; ++i) failingOut.WriteLine("a report line of some length");
+    EXPECT_FALSE(failingOut.Finish());
+    EXPECT_EQ(failing.writes.size(), 1u);
+    EXPECT_TRUE(failing.closed);
+
+    // Every write taken but the close failing is a failure too.
+    RecordingFile unclosable;
+    unclosable.failClose = true;
+    BufferedWriter unclosableOut(unclosable);
+    unclosableOut.Write("x");
+    EXPECT_FALSE(unclosableOut.Finish());
+}
+
 TEST(LogReader, ReadErrorEndsTheLogLikeItsEnd) {
     FailingFile file("first\nsecond");
     LogReader reader(file);

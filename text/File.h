@@ -57,16 +57,26 @@ class FileSystem {
 // The platform's file system.
 FileSystem& NativeFileSystem();
 
-// Writes report lines to an output file as a text-mode write does: every line feed, one
-// inside a line included, reaches the file as CR LF. Remembers the first failure.
-class TextWriter {
+// Bytes on their way to an output file, gathered into large writes. The first failed write
+// is remembered: what comes after it is dropped, and Finish reports it.
+class BufferedWriter {
   public:
-    explicit TextWriter(OutputFile& file) : file_(file) {}
-    // Writes the bytes and a line end.
+    explicit BufferedWriter(OutputFile& file) : file_(file) {}
+    BufferedWriter(const BufferedWriter&) = delete;
+    BufferedWriter& operator=(const BufferedWriter&) = delete;
+
+    void Write(std::string_view bytes);
+    // The bytes and a line end as a text-mode write gives them: every line feed, one inside
+    // the bytes included, reaches the file as CR LF.
     void WriteLine(std::string_view bytes);
-    bool Failed() const { return failed_; }
+    // Writes what is held and closes the file; false when anything written was lost.
+    bool Finish();
 
   private:
+    static constexpr std::size_t kFlushSize = 64 * 1024;
+    void FlushWhenFull();
+    void Flush();
+
     OutputFile& file_;
     std::string buffer_;
     bool failed_ = false;

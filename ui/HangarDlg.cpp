@@ -279,22 +279,32 @@ void CHangarDlg::OnSaveToFile() {
 }
 
 void CHangarDlg::ExportReport() {
-    auto leaveExportMode = [this] {
-        const bool written = !outWriter_->Failed();
-        outWriter_.reset();
-        const bool closed = m_outFile->Close();
-        m_outFile.reset();
-        m_writingToFile = false;
-        m_separator = kBlankSeparator;
-        return written && closed;
+    // The dialog leaves the export however it ends: a failure inside it (out of memory while
+    // writing) must not leave the next rebuild writing to the file.
+    struct LeaveExportMode {
+        CHangarDlg& dialog;
+        bool finished = false;
+        ~LeaveExportMode() {
+            if (!finished) {
+                try {
+                    dialog.outWriter_->Finish();  // what is held, and the close
+                } catch (...) {
+                }
+            }
+            dialog.outWriter_.reset();
+            dialog.m_outFile.reset();
+            dialog.m_writingToFile = false;
+            dialog.m_separator = kBlankSeparator;
+        }
     };
-    try {
+    bool written = false;
+    {
+        LeaveExportMode leave{*this};
         RebuildReport();
-    } catch (...) {
-        leaveExportMode();
-        throw;
+        leave.finished = true;
+        written = outWriter_->Finish();
     }
-    if (!leaveExportMode()) ops_.ShowError(u"Error writing " + m_savePath);
+    if (!written) ops_.ShowError(u"Error writing " + m_savePath);
 }
 
 }  // namespace sortiebook

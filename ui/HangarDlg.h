@@ -132,7 +132,7 @@ class CHangarDlg {
     WindowOps& ops_;
     const CodePage& codePage_;
     FileSystem& files_;
-    std::optional<TextWriter> outWriter_;
+    std::optional<BufferedWriter> outWriter_;
     WideText title_;
     // A rebuild runs: the window paints meanwhile, but nothing else starts.
     bool rebuilding_ = false;
