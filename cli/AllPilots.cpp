@@ -54,7 +54,7 @@ class RecordSink final : public ServerSink {
                     // file holds it.
                     record_.assign(names_[pilot]);
                     record_ += options_.tabs ? "\t" : "    ";
-                    record_ += codePage_.EncodeOrEmpty(line_);
+                    record_ += EncodeNarrow(line_, codePage_).value_or(std::string());
                 } else {
                     AppendUtf8(decoded_[pilot], record_);
                     AppendUtf8(separator_, record_);

@@ -27,9 +27,6 @@ class CodePage {
     // Encodes the text; fails (nullopt) only for a character this page cannot hold.
     virtual std::optional<std::string> Encode(WideView text) const = 0;
 
-    // The text encoded, or the empty text when it has no form in this page.
-    std::string EncodeOrEmpty(WideView text) const { return Encode(text).value_or(std::string()); }
-
     // True when one byte is one character: then comparing bytes equals comparing text.
     virtual bool IsSingleByte() const { return true; }
 };

@@ -186,7 +186,7 @@ void RunBoxes(const Paths& paths) {
         for (std::size_t at; (at = tabbed.find(L"    ")) != std::wstring::npos;)
             tabbed.replace(at, 4, L"\t");
         wantFile +=
-            DefaultCodePage().EncodeOrEmpty(WideText(tabbed.begin(), tabbed.end())) + "\r\n";
+            EncodeNarrow(WideText(tabbed.begin(), tabbed.end())).value_or(std::string()) + "\r\n";
     }
     for (const int answer : {IDNO, IDYES}) {
         Check(WriteFileBytes(paths.report, "old report\r\n"), "write an old report");
@@ -376,7 +376,8 @@ void RunWithLog(const Paths& paths, const UnitProbe& probe) {
     std::string wantFile;
     const CodePage& page = DefaultCodePage();
     for (const auto& line : CoreReport(paths.log, L"Kestrel", options, u"\t"))
-        wantFile += page.EncodeOrEmpty(WideText(line.begin(), line.end())) + "\r\n";
+        wantFile +=
+            EncodeNarrow(WideText(line.begin(), line.end()), page).value_or(std::string()) + "\r\n";
     const DWORD start = GetTickCount();
     std::optional<std::string> written;
     while ((written = ReadFileBytes(paths.report)) != wantFile && GetTickCount() - start < kWaitMs)
