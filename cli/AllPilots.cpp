@@ -119,7 +119,6 @@ class LogbookSink final : public ServerSink {
 };
 
 bool Scan(std::vector<OpenLog>& logs, ServerScan& scan, FileSystem& files) {
-    std::string carried;  // the start of the previous file's last piece
     for (OpenLog& log : logs) {
         // The roster has read the file; it is read again from its start.
         FileError error;
@@ -128,12 +127,11 @@ bool Scan(std::vector<OpenLog>& logs, ServerScan& scan, FileSystem& files) {
             ReportError("cannot open " + Quoted(log.name) + ": " + error.reason);
             return false;
         }
-        LogReader reader(*log.file);
-        reader.CarryPrefix(carried);
-        FeedScan(reader, scan);
-        if (!CheckRead(reader, log)) return false;
-        carried.assign(reader.LastPiecePrefix());
     }
+    const std::vector<InputFile*> inputs = FilesOf(logs);
+    LogReader reader(inputs);
+    FeedScan(reader, scan);
+    if (!CheckRead(reader, logs)) return false;
     scan.OnEnd();
     return true;
 }
@@ -155,12 +153,12 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         }
     }
 
-    SeenNames seen;
     std::vector<std::string> names;
-    for (OpenLog& log : *logs) {
-        LogReader reader(*log.file);
-        CollectPilotNames(reader, seen, names);
-        if (!CheckRead(reader, log)) return 1;
+    {
+        const std::vector<InputFile*> inputs = FilesOf(*logs);
+        LogReader reader(inputs);
+        names = CollectPilotNames(reader);
+        if (!CheckRead(reader, *logs)) return 1;
     }
     std::vector<WideText> decoded;
     decoded.reserve(names.size());

@@ -22,9 +22,15 @@ std::optional<std::vector<OpenLog>> OpenLogs(const std::vector<std::string>& nam
     return logs;
 }
 
-bool CheckRead(const LogReader& reader, const OpenLog& log) {
+std::vector<InputFile*> FilesOf(const std::vector<OpenLog>& logs) {
+    std::vector<InputFile*> files;
+    for (const OpenLog& log : logs) files.push_back(log.file.get());
+    return files;
+}
+
+bool CheckRead(const LogReader& reader, const std::vector<OpenLog>& logs) {
     if (!reader.ReadFailed()) return true;
-    ReportError("error reading " + Quoted(log.name));
+    ReportError("error reading " + Quoted(logs[reader.FileIndex()].name));
     return false;
 }
 

@@ -24,7 +24,10 @@ struct OpenLog {
 std::optional<std::vector<OpenLog>> OpenLogs(const std::vector<std::string>& names,
                                              FileSystem& files);
 
+// The files of the logs, in the order given, for one reader to read as one log.
+std::vector<InputFile*> FilesOf(const std::vector<OpenLog>& logs);
+
 // A log whose reading failed part way is reported, not taken as complete.
-bool CheckRead(const LogReader& reader, const OpenLog& log);
+bool CheckRead(const LogReader& reader, const std::vector<OpenLog>& logs);
 
 }  // namespace sortiebook::cli

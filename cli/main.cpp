@@ -112,33 +112,28 @@ class PilotPresence {
     int holdingPage_ = 0;  // a page that holds a name this page cannot
 };
 
-// Reads the logs in the order given as one log, each file's last piece ending at its own
-// end: one scan is fed the pieces of every file in turn and ended after the last. The pieces
-// that neither the scan nor the presence check needs are passed over.
+// Reads the logs in the order given as one log: the pieces that neither the scan nor the
+// presence check needs are passed over.
 bool ScanLogs(std::vector<OpenLog>& logs, HistoryScan* scan, PilotPresence& presence,
               EmptyReportNote* note) {
-    std::string carried;  // the start of the previous file's last piece
+    const std::vector<InputFile*> files = FilesOf(logs);
+    LogReader reader(files);
     std::vector<std::string_view> needles;
-    for (OpenLog& log : logs) {
-        LogReader reader(*log.file);
-        reader.CarryPrefix(carried);
-        std::string_view piece;
-        for (;;) {
-            needles.clear();
-            if (scan) needles.assign(scan->Needles().begin(), scan->Needles().end());
-            if (!presence.Found()) needles.push_back(kSeatToken);
-            if (note) note->AddNeedles(needles);
-            // Only a mission start seen while flying asks for the piece before it.
-            reader.TrackPreviousPiece((scan && scan->Phase() == ScanPhase::Flying) ||
-                                      (note && note->WantsPreviousPiece()));
-            if (!reader.NextPieceWith(needles, piece)) break;
-            presence.OnPiece(piece);
-            if (scan) scan->OnPiece(piece, reader.PreviousPiecePrefix());
-            if (note) note->OnPiece(piece, reader.PreviousPiecePrefix());
-        }
-        if (!CheckRead(reader, log)) return false;
-        carried.assign(reader.LastPiecePrefix());
+    std::string_view piece;
+    for (;;) {
+        needles.clear();
+        if (scan) needles.assign(scan->Needles().begin(), scan->Needles().end());
+        if (!presence.Found()) needles.push_back(kSeatToken);
+        if (note) note->AddNeedles(needles);
+        // Only a mission start seen while flying asks for the piece before it.
+        reader.TrackPreviousPiece((scan && scan->Phase() == ScanPhase::Flying) ||
+                                  (note && note->WantsPreviousPiece()));
+        if (!reader.NextPieceWith(needles, piece)) break;
+        presence.OnPiece(piece);
+        if (scan) scan->OnPiece(piece, reader.PreviousPiecePrefix());
+        if (note) note->OnPiece(piece, reader.PreviousPiecePrefix());
     }
+    if (!CheckRead(reader, logs)) return false;
     if (note) note->OnEnd(scan->Phase());
     if (scan) scan->OnEnd();
     return true;
@@ -167,12 +162,10 @@ int RunPilots(const CliOptions& options, const CodePage& codePage, FileSystem& f
     {
         std::vector<std::string> found;
         {
-            SeenNames seen;
-            for (OpenLog& log : *logs) {
-                LogReader reader(*log.file);
-                CollectPilotNames(reader, seen, found);
-                if (!CheckRead(reader, log)) return 1;
-            }
+            const std::vector<InputFile*> inputs = FilesOf(*logs);
+            LogReader reader(inputs);
+            found = CollectPilotNames(reader);
+            if (!CheckRead(reader, *logs)) return 1;
         }
         if (found.empty()) ReportError("no seat line in the log");
         names.reserve(found.size());

@@ -88,15 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (track) {
             FUZZ_CHECK(reader.PreviousPiecePrefix() ==
                        (next == 0 ? std::string_view() : Prefix(expected[next - 1])));
-            FUZZ_CHECK(reader.LastPiecePrefix() == Prefix(expected[next]));
         }
         ++next;
     }
     FUZZ_CHECK(next == expected.size());
     FUZZ_CHECK(!reader.ReadLogLine(piece));
     FUZZ_CHECK(!reader.NextPieceWith(needles, piece));
-    if (track && !expected.empty()) {
-        FUZZ_CHECK(reader.LastPiecePrefix() == Prefix(expected.back()));
-    }
     return 0;
 }

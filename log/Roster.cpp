@@ -58,11 +58,6 @@ bool SeenNames::Insert(std::string_view name) {
 std::vector<std::string> CollectPilotNames(LogReader& reader) {
     std::vector<std::string> names;
     SeenNames seen;
-    CollectPilotNames(reader, seen, names);
-    return names;
-}
-
-void CollectPilotNames(LogReader& reader, SeenNames& seen, std::vector<std::string>& names) {
     std::string_view piece;
     // Only a piece that holds the seat token can name a pilot.
     const std::string_view needles[] = {kSeatToken};
@@ -71,6 +66,7 @@ void CollectPilotNames(LogReader& reader, SeenNames& seen, std::vector<std::stri
         const auto name = ExtractSeatedName(piece);
         if (name && seen.Insert(*name)) names.emplace_back(*name);
     }
+    return names;
 }
 
 }  // namespace sortiebook

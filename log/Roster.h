@@ -40,8 +40,4 @@ class SeenNames {
 // appearance.
 std::vector<std::string> CollectPilotNames(LogReader& reader);
 
-// The same for one of the files of a log kept in several: appends to `names` the names not
-// yet in `seen`.
-void CollectPilotNames(LogReader& reader, SeenNames& seen, std::vector<std::string>& names);
-
 }  // namespace sortiebook

@@ -116,6 +116,68 @@ TEST(LogReader, PassedOverPieceKeepsItsStartWithCrLfAsLf) {
     }
 }
 
+TEST(LogReader, SeveralFilesAreOneLogEachEndingItsLastPiece) {
+    // Each file is read by the piece rules on its own: its last piece ends at its own end
+    // (a CR at the end of one file and a LF at the start of the next are no pair), a 0x1A
+    // ends its file only, and the piece before the next file's first is the file's last.
+    std::mt19937 random(1215);
+    const std::string alphabet = std::string("ab \r\n\r\n\x1A", 8);
+    const std::string_view needles[] = {"b"};
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> parts(1 + random() % 4);
+        for (std::string& part : parts) {
+            const std::size_t size = random() % 3000;
+            for (std::size_t i = 0; i < size; ++i) {
+                const auto r = random() % 1000;
+                part += r < 980 ? 'a' : alphabet[r % alphabet.size()];
+            }
+        }
+        std::vector<std::string> expected;
+        for (const std::string& part : parts) {
+            for (std::string& piece : ReferencePieces(part)) expected.push_back(std::move(piece));
+        }
+        std::vector<std::unique_ptr<MemoryFile>> owned;
+        std::vector<InputFile*> files;
+        for (const std::string& part : parts) {
+            owned.push_back(std::make_unique<MemoryFile>(part, 1 + random() % 700));
+            files.push_back(owned.back().get());
+        }
+        LogReader reader(files, 4096);
+        std::vector<std::string> pieces;
+        std::string_view piece;
+        bool search = false;
+        for (;;) {
+            search = random() % 2 == 0;
+            if (!(search ? reader.NextPieceWith(needles, piece) : reader.ReadLogLine(piece))) break;
+            pieces.emplace_back(piece);
+        }
+        // What a plain read gives is every piece; a search gives some of them, in order.
+        std::size_t at = 0;
+        for (const std::string& given : pieces) {
+            while (at < expected.size() && expected[at] != given) ++at;
+            ASSERT_LT(at, expected.size()) << "round " << round;
+            ++at;
+        }
+        if (!search) {
+            ASSERT_EQ(at, expected.size()) << "round " << round;
+        }
+        EXPECT_FALSE(reader.ReadFailed());
+    }
+    // Read plainly, the pieces are exactly those of the files one after another, and the
+    // piece before the next file's first is the last of the file before.
+    MemoryFile first("one\r\ntwo\r"), second("\nthree\x1Ahidden"), third("four");
+    InputFile* const files[] = {&first, &second, &third};
+    LogReader reader(files, 4096);
+    std::vector<std::string> pieces, previous;
+    std::string_view piece;
+    while (reader.ReadLogLine(piece)) {
+        pieces.emplace_back(piece);
+        previous.emplace_back(reader.PreviousPiecePrefix());
+    }
+    EXPECT_EQ(pieces, (std::vector<std::string>{"one\n", "two\r", "\n", "three", "four"}));
+    EXPECT_EQ(previous, (std::vector<std::string>{"", "one\n", "two\r", "\n", "three"}));
+}
+
 // An output file that records its writes and fails the nth one, or its close.
 class RecordingFile final : public OutputFile {
   public:

@@ -140,7 +140,23 @@ const void* FindLast(const char* data, char c, std::size_t size) {
 }  // namespace
 
 LogReader::LogReader(InputFile& file, std::size_t bufferSize)
-    : file_(file), buffer_(std::max(bufferSize, 4 * kLookahead)) {}
+    : files_{&file}, file_(&file), buffer_(std::max(bufferSize, 4 * kLookahead)) {}
+
+LogReader::LogReader(std::span<InputFile* const> files, std::size_t bufferSize)
+    : files_(files.begin(), files.end()),
+      file_(files_.empty() ? nullptr : files_.front()),
+      buffer_(std::max(bufferSize, 4 * kLookahead)) {
+    ended_ = file_ == nullptr;
+}
+
+bool LogReader::NextFile() {
+    if (readFailed_ || next_ >= files_.size()) return false;
+    file_ = files_[next_++];
+    begin_ = end_ = 0;
+    ended_ = false;
+    Fill();
+    return true;
+}
 
 void LogReader::Fill() {
     if (progress_ && Consumed() >= nextProgress_) {
@@ -154,7 +170,7 @@ void LogReader::Fill() {
         begin_ = 0;
     }
     while (!ended_ && end_ < kLookahead) {
-        const std::ptrdiff_t n = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
+        const std::ptrdiff_t n = file_->Read(buffer_.data() + end_, buffer_.size() - end_);
         if (n <= 0) {
             readFailed_ = n < 0;
             ended_ = true;
@@ -174,7 +190,9 @@ void LogReader::Fill() {
 
 bool LogReader::ReadLogLine(std::string_view& piece) {
     if (end_ - begin_ < kLookahead && !ended_) Fill();
-    if (begin_ == end_) return false;
+    while (begin_ == end_) {
+        if (!NextFile()) return false;
+    }
 
     char* const start = buffer_.data() + begin_;
     const std::size_t window = std::min(end_ - begin_, kLookahead);
@@ -203,11 +221,6 @@ void LogReader::Remember(std::string_view piece) {
     previousLength_ = lastLength_;
     lastLength_ = std::min(piece.size(), kPrefixLength);
     std::copy_n(piece.data(), lastLength_, last_.data());
-}
-
-void LogReader::CarryPrefix(std::string_view prefix) {
-    lastLength_ = std::min(prefix.size(), kPrefixLength);
-    std::copy_n(prefix.data(), lastLength_, last_.data());
 }
 
 std::size_t LogReader::LineStart(std::size_t pos) const {
@@ -265,7 +278,10 @@ void LogReader::PassOver(std::size_t to) {
 bool LogReader::NextPieceWith(std::span<const std::string_view> needles, std::string_view& piece) {
     for (;;) {
         if (end_ - begin_ < kLookahead && !ended_) Fill();
-        if (begin_ == end_) return false;
+        if (begin_ == end_) {
+            if (!NextFile()) return false;
+            continue;
+        }
 
         // The first occurrence of a needle that lies within one piece, before its zero byte.
         const char* base = buffer_.data();
@@ -295,8 +311,8 @@ bool LogReader::NextPieceWith(std::span<const std::string_view> needles, std::st
         // A needle holds no line feed, so one that runs past the buffer's end starts in its
         // last line, which is kept.
         if (ended_) {
-            PassOver(end_);
-            return false;
+            PassOver(end_);  // the rest of this file
+            continue;
         }
         std::size_t to = begin_;
         if (const void* lf = FindLast(base + begin_, '\n', end_ - begin_)) {

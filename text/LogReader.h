@@ -32,6 +32,10 @@ class LogReader {
     static constexpr std::size_t kPrefixLength = 16;
 
     explicit LogReader(InputFile& file, std::size_t bufferSize = kDefaultBufferSize);
+    // A log kept in several files, read in the order given as one log: each file's last
+    // piece ends at its own end, and the first piece of the next one starts a line.
+    explicit LogReader(std::span<InputFile* const> files,
+                       std::size_t bufferSize = kDefaultBufferSize);
 
     // Gives the next piece, its line feed kept, cut before its first zero byte; the view
     // stays valid until the next call. False, and nothing given, at the end of the log.
@@ -40,6 +44,8 @@ class LogReader {
 
     // Whether the log ended by a read error rather than at its end.
     bool ReadFailed() const { return readFailed_; }
+    // The place in the list of files of the one being read (of the one that failed).
+    std::size_t FileIndex() const { return next_ - 1; }
 
     // The bytes of the file given or passed over so far.
     std::uint64_t Consumed() const { return taken_ - (end_ - begin_); }
@@ -64,16 +70,15 @@ class LogReader {
     // The first bytes (at most kPrefixLength) of the piece before the one given last, whether
     // that piece was given or passed over (while tracked); empty when there was none.
     std::string_view PreviousPiecePrefix() const { return {previous_.data(), previousLength_}; }
-    // The same of the last piece given or passed over, to carry into the reader of the next
-    // file of a log kept in several files.
-    std::string_view LastPiecePrefix() const { return {last_.data(), lastLength_}; }
-    void CarryPrefix(std::string_view prefix);
 
   private:
     using Prefix = std::array<char, kPrefixLength>;
 
     // Keeps at least kPieceLimit + 1 unread bytes in the buffer, or all that is left.
     void Fill();
+    // The buffer holds nothing more of the file being read: goes on with the next file of the
+    // log; false at the end of the log or after a read error.
+    bool NextFile();
     // Records a piece given or passed over.
     void Remember(std::string_view piece);
     // Passes over the pieces of [begin_, to); `to` is a piece boundary.
@@ -83,7 +88,9 @@ class LogReader {
     // The position of the first occurrence of `needle` at or after `from`, or npos.
     std::size_t FindCached(std::string_view needle, std::size_t from);
 
-    InputFile& file_;
+    std::vector<InputFile*> files_;
+    std::size_t next_ = 1;  // the next file of files_ to read
+    InputFile* file_;
     std::vector<char> buffer_;
     std::size_t begin_ = 0;  // first unread byte, always a piece boundary
     std::size_t end_ = 0;    // end of the bytes read so far
