@@ -16,9 +16,11 @@
 #include "cli/AllPilots.h"
 #include "cli/CliOptions.h"
 #include "cli/Console.h"
+#include "cli/DeferredFile.h"
 #include "cli/EmptyReportNote.h"
 #include "cli/LogFiles.h"
 #include "cli/LogbookOutput.h"
+#include "cli/PilotPresence.h"
 #include "cli/ReportWriters.h"
 #include "cli/Summary.h"
 #include "log/LogRules.h"
@@ -35,82 +37,6 @@ namespace sortiebook::cli {
 namespace {
 
 constexpr char kVersionText[] = "sortiebook-cli 1.3\n";
-
-// Whether the pilot takes a seat in the log (as the roster reads seat lines), and else the
-// seated names that differ from the pilot's only in letter case.
-class PilotPresence {
-  public:
-    PilotPresence(const std::optional<std::string>& pilotBytes, WideView pilot,
-                  const CodePage& codePage, std::function<void()> onFound)
-        : pilotBytes_(pilotBytes),
-          pilot_(pilot),
-          codePage_(codePage),
-          onFound_(std::move(onFound)) {
-        // The name as each other page writes it, to name the page a log may be written in.
-        for (const int number : {1250, 1251, 1252}) {
-            if (number == codePage.Number()) continue;
-            auto bytes = BuiltInCodePage(number)->Encode(pilot);
-            if (!bytes) continue;
-            if (!pilotBytes_) holdingPage_ = holdingPage_ ? holdingPage_ : number;
-            if (bytes != pilotBytes_) otherPages_.push_back({number, std::move(*bytes), false});
-        }
-    }
-
-    void OnPiece(std::string_view piece) {
-        if (found_) return;
-        const auto name = ExtractSeatedName(piece);
-        if (!name) return;
-        if (pilotBytes_ && *name == *pilotBytes_) {
-            found_ = true;
-            if (onFound_) onFound_();
-            return;
-        }
-        for (OtherPage& page : otherPages_) page.found = page.found || *name == page.bytes;
-        // In a single-byte page a name of another length cannot match, whatever its case.
-        if (codePage_.IsSingleByte() && name->size() != pilot_.size()) return;
-        if (!seen_.Insert(*name)) return;
-        WideText decoded = codePage_.Decode(*name);
-        if (CompareFolded(decoded, pilot_) == 0) caseVariants_.push_back(std::move(decoded));
-    }
-
-    bool Found() const { return found_; }
-
-    std::string Message(std::string_view typed) const {
-        std::string message = "no pilot " + Quoted(typed) + " takes a seat in the log";
-        const std::string page = std::to_string(codePage_.Number());
-        for (const OtherPage& other : otherPages_) {
-            if (!other.found) continue;
-            const std::string number = std::to_string(other.number);
-            return message + " read in code page " + page + "; read in code page " + number +
-                   " the pilot takes a seat: try --codepage " + number;
-        }
-        for (std::size_t i = 0; i < caseVariants_.size(); ++i) {
-            message += i == 0 ? "; pilots differing only in case: " : ", ";
-            message += Quoted(ToUtf8(caseVariants_[i]));
-        }
-        if (!pilotBytes_) {
-            message += "; code page " + page + " cannot hold the name";
-            if (holdingPage_) message += ": try --codepage " + std::to_string(holdingPage_);
-        }
-        return message;
-    }
-
-  private:
-    const std::optional<std::string>& pilotBytes_;
-    WideView pilot_;
-    const CodePage& codePage_;
-    std::function<void()> onFound_;
-    bool found_ = false;
-    SeenNames seen_;
-    std::vector<WideText> caseVariants_;
-    struct OtherPage {
-        int number;
-        std::string bytes;
-        bool found;
-    };
-    std::vector<OtherPage> otherPages_;
-    int holdingPage_ = 0;  // a page that holds a name this page cannot
-};
 
 // Reads the logs in the order given as one log: the pieces that neither the scan nor the
 // presence check needs are passed over.
@@ -185,42 +111,6 @@ int RunPilots(const CliOptions& options, const CodePage& codePage, FileSystem& f
     }
     return 0;
 }
-
-// A report file that is created only when Create is called; what is written before is held.
-class DeferredFile final : public OutputFile {
-  public:
-    DeferredFile(FileSystem& files, std::filesystem::path path)
-        : files_(files), path_(std::move(path)) {}
-
-    void Create() {
-        FileError error;
-        file_ = files_.CreateForWriting(path_, &error);
-        reason_ = error.reason;
-        if (file_ && !held_.empty()) writeFailed_ = !file_->Write(held_);
-        held_.clear();
-        tried_ = true;
-    }
-    bool Created() const { return file_ != nullptr; }
-    const std::string& Reason() const { return reason_; }
-
-    bool Write(std::string_view bytes) override {
-        if (!tried_) {
-            held_.append(bytes);
-            return true;
-        }
-        return file_ && file_->Write(bytes);
-    }
-    bool Close() override { return file_ && file_->Close() && !writeFailed_; }
-
-  private:
-    FileSystem& files_;
-    std::filesystem::path path_;
-    std::unique_ptr<OutputFile> file_;
-    std::string held_;
-    std::string reason_;
-    bool tried_ = false;
-    bool writeFailed_ = false;
-};
 
 // The report and summary commands: one scan for the pilot, its missions to a printer.
 int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& files) {
