@@ -1,7 +1,10 @@
 #include "cli/AllPilots.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <optional>
+#include <unordered_set>
 
 #include "cli/Console.h"
 #include "cli/LogFiles.h"
@@ -13,6 +16,7 @@
 #include "report/PilotSummary.h"
 #include "report/ReportLine.h"
 #include "report/ServerScan.h"
+#include "text/LogParts.h"
 #include "text/LogReader.h"
 #include "text/Utf8.h"
 
@@ -118,22 +122,62 @@ class LogbookSink final : public ServerSink {
     std::span<const std::size_t> ranks_;
 };
 
-bool Scan(std::vector<OpenLog>& logs, ServerScan& scan, FileSystem& files) {
-    for (OpenLog& log : logs) {
-        // The roster has read the file; it is read again from its start.
-        FileError error;
-        log.file = files.OpenForReading(log.path, &error);
-        if (!log.file) {
-            ReportError("cannot open " + Quoted(log.name) + ": " + error.reason);
-            return false;
-        }
+// How many parts a log is read in side by side: one a processor, or as many as
+// SORTIEBOOK_THREADS says.
+std::size_t PartsWanted() {
+    if (const char* wanted = std::getenv("SORTIEBOOK_THREADS")) {
+        const long count = std::strtol(wanted, nullptr, 10);
+        if (count > 0) return static_cast<std::size_t>(std::min(count, 64L));
     }
+    return std::min<std::size_t>(ProcessorCount(), 8);
+}
+
+// Smaller parts are not worth a thread.
+constexpr std::uint64_t kMinPartBytes = std::uint64_t{4} << 20;
+
+// Reads the logs in the parts the cuts give, and as one part again when the parts do not
+// join up (`restart` then forgets what the parts gave). Returns how many parts hold the log;
+// none after a read error, which is reported.
+std::optional<std::size_t> ReadLogs(const std::vector<OpenLog>& logs, std::vector<LogCut>& cuts,
+                                    const std::function<void(std::size_t, LogReader&)>& work,
+                                    const std::function<void()>& restart) {
     const std::vector<InputFile*> inputs = FilesOf(logs);
-    LogReader reader(inputs);
-    FeedScan(reader, scan);
-    if (!CheckRead(reader, logs)) return false;
-    scan.OnEnd();
-    return true;
+    PartsRead read = ReadInParts(inputs, cuts, work);
+    if (!read.parts && !read.failedFile) {
+        cuts.clear();
+        restart();
+        read = ReadInParts(inputs, cuts, work);
+    }
+    if (read.failedFile) {
+        ReportError("error reading " + Quoted(logs[*read.failedFile].name));
+        return std::nullopt;
+    }
+    return read.parts;
+}
+
+// The roster of the logs read in parts: the names in order of their first seat.
+std::optional<std::vector<std::string>> CollectNames(const std::vector<OpenLog>& logs,
+                                                     std::vector<LogCut> cuts) {
+    std::vector<std::vector<std::string>> found(cuts.size() + 1);
+    const auto parts = ReadLogs(
+        logs, cuts, [&](std::size_t k, LogReader& reader) { found[k] = CollectPilotNames(reader); },
+        [&] { found.assign(1, {}); });
+    if (!parts) return std::nullopt;
+    std::size_t total = 0;
+    for (std::size_t k = 0; k < *parts; ++k) total += found[k].size();
+    // Reserved, so the views of `seen` keep pointing at the names.
+    std::vector<std::string> names;
+    names.reserve(total);
+    std::unordered_set<std::string_view> seen;
+    for (std::size_t k = 0; k < *parts; ++k) {
+        for (std::string& name : found[k]) {
+            if (seen.count(name) != 0) continue;
+            names.push_back(std::move(name));
+            seen.insert(names.back());
+        }
+        std::vector<std::string>().swap(found[k]);
+    }
+    return names;
 }
 
 }  // namespace
@@ -153,12 +197,26 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         }
     }
 
-    std::vector<std::string> names;
+    const bool summary = options.command == Command::Summary;
+    const bool page = summary && options.format == Format::Html;
+    const bool textFile = outputPath && !summary && options.format == Format::Text;
+
+    // Every pilot's state is the same after a mission start whatever came before it, so the
+    // log is cut at mission starts and its parts are read side by side. The page's logbooks
+    // are built from one read.
+    std::vector<LogCut> cuts;
     {
         const std::vector<InputFile*> inputs = FilesOf(*logs);
-        LogReader reader(inputs);
-        names = CollectPilotNames(reader);
-        if (!CheckRead(reader, *logs)) return 1;
+        cuts = FindCuts(
+            inputs, page ? 1 : PartsWanted(), kMinPartBytes, MissionStartKey(options.modes),
+            [&](std::string_view piece) { return IsMissionStartUnder(piece, options.modes); });
+    }
+
+    std::vector<std::string> names;
+    if (auto found = CollectNames(*logs, cuts)) {
+        names = std::move(*found);
+    } else {
+        return 1;
     }
     std::vector<WideText> decoded;
     decoded.reserve(names.size());
@@ -167,21 +225,55 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     std::vector<std::size_t> ranks(names.size());
     for (std::size_t i = 0; i < order.size(); ++i) ranks[order[i]] = i;
 
-    const bool summary = options.command == Command::Summary;
-    const bool page = summary && options.format == Format::Html;
-    const bool textFile = outputPath && !summary && options.format == Format::Text;
-    RankedRecords records(names.size());
-    SummarySink summaries(summary && !page ? names.size() : 0);
+    // What each part's missions go to.
+    std::vector<std::unique_ptr<RankedRecords>> records;
+    std::vector<std::unique_ptr<ServerSink>> sinks;
     std::optional<LogbookSink> logbooks;
-    if (page) logbooks.emplace(decoded, order, ranks);
-    RecordSink reportLines(options, codePage, names, decoded, ranks, textFile, records);
-    ServerSink& sink = page      ? static_cast<ServerSink&>(*logbooks)
-                       : summary ? static_cast<ServerSink&>(summaries)
-                                 : reportLines;
-    {
-        ServerScan scan(names, options.kinds, codePage, sink, options.modes);
-        if (!Scan(*logs, scan, files)) return 1;
+    const auto makeSinks = [&] {
+        records.clear();
+        sinks.clear();
+        for (std::size_t k = 0; k <= cuts.size(); ++k) {
+            if (page) {
+                logbooks.emplace(decoded, order, ranks);
+            } else if (summary) {
+                sinks.push_back(std::make_unique<SummarySink>(names.size()));
+            } else {
+                records.push_back(std::make_unique<RankedRecords>(
+                    names.size(), RankedRecords::kDefaultBudget / (cuts.size() + 1)));
+                sinks.push_back(std::make_unique<RecordSink>(options, codePage, names, decoded,
+                                                             ranks, textFile, *records.back()));
+            }
+        }
+    };
+    makeSinks();
+    for (OpenLog& log : *logs) {
+        // The roster has read the file; it is read again from its start.
+        FileError error;
+        log.file = files.OpenForReading(log.path, &error);
+        if (!log.file) {
+            ReportError("cannot open " + Quoted(log.name) + ": " + error.reason);
+            return 1;
+        }
     }
+    std::vector<std::unique_ptr<ServerScan>> scans(cuts.size() + 1);
+    const auto scanned = ReadLogs(
+        *logs, cuts,
+        [&](std::size_t k, LogReader& reader) {
+            ServerSink& sink = page ? static_cast<ServerSink&>(*logbooks) : *sinks[k];
+            scans[k] =
+                std::make_unique<ServerScan>(names, options.kinds, codePage, sink, options.modes);
+            FeedScan(reader, *scans[k]);
+        },
+        [&] {
+            scans.resize(1);
+            makeSinks();
+        });
+    if (!scanned) return 1;
+    // The last part that holds the log ends its scan; the parts after it hold nothing.
+    scans[*scanned - 1]->OnEnd();
+    scans.clear();
+    sinks.resize(page ? 0 : *scanned);
+    records.resize(summary ? 0 : *scanned);
 
     // The output file is created once the logs are read whole.
     std::unique_ptr<OutputFile> file;
@@ -193,11 +285,16 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
             return 1;
         }
     }
+    std::vector<RankedRecords*> kept;
+    for (const auto& part : records) kept.push_back(part.get());
+    const auto forEachRecord = [&](const std::function<void(std::string_view)>& each) {
+        return RankedRecords::ForEachOf(kept, each);
+    };
     bool written = true;
     StdoutFile terminal;
     BufferedWriter out(file ? static_cast<OutputFile&>(*file) : terminal);
     if (textFile) {
-        written = records.ForEach([&](std::string_view line) { out.WriteLine(line); });
+        written = forEachRecord([&](std::string_view line) { out.WriteLine(line); });
         written = out.Finish() && written;
     } else {
         if (page) {
@@ -205,7 +302,12 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         } else if (summary) {
             std::vector<NamedSummary> rows;
             rows.reserve(order.size());
-            for (const std::size_t p : order) rows.push_back({decoded[p], &summaries.summaries[p]});
+            std::vector<PilotSummary>& summaries = static_cast<SummarySink&>(*sinks[0]).summaries;
+            for (std::size_t k = 1; k < sinks.size(); ++k) {
+                const auto& later = static_cast<const SummarySink&>(*sinks[k]).summaries;
+                for (std::size_t p = 0; p < summaries.size(); ++p) summaries[p].Append(later[p]);
+            }
+            for (const std::size_t p : order) rows.push_back({decoded[p], &summaries[p]});
             switch (options.format) {
                 case Format::Text:
                     WriteSummaryTable(out, rows);
@@ -221,17 +323,17 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
             }
         } else if (options.format == Format::Csv) {
             out.Write(std::string("pilot,") + kCsvReportHeader + "\r\n");
-            written = records.ForEach([&](std::string_view record) { out.Write(record); });
+            written = forEachRecord([&](std::string_view record) { out.Write(record); });
         } else if (options.format == Format::Json) {
             bool first = true;
-            written = records.ForEach([&](std::string_view record) {
+            written = forEachRecord([&](std::string_view record) {
                 out.Write(first ? "[\n  " : ",\n  ");
                 out.Write(record);
                 first = false;
             });
             out.Write(first ? "[]\n" : "\n]\n");
         } else {
-            written = records.ForEach([&](std::string_view line) { out.Write(line); });
+            written = forEachRecord([&](std::string_view line) { out.Write(line); });
         }
         written = out.Finish() && written;
     }

@@ -76,8 +76,31 @@ void RankedRecords::Spill() {
     held_ = 0;
 }
 
+bool RankedRecords::TakeGroup(std::size_t group, std::string& bytes) {
+    Group& taken = groups_[group];
+    for (const Chunk& chunk : taken.chunks) {
+        const std::size_t at = bytes.size();
+        bytes.resize(at + chunk.size);
+        if (!SeekTo(scratch_, chunk.at) ||
+            std::fread(bytes.data() + at, 1, chunk.size, scratch_) != chunk.size) {
+            failed_ = true;
+        }
+    }
+    bytes += taken.held;
+    std::string().swap(taken.held);
+    return !failed_;
+}
+
 bool RankedRecords::ForEach(const std::function<void(std::string_view)>& each) {
-    if (scratch_ && std::fflush(scratch_) != 0) failed_ = true;
+    RankedRecords* const all[] = {this};
+    return ForEachOf(all, each);
+}
+
+bool RankedRecords::ForEachOf(std::span<RankedRecords* const> all,
+                              const std::function<void(std::string_view)>& each) {
+    for (RankedRecords* records : all) {
+        if (records->scratch_ && std::fflush(records->scratch_) != 0) records->failed_ = true;
+    }
     std::string bytes;
     struct Record {
         std::uint32_t rank;
@@ -85,19 +108,12 @@ bool RankedRecords::ForEach(const std::function<void(std::string_view)>& each) {
         std::size_t size;
     };
     std::vector<Record> records;
-    for (Group& group : groups_) {
+    const std::size_t groups = all.empty() ? 0 : all.front()->groups_.size();
+    for (std::size_t group = 0; group < groups; ++group) {
         bytes.clear();
-        for (const Chunk& chunk : group.chunks) {
-            const std::size_t at = bytes.size();
-            bytes.resize(at + chunk.size);
-            if (!SeekTo(scratch_, chunk.at) ||
-                std::fread(bytes.data() + at, 1, chunk.size, scratch_) != chunk.size) {
-                failed_ = true;
-            }
+        for (RankedRecords* kept : all) {
+            if (!kept->TakeGroup(group, bytes)) return false;
         }
-        bytes += group.held;
-        std::string().swap(group.held);
-        if (failed_) return false;
         records.clear();
         for (std::size_t at = 0; at < bytes.size();) {
             const std::size_t size = NumberAt(bytes.data() + at + 4);
@@ -108,7 +124,7 @@ bool RankedRecords::ForEach(const std::function<void(std::string_view)>& each) {
                          [](const Record& a, const Record& b) { return a.rank < b.rank; });
         for (const Record& r : records) each(std::string_view(bytes).substr(r.at, r.size));
     }
-    return !failed_;
+    return true;
 }
 
 }  // namespace sortiebook::cli

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,8 @@ namespace sortiebook::cli {
 // is held in memory at the end.
 class RankedRecords {
   public:
-    explicit RankedRecords(std::size_t ranks, std::size_t budget = std::size_t{16} << 20);
+    static constexpr std::size_t kDefaultBudget = std::size_t{16} << 20;
+    explicit RankedRecords(std::size_t ranks, std::size_t budget = kDefaultBudget);
     ~RankedRecords();
     RankedRecords(const RankedRecords&) = delete;
     RankedRecords& operator=(const RankedRecords&) = delete;
@@ -25,6 +27,10 @@ class RankedRecords {
     void Add(std::size_t rank, std::string_view record);
     // Gives every record in order; false when the scratch file failed.
     bool ForEach(const std::function<void(std::string_view)>& each);
+    // The same for records kept in several, each of the same ranks: a rank's records come
+    // from the first, then from the next, and so on. Their records are let go.
+    static bool ForEachOf(std::span<RankedRecords* const> all,
+                          const std::function<void(std::string_view)>& each);
 
   private:
     struct Chunk {
@@ -36,6 +42,9 @@ class RankedRecords {
         std::vector<Chunk> chunks;
     };
     void Spill();
+    // Appends the records of a group, the held ones last, and lets them go; false when the
+    // scratch file failed.
+    bool TakeGroup(std::size_t group, std::string& bytes);
 
     std::size_t ranks_;
     std::size_t budget_;

@@ -15,6 +15,8 @@ inline constexpr std::string_view kDogfightStart = "Mission: net/dogfight";
 inline constexpr std::string_view kMissionKey = "Mission:";
 // What starts a mission kept in any folder: the key, then a ".mis" after it.
 inline constexpr std::string_view kAnyFolderMissionKey = "Mission: ";
+// What every mission start under net/ holds.
+inline constexpr std::string_view kNetMissionKey = "Mission: net/";
 inline constexpr std::string_view kMissionFileEnd = ".mis";
 inline constexpr std::string_view kMissionEnd = "Mission END";
 inline constexpr std::string_view kSeatToken = "seat occupied by ";

@@ -9,7 +9,6 @@ namespace {
 // "Mission END" and both mission starts hold it.
 constexpr std::string_view kMissionWord = "Mission";
 // Both mission starts hold it.
-constexpr std::string_view kMissionStartWord = "Mission: net/";
 
 }  // namespace
 
@@ -38,10 +37,10 @@ HistoryScan::HistoryScan(std::string_view pilot, MissionKinds kinds, const CodeP
       sink_(sink) {}
 
 std::span<const std::string_view> HistoryScan::Needles() const {
-    static constexpr std::string_view kStarts[] = {kMissionStartWord};
+    static constexpr std::string_view kStarts[] = {kNetMissionKey};
     static constexpr std::string_view kMission[] = {kMissionWord};
-    static constexpr std::string_view kName[] = {kNameKey, kMissionStartWord};
-    static constexpr std::string_view kState[] = {kStateKey, kMissionStartWord};
+    static constexpr std::string_view kName[] = {kNameKey, kNetMissionKey};
+    static constexpr std::string_view kState[] = {kStateKey, kNetMissionKey};
     // With missions in any folder, "Mission: " stands where "Mission: net/" does.
     static constexpr std::string_view kAnyStarts[] = {kAnyFolderMissionKey};
     static constexpr std::string_view kAnyName[] = {kNameKey, kAnyFolderMissionKey};
@@ -65,6 +64,10 @@ std::span<const std::string_view> HistoryScan::Needles() const {
             return kState;
     }
     return kMission;
+}
+
+std::string_view MissionStartKey(const ScanModes& modes) {
+    return modes.missions == MissionFolders::Any ? kAnyFolderMissionKey : kNetMissionKey;
 }
 
 bool IsMissionStartUnder(std::string_view piece, const ScanModes& modes) {

@@ -50,6 +50,8 @@ struct MissionRecord {
 // Whether the mission path holds `kind` ("/coop", "/dogfight") followed by a separator.
 bool NameHasKind(std::string_view missionName, std::string_view kind);
 
+// What every mission start holds, as the modes read mission lines.
+std::string_view MissionStartKey(const ScanModes& modes);
 // Whether the piece starts a mission, of any kind, as the modes read mission lines.
 bool IsMissionStartUnder(std::string_view piece, const ScanModes& modes);
 // Whether it starts a mission of a kind asked for.

@@ -6,17 +6,38 @@
 
 namespace sortiebook {
 
+namespace {
+
+AircraftTally& TallyOf(std::vector<AircraftTally>& tallies, const WideText& aircraft) {
+    auto it = std::find_if(tallies.begin(), tallies.end(),
+                           [&](const AircraftTally& row) { return row.aircraft == aircraft; });
+    if (it == tallies.end()) it = tallies.insert(it, AircraftTally{aircraft});
+    return *it;
+}
+
+}  // namespace
+
 void PilotSummary::Add(const MissionRecord& mission) {
     if (missions++ == 0) firstDate = mission.dateStamp;
     lastDate = mission.dateStamp;
-    auto it = std::find_if(aircraft.begin(), aircraft.end(), [&](const AircraftTally& row) {
-        return row.aircraft == mission.aircraft;
-    });
-    if (it == aircraft.end()) it = aircraft.insert(it, AircraftTally{mission.aircraft});
-    ++it->missions;
+    AircraftTally& tally = TallyOf(aircraft, mission.aircraft);
+    ++tally.missions;
     if (const auto elapsed = ElapsedSeconds(mission)) {
-        it->seconds += *elapsed;
+        tally.seconds += *elapsed;
         seconds += *elapsed;
+    }
+}
+
+void PilotSummary::Append(const PilotSummary& later) {
+    if (later.missions == 0) return;
+    if (missions == 0) firstDate = later.firstDate;
+    lastDate = later.lastDate;
+    missions += later.missions;
+    seconds += later.seconds;
+    for (const AircraftTally& row : later.aircraft) {
+        AircraftTally& tally = TallyOf(aircraft, row.aircraft);
+        tally.missions += row.missions;
+        tally.seconds += row.seconds;
     }
 }
 

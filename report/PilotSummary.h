@@ -25,6 +25,8 @@ struct PilotSummary {
     std::vector<AircraftTally> aircraft;  // in order of first appearance
 
     void Add(const MissionRecord& mission);
+    // Adds the summary of the missions that came after these.
+    void Append(const PilotSummary& later);
     // The most flown aircraft first (by time, then by missions); equal ones in order of
     // first appearance.
     std::vector<AircraftTally> MostFlownFirst() const;

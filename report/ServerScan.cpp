@@ -18,7 +18,6 @@ namespace sortiebook {
 namespace {
 
 constexpr std::string_view kMissionWord = "Mission";
-constexpr std::string_view kMissionStartWord = "Mission: net/";
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 // With at most this many pilots flying a dogfight, the reader looks for their names itself
 // and passes over the other pieces; with more, every piece is examined.
@@ -305,8 +304,7 @@ std::span<const std::string_view> ServerScan::Needles() {
     needles_.clear();
     if (!missionOpen_ || (!seatsOpen_ && active_.empty())) {
         // Only a mission start can change anything.
-        needles_.push_back(modes_.missions == MissionFolders::Any ? kAnyFolderMissionKey
-                                                                  : kMissionStartWord);
+        needles_.push_back(MissionStartKey(modes_));
         return needles_;
     }
     needles_.push_back(kMissionWord);  // both starts and "Mission END"

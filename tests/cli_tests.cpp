@@ -10,8 +10,10 @@
 
 #include "FakeWindowOps.h"
 #include "TestSupport.h"
+#include "report/HistoryScan.h"
 #include "report/LogbookPage.h"
 #include "text/CodePage.h"
+#include "text/LogParts.h"
 #include "ui/HangarDlg.h"
 #include "ui/resource.h"
 
@@ -653,6 +655,55 @@ TEST_F(Cli, AllPilotsIsEveryPilotsReportInListOrder) {
         const std::string allFile = (dir / "all.txt").string();
         EXPECT_EQ(run({"--output", allFile, "--all-pilots"}), "") << name;
         EXPECT_EQ(ReadBytes(allFile), file) << name;
+    }
+}
+
+TEST_F(Cli, LogsReadInPartsSideBySideGiveWhatOneReadGives) {
+    // A log large enough to be cut in two parts, and the same log in two files.
+    const std::string generated = (dir / "big.lst").string();
+    ASSERT_EQ(
+        Start({"--seed", "5", "--size", "9M", "--output", generated}, "", SORTIEBOOK_LOGGEN).status,
+        0);
+    const std::string bytes = ReadBytes(generated);
+    const std::string first = dir.Write("first.lst", bytes.substr(0, bytes.size() / 3)).string();
+    const std::string second = dir.Write("second.lst", bytes.substr(bytes.size() / 3)).string();
+    {
+        auto file = NativeFileSystem().OpenForReading(generated, nullptr);
+        ASSERT_TRUE(file);
+        InputFile* const files[] = {file.get()};
+        const ScanModes modes;
+        EXPECT_EQ(FindCuts(files, 2, std::uint64_t{4} << 20, MissionStartKey(modes),
+                           [&](std::string_view p) { return IsMissionStartUnder(p, modes); })
+                      .size(),
+                  1u);
+    }
+    const std::string outFile = (dir / "all.txt").string();
+    auto run = [&](const char* threads, std::vector<std::string> args) {
+        setenv("SORTIEBOOK_THREADS", threads, 1);
+        const Result result = Start(args);
+        unsetenv("SORTIEBOOK_THREADS");
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.out + (args.back() == outFile ? ReadBytes(outFile) : "");
+    };
+    const std::vector<std::vector<std::string>> optionSets = {
+        {}, {"--coop", "--missions", "any", "--every-sortie"}};
+    for (const auto& logs : std::vector<std::vector<std::string>>{{generated}, {first, second}}) {
+        for (const auto& options : optionSets) {
+            for (std::vector<std::string> args :
+                 std::vector<std::vector<std::string>>{{"report", "--format", "json"},
+                                                       {"report", "--output", outFile},
+                                                       {"summary", "--format", "csv"}}) {
+                args.insert(args.begin() + 1, logs.begin(), logs.end());
+                args.insert(args.end() - (args.back() == outFile ? 2 : 0), options.begin(),
+                            options.end());
+                args.insert(args.end() - (args.back() == outFile ? 2 : 0), "--all-pilots");
+                std::string name;
+                for (const std::string& arg : args) name += " " + arg;
+                const std::string once = run("1", args);
+                EXPECT_GT(once.size(), 1000u) << name;
+                EXPECT_EQ(run("2", args), once) << name;
+            }
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "report/ReportLine.h"
 #include "report/ServerScan.h"
 #include "text/CodePage.h"
+#include "text/LogParts.h"
 #include "text/LogReader.h"
 
 namespace sortiebook {
@@ -155,6 +156,143 @@ TEST(ServerScan, EveryPilotGetsWhatItsOwnScanReports) {
                 }
             }
         }
+    }
+}
+
+// Every pilot's lines from a scan of each part of the log, the parts one after another, as
+// the command line puts them together.
+ServerLines ScanInParts(std::span<InputFile* const> files, std::vector<LogCut> cuts,
+                        std::span<const std::string> names, MissionKinds kinds,
+                        const ScanModes& modes, PartsRead& read) {
+    const CodePage& page = *BuiltInCodePage(1252);
+    std::vector<ServerLines> lines;
+    std::vector<std::unique_ptr<ServerScan>> scans;
+    auto work = [&](std::size_t k, LogReader& reader) {
+        scans[k] = std::make_unique<ServerScan>(names, kinds, page, lines[k], modes);
+        FeedScan(reader, *scans[k]);
+    };
+    for (const bool again : {false, true}) {
+        if (again) cuts.clear();
+        lines.assign(cuts.size() + 1, ServerLines(names.size()));
+        scans.clear();
+        scans.resize(cuts.size() + 1);
+        read = ReadInParts(files, cuts, work);
+        if (read.parts || read.failedFile) break;
+    }
+    ServerLines all(names.size());
+    if (!read.parts) return all;
+    scans[*read.parts - 1]->OnEnd();
+    for (std::size_t k = 0; k < *read.parts; ++k) {
+        for (std::size_t p = 0; p < names.size(); ++p) {
+            all.lines[p].insert(all.lines[p].end(), lines[k].lines[p].begin(),
+                                lines[k].lines[p].end());
+        }
+    }
+    return all;
+}
+
+TEST(ServerScan, PartsReadSideBySideGiveWhatOneReadGives) {
+    // Logs of one to three files, cut in up to five parts at mission starts, a 0x1A sometimes
+    // ending a file before a cut.
+    std::mt19937 random(2024);
+    const std::vector<std::string> names(std::begin(kNames), std::end(kNames));
+    int cutRounds = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::string log;
+        for (int m = 0; m < 4; ++m) log += RandomServerLog(random);
+        std::vector<std::string> pieces;
+        const int fileCount = 1 + static_cast<int>(random() % 3);
+        for (int f = 1; f < fileCount; ++f) {
+            const std::size_t at = random() % (log.size() + 1);
+            pieces.push_back(log.substr(0, at));
+            log.erase(0, at);
+        }
+        pieces.push_back(log);
+        std::vector<std::unique_ptr<MemoryFile>> memory;
+        std::vector<InputFile*> files;
+        for (const std::string& bytes : pieces) {
+            memory.push_back(std::make_unique<MemoryFile>(bytes, 1 + random() % 5000));
+            files.push_back(memory.back().get());
+        }
+        const MissionKinds kinds{random() % 3 != 0, random() % 3 != 1};
+        const ScanModes modes{random() % 2 ? MissionFolders::Any : MissionFolders::Net,
+                              random() % 2 == 0};
+        const std::vector<LogCut> cuts =
+            FindCuts(files, 2 + random() % 4, 1, MissionStartKey(modes),
+                     [&](std::string_view piece) { return IsMissionStartUnder(piece, modes); });
+        cutRounds += !cuts.empty();
+
+        PartsRead read;
+        const ServerLines parted = ScanInParts(files, cuts, names, kinds, modes, read);
+        ASSERT_TRUE(read.parts);
+        ASSERT_FALSE(read.failedFile);
+        PartsRead whole;
+        const ServerLines expected = ScanInParts(files, {}, names, kinds, modes, whole);
+        for (std::size_t p = 0; p < names.size(); ++p) {
+            ASSERT_EQ(parted.lines[p], expected.lines[p])
+                << "round " << round << ", " << cuts.size() << " cuts, pilot '" << names[p] << "'";
+        }
+    }
+    EXPECT_GT(cutRounds, 100);
+}
+
+TEST(ServerScan, PartsThatDoNotJoinUp) {
+    // A 0x1A before a cut ends the log there, in its last file; in another file it ends only
+    // that file, and the log is read again as one part. A read error names its file.
+    const std::string mission =
+        "[Jan 1, 2020 8:00:00 PM] Mission: net/dogfight/a/B.mis is Playing\n"
+        "[8:00:01 PM] Al:P-39 seat occupied by Al at 1 2\n"
+        "[8:00:09 PM] Al:P-39 landed at 1 2\n"
+        "[8:00:20 PM] Mission END\n";
+    const std::string early = mission + "\x1A" + mission + mission;
+    const std::vector<std::string> names = {"Al"};
+    const ScanModes modes;
+    auto cutsOf = [&](std::span<InputFile* const> files) {
+        return FindCuts(files, 3, 1, MissionStartKey(modes),
+                        [&](std::string_view piece) { return IsMissionStartUnder(piece, modes); });
+    };
+    {
+        MemoryFile file(early);
+        InputFile* const files[] = {&file};
+        const auto cuts = cutsOf(files);
+        ASSERT_FALSE(cuts.empty());
+        PartsRead read;
+        const ServerLines lines = ScanInParts(files, cuts, names, {true, true}, modes, read);
+        EXPECT_EQ(read.parts, 1u);
+        EXPECT_EQ(lines.lines[0].size(), 1u);
+    }
+    {
+        MemoryFile first(early), second(mission);
+        InputFile* const files[] = {&first, &second};
+        const auto cuts = cutsOf(files);
+        ASSERT_FALSE(cuts.empty());
+        EXPECT_EQ(cuts.front().file, 0u);
+        const PartsRead read = ReadInParts(files, cuts, [](std::size_t, LogReader& reader) {
+            std::string_view piece;
+            while (reader.ReadLogLine(piece)) {
+            }
+        });
+        EXPECT_FALSE(read.parts);
+        PartsRead again;
+        const ServerLines lines = ScanInParts(files, cuts, names, {true, true}, modes, again);
+        EXPECT_EQ(again.parts, 1u);
+        EXPECT_EQ(lines.lines[0].size(), 2u);
+    }
+    {
+        const std::string log = mission + mission + mission;
+        MemoryFile first(log), second(log, SIZE_MAX, log.size() - 10);
+        InputFile* const files[] = {&first, &second};
+        const auto cuts = cutsOf(files);
+        ASSERT_FALSE(cuts.empty());
+        PartsRead read;
+        ScanInParts(files, cuts, names, {true, true}, modes, read);
+        EXPECT_EQ(read.failedFile, 1u);
+    }
+    {
+        // A file that can only be read from start to end is not cut.
+        MemoryFile file(early, SIZE_MAX, SIZE_MAX, false);
+        InputFile* const files[] = {&file};
+        EXPECT_TRUE(cutsOf(files).empty());
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -23,6 +24,15 @@ class InputFile {
     virtual ~InputFile() = default;
     // Reads up to `size` bytes; returns the count, 0 at the end, -1 on a read error.
     virtual std::ptrdiff_t Read(char* buffer, std::size_t size) = 0;
+    // The size of a file whose bytes can be read in place, by ReadAt; none for one that can
+    // only be read from start to end.
+    virtual std::optional<std::uint64_t> Size() { return std::nullopt; }
+    // Reads up to `size` bytes from `offset`, as Read does but leaving Read's place alone; safe
+    // to call from several threads at once.
+    virtual std::ptrdiff_t ReadAt(char* /*buffer*/, std::size_t /*size*/,
+                                  std::uint64_t /*offset*/) {
+        return -1;
+    }
 };
 
 // A report file being written. Write errors are remembered, so a full disk is reported.

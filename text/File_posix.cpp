@@ -31,6 +31,18 @@ class PosixInputFile final : public InputFile {
             return n;
         }
     }
+    std::optional<std::uint64_t> Size() override {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return std::nullopt;
+        return static_cast<std::uint64_t>(st.st_size);
+    }
+    std::ptrdiff_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
+        for (;;) {
+            const ssize_t n = ::pread(fd_, buffer, size, static_cast<off_t>(offset));
+            if (n < 0 && errno == EINTR) continue;
+            return n;
+        }
+    }
 
   private:
     int fd_;

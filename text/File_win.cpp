@@ -61,6 +61,21 @@ class WinInputFile final : public InputFile {
         if (!ReadFile(h_.Get(), buffer, Chunk(size), &got, nullptr)) return -1;
         return static_cast<std::ptrdiff_t>(got);
     }
+    std::optional<std::uint64_t> Size() override {
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(h_.Get(), &size)) return std::nullopt;
+        return static_cast<std::uint64_t>(size.QuadPart);
+    }
+    std::ptrdiff_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD got = 0;
+        if (!ReadFile(h_.Get(), buffer, Chunk(size), &got, &at)) {
+            return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+        }
+        return static_cast<std::ptrdiff_t>(got);
+    }
 
   private:
     Handle h_;

@@ -153,7 +153,7 @@ bool LogReader::NextFile() {
     if (readFailed_ || next_ >= files_.size()) return false;
     file_ = files_[next_++];
     begin_ = end_ = 0;
-    ended_ = false;
+    ended_ = endMarkMet_ = false;
     Fill();
     return true;
 }
@@ -180,7 +180,7 @@ void LogReader::Fill() {
         if (const void* eof = std::memchr(fresh, kEndOfFile, static_cast<std::size_t>(n))) {
             end_ += Offset(eof, fresh);
             taken_ += Offset(eof, fresh);
-            ended_ = true;
+            ended_ = endMarkMet_ = true;
             break;
         }
         end_ += static_cast<std::size_t>(n);
@@ -209,6 +209,7 @@ bool LogReader::ReadLogLine(std::string_view& piece) {
             consumed = raw;
         }
     }
+    pieceStart_ = Consumed();
     begin_ += consumed;
     const void* zero = std::memchr(start, '\0', length);
     piece = std::string_view(start, zero ? Offset(zero, start) : length);

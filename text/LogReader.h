@@ -47,6 +47,11 @@ class LogReader {
     // The place in the list of files of the one being read (of the one that failed).
     std::size_t FileIndex() const { return next_ - 1; }
 
+    // Whether a byte 0x1A ended the file read last.
+    bool EndMarkMet() const { return endMarkMet_; }
+    // Where the piece given last starts, counted as Consumed() counts.
+    std::uint64_t PieceStart() const { return pieceStart_; }
+
     // The bytes of the file given or passed over so far.
     std::uint64_t Consumed() const { return taken_ - (end_ - begin_); }
     // Calls `report` with Consumed() when the reader refills its buffer, at most once per
@@ -97,7 +102,9 @@ class LogReader {
     bool ended_ = false;     // the end of the file, a read error or a 0x1A has been met
     bool trackPrevious_ = true;
     bool readFailed_ = false;
+    bool endMarkMet_ = false;
     std::uint64_t taken_ = 0;  // bytes placed in the buffer so far
+    std::uint64_t pieceStart_ = 0;
 
     std::function<void(std::uint64_t)> progress_;
     std::uint64_t progressStep_ = 0;

@@ -1,0 +1,250 @@
+#include "text/LogParts.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <system_error>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <thread>
+#endif
+
+namespace sortiebook {
+
+namespace {
+
+// The bytes of a file from `begin` to `end` (to its end, however far it has grown, without
+// one), read in place.
+class FileRange final : public InputFile {
+  public:
+    FileRange(InputFile& file, std::uint64_t begin, std::optional<std::uint64_t> end)
+        : file_(file), at_(begin), end_(end) {}
+
+    std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+        if (end_) size = static_cast<std::size_t>(std::min<std::uint64_t>(size, *end_ - at_));
+        if (size == 0) return 0;
+        const std::ptrdiff_t n = file_.ReadAt(buffer, size, at_);
+        if (n > 0) at_ += static_cast<std::uint64_t>(n);
+        return n;
+    }
+    // Whether every byte up to the end was read.
+    bool ReadWhole() const { return !end_ || at_ == *end_; }
+
+  private:
+    InputFile& file_;
+    std::uint64_t at_;
+    std::optional<std::uint64_t> end_;
+};
+
+// The first line start at or after `from`, or none before the file's end.
+std::optional<std::uint64_t> LineStartFrom(InputFile& file, std::uint64_t from) {
+    if (from == 0) return 0;
+    char bytes[64 * 1024];
+    for (std::uint64_t at = from - 1;;) {
+        const std::ptrdiff_t n = file.ReadAt(bytes, sizeof bytes, at);
+        if (n <= 0) return std::nullopt;
+        const auto size = static_cast<std::size_t>(n);
+        if (const char* lf = std::find(bytes, bytes + size, '\n'); lf != bytes + size) {
+            return at + static_cast<std::uint64_t>(lf - bytes) + 1;
+        }
+        at += size;
+    }
+}
+
+// The first piece past `from` that holds the needle and is accepted, looked for over at most
+// `limit` bytes of the file.
+std::optional<LogCut> FindCutFrom(InputFile& file, std::size_t index, std::uint64_t from,
+                                  std::uint64_t limit, std::string_view needle,
+                                  const std::function<bool(std::string_view)>& accepts) {
+    const std::optional<std::uint64_t> start = LineStartFrom(file, from);
+    if (!start) return std::nullopt;
+    // From a line start on, the pieces are the ones a read of the whole file gives.
+    FileRange range(file, *start, std::nullopt);
+    LogReader reader(range);
+    reader.TrackPreviousPiece(false);
+    const std::string_view needles[] = {needle};
+    std::string_view piece;
+    while (reader.Consumed() < limit && reader.NextPieceWith(needles, piece)) {
+        if (accepts(piece)) {
+            return LogCut{index, *start + reader.PieceStart(), *start + reader.Consumed()};
+        }
+    }
+    return std::nullopt;
+}
+
+// One part's files: ranges of the log's files.
+struct Part {
+    std::size_t firstFile = 0;
+    std::vector<std::unique_ptr<FileRange>> ranges;
+    std::vector<InputFile*> files;
+};
+
+Part PartBetween(std::span<InputFile* const> files, const LogCut* from, const LogCut* to) {
+    Part part;
+    part.firstFile = from ? from->file : 0;
+    const std::size_t lastFile = to ? to->file : files.size() - 1;
+    for (std::size_t f = part.firstFile; f <= lastFile; ++f) {
+        const std::uint64_t begin = from && f == from->file ? from->begin : 0;
+        const std::optional<std::uint64_t> end =
+            to && f == to->file ? std::optional<std::uint64_t>(to->end) : std::nullopt;
+        part.ranges.push_back(std::make_unique<FileRange>(*files[f], begin, end));
+        part.files.push_back(part.ranges.back().get());
+    }
+    return part;
+}
+
+}  // namespace
+
+std::vector<LogCut> FindCuts(std::span<InputFile* const> files, std::size_t parts,
+                             std::uint64_t minPartBytes, std::string_view needle,
+                             const std::function<bool(std::string_view)>& accepts) {
+    std::vector<std::uint64_t> sizes;
+    std::uint64_t total = 0;
+    for (InputFile* file : files) {
+        const std::optional<std::uint64_t> size = file->Size();
+        if (!size) return {};
+        sizes.push_back(*size);
+        total += *size;
+    }
+    parts = static_cast<std::size_t>(
+        std::min<std::uint64_t>(parts, total / std::max<std::uint64_t>(minPartBytes, 1)));
+    std::vector<LogCut> cuts;
+    if (parts < 2) return cuts;
+    const std::uint64_t share = total / parts;
+    for (std::size_t k = 1; k < parts; ++k) {
+        std::uint64_t at = share * k;
+        std::size_t f = 0;
+        while (at >= sizes[f]) at -= sizes[f++];
+        // A cut found far past its share would leave the next part too small.
+        const auto cut = FindCutFrom(*files[f], f, at, share / 2, needle, accepts);
+        if (!cut) continue;
+        if (!cuts.empty() && (cut->file < cuts.back().file ||
+                              (cut->file == cuts.back().file && cut->begin < cuts.back().end))) {
+            continue;
+        }
+        cuts.push_back(*cut);
+    }
+    return cuts;
+}
+
+PartsRead ReadInParts(std::span<InputFile* const> files, std::span<const LogCut> cuts,
+                      const std::function<void(std::size_t part, LogReader& reader)>& work) {
+    std::vector<Part> parts;
+    std::vector<std::unique_ptr<LogReader>> readers;
+    const bool inPlace = std::all_of(files.begin(), files.end(),
+                                     [](InputFile* file) { return file->Size().has_value(); });
+    if (!inPlace) {
+        readers.push_back(std::make_unique<LogReader>(files));
+    } else {
+        // Read in place even as one part, so no part depends on where a read left a file.
+        for (std::size_t k = 0; k <= cuts.size(); ++k) {
+            parts.push_back(PartBetween(files, k == 0 ? nullptr : &cuts[k - 1],
+                                        k == cuts.size() ? nullptr : &cuts[k]));
+            readers.push_back(std::make_unique<LogReader>(parts.back().files));
+        }
+    }
+    RunSideBySide(readers.size(), [&](std::size_t k) { work(k, *readers[k]); });
+
+    PartsRead read;
+    for (std::size_t k = 0; k < readers.size(); ++k) {
+        const LogReader& reader = *readers[k];
+        if (reader.ReadFailed()) {
+            read.failedFile = (parts.empty() ? 0 : parts[k].firstFile) + reader.FileIndex();
+            read.parts = k + 1;
+            return read;
+        }
+        const bool last = k + 1 == readers.size();
+        if (!last && (reader.EndMarkMet() || !parts[k].ranges.back()->ReadWhole())) {
+            // The part ended before its cut: so does the log, unless more files follow.
+            if (cuts[k].file + 1 == files.size()) read.parts = k + 1;
+            return read;
+        }
+    }
+    read.parts = readers.size();
+    return read;
+}
+
+#if defined(_WIN32)
+
+namespace {
+
+struct Task {
+    const std::function<void(std::size_t)>* work = nullptr;
+    std::size_t part = 0;
+    std::exception_ptr error;
+};
+
+DWORD WINAPI RunTask(void* argument) {
+    Task& task = *static_cast<Task*>(argument);
+    try {
+        (*task.work)(task.part);
+    } catch (...) {
+        task.error = std::current_exception();
+    }
+    return 0;
+}
+
+}  // namespace
+
+void RunSideBySide(std::size_t count, const std::function<void(std::size_t)>& work) {
+    std::vector<Task> tasks(count);
+    for (std::size_t k = 0; k < count; ++k) tasks[k] = {&work, k, nullptr};
+    std::vector<HANDLE> threads;
+    for (std::size_t k = 1; k < count; ++k) {
+        HANDLE thread = CreateThread(nullptr, 0, RunTask, &tasks[k], 0, nullptr);
+        // Without a thread of its own, a part runs here.
+        if (thread) {
+            threads.push_back(thread);
+        } else {
+            RunTask(&tasks[k]);
+        }
+    }
+    RunTask(&tasks[0]);
+    for (HANDLE thread : threads) {
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+    for (const Task& task : tasks) {
+        if (task.error) std::rethrow_exception(task.error);
+    }
+}
+
+std::size_t ProcessorCount() {
+    SYSTEM_INFO info{};
+    GetSystemInfo(&info);
+    return std::max<std::size_t>(info.dwNumberOfProcessors, 1);
+}
+
+#else
+
+void RunSideBySide(std::size_t count, const std::function<void(std::size_t)>& work) {
+    std::vector<std::exception_ptr> errors(count);
+    auto run = [&](std::size_t k) {
+        try {
+            work(k);
+        } catch (...) {
+            errors[k] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t k = 1; k < count; ++k) {
+        try {
+            threads.emplace_back(run, k);
+        } catch (const std::system_error&) {
+            run(k);  // without a thread of its own, a part runs here
+        }
+    }
+    run(0);
+    for (std::thread& thread : threads) thread.join();
+    for (const std::exception_ptr& error : errors) {
+        if (error) std::rethrow_exception(error);
+    }
+}
+
+std::size_t ProcessorCount() { return std::max(std::thread::hardware_concurrency(), 1u); }
+
+#endif
+
+}  // namespace sortiebook

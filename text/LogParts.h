@@ -1,0 +1,56 @@
+// A log cut into parts that are read side by side, each by a reader of its own. A cut lies
+// at a piece that a rule accepts, and that piece is read by both of its parts: the part
+// before ends with it, the part after starts with it. For a scan that such a piece puts in the
+// same state whatever came before it (a mission start), the parts' results one after another
+// are what one read of the whole log gives.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "text/File.h"
+#include "text/LogReader.h"
+
+namespace sortiebook {
+
+struct LogCut {
+    std::size_t file = 0;     // the file of the log that holds the piece
+    std::uint64_t begin = 0;  // the piece's first byte: the part after starts here
+    std::uint64_t end = 0;    // past its last byte: the part before ends here
+};
+
+// Up to `parts - 1` cuts spread evenly over the log, no part smaller than `minPartBytes`: each
+// at the first piece past its share of the log that holds `needle` and that `accepts`. None
+// when a file of the log can only be read from start to end.
+std::vector<LogCut> FindCuts(std::span<InputFile* const> files, std::size_t parts,
+                             std::uint64_t minPartBytes, std::string_view needle,
+                             const std::function<bool(std::string_view)>& accepts);
+
+// What reading a log in parts gave.
+struct PartsRead {
+    // How many parts, from the first, hold the log: a byte 0x1A before a cut ends the log in
+    // the part before it. None when the parts do not join up (the 0x1A ended a file that
+    // other files follow): the log is to be read again as one part.
+    std::optional<std::size_t> parts;
+    // The log's file whose read failed, in the first part that failed.
+    std::optional<std::size_t> failedFile;
+};
+
+// Reads the log in the parts the cuts give (one part without cuts): `work` gets each part's
+// index and reader, the parts after the first each on a thread of their own.
+PartsRead ReadInParts(std::span<InputFile* const> files, std::span<const LogCut> cuts,
+                      const std::function<void(std::size_t part, LogReader& reader)>& work);
+
+// Runs work(0) on this thread and work(1) to work(count - 1) each on a thread of its own, and
+// waits for all of them; the first exception any of them threw is thrown again here.
+void RunSideBySide(std::size_t count, const std::function<void(std::size_t)>& work);
+
+// How many threads the machine runs at once.
+std::size_t ProcessorCount();
+
+}  // namespace sortiebook
