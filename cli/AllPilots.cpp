@@ -122,39 +122,6 @@ class LogbookSink final : public ServerSink {
     std::span<const std::size_t> ranks_;
 };
 
-// How many parts a log is read in side by side: one a processor, or as many as
-// SORTIEBOOK_THREADS says.
-std::size_t PartsWanted() {
-    if (const char* wanted = std::getenv("SORTIEBOOK_THREADS")) {
-        const long count = std::strtol(wanted, nullptr, 10);
-        if (count > 0) return static_cast<std::size_t>(std::min(count, 64L));
-    }
-    return std::min<std::size_t>(ProcessorCount(), 8);
-}
-
-// Smaller parts are not worth a thread.
-constexpr std::uint64_t kMinPartBytes = std::uint64_t{4} << 20;
-
-// Reads the logs in the parts the cuts give, and as one part again when the parts do not
-// join up (`restart` then forgets what the parts gave). Returns how many parts hold the log;
-// none after a read error, which is reported.
-std::optional<std::size_t> ReadLogs(const std::vector<OpenLog>& logs, std::vector<LogCut>& cuts,
-                                    const std::function<void(std::size_t, LogReader&)>& work,
-                                    const std::function<void()>& restart) {
-    const std::vector<InputFile*> inputs = FilesOf(logs);
-    PartsRead read = ReadInParts(inputs, cuts, work);
-    if (!read.parts && !read.failedFile) {
-        cuts.clear();
-        restart();
-        read = ReadInParts(inputs, cuts, work);
-    }
-    if (read.failedFile) {
-        ReportError("error reading " + Quoted(logs[*read.failedFile].name));
-        return std::nullopt;
-    }
-    return read.parts;
-}
-
 // The roster of the logs read in parts: the names in order of their first seat.
 std::optional<std::vector<std::string>> CollectNames(const std::vector<OpenLog>& logs,
                                                      std::vector<LogCut> cuts) {
@@ -204,13 +171,7 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     // Every pilot's state is the same after a mission start whatever came before it, so the
     // log is cut at mission starts and its parts are read side by side. The page's logbooks
     // are built from one read.
-    std::vector<LogCut> cuts;
-    {
-        const std::vector<InputFile*> inputs = FilesOf(*logs);
-        cuts = FindCuts(
-            inputs, page ? 1 : PartsWanted(), kMinPartBytes, MissionStartKey(options.modes),
-            [&](std::string_view piece) { return IsMissionStartUnder(piece, options.modes); });
-    }
+    std::vector<LogCut> cuts = CutAtMissionStarts(*logs, page ? 1 : PartsWanted(), options.modes);
 
     std::vector<std::string> names;
     if (auto found = CollectNames(*logs, cuts)) {

@@ -1,6 +1,8 @@
 #include "cli/LogFiles.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "cli/Console.h"
 
@@ -32,6 +34,38 @@ bool CheckRead(const LogReader& reader, const std::vector<OpenLog>& logs) {
     if (!reader.ReadFailed()) return true;
     ReportError("error reading " + Quoted(logs[reader.FileIndex()].name));
     return false;
+}
+
+std::size_t PartsWanted() {
+    if (const char* wanted = std::getenv("SORTIEBOOK_THREADS")) {
+        const long count = std::strtol(wanted, nullptr, 10);
+        if (count > 0) return static_cast<std::size_t>(std::min(count, 64L));
+    }
+    return std::min<std::size_t>(ProcessorCount(), 8);
+}
+
+std::vector<LogCut> CutAtMissionStarts(const std::vector<OpenLog>& logs, std::size_t parts,
+                                       const ScanModes& modes) {
+    const std::vector<InputFile*> inputs = FilesOf(logs);
+    return FindCuts(inputs, parts, kMinPartBytes, MissionStartKey(modes),
+                    [&](std::string_view piece) { return IsMissionStartUnder(piece, modes); });
+}
+
+std::optional<std::size_t> ReadLogs(const std::vector<OpenLog>& logs, std::vector<LogCut>& cuts,
+                                    const std::function<void(std::size_t, LogReader&)>& work,
+                                    const std::function<void()>& restart) {
+    const std::vector<InputFile*> inputs = FilesOf(logs);
+    PartsRead read = ReadInParts(inputs, cuts, work);
+    if (!read.parts && !read.failedFile) {
+        cuts.clear();
+        restart();
+        read = ReadInParts(inputs, cuts, work);
+    }
+    if (read.failedFile) {
+        ReportError("error reading " + Quoted(logs[*read.failedFile].name));
+        return std::nullopt;
+    }
+    return read.parts;
 }
 
 }  // namespace sortiebook::cli

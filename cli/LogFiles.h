@@ -1,7 +1,9 @@
 // The logs a command reads and the messages it gives about them, shared by the commands.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -9,7 +11,9 @@
 #include <vector>
 
 #include "cli/Messages.h"
+#include "report/HistoryScan.h"
 #include "text/File.h"
+#include "text/LogParts.h"
 #include "text/LogReader.h"
 
 namespace sortiebook::cli {
@@ -29,5 +33,23 @@ std::vector<InputFile*> FilesOf(const std::vector<OpenLog>& logs);
 
 // A log whose reading failed part way is reported, not taken as complete.
 bool CheckRead(const LogReader& reader, const std::vector<OpenLog>& logs);
+
+// How many parts a log is read in side by side: one a processor, or as many as
+// SORTIEBOOK_THREADS says.
+std::size_t PartsWanted();
+
+// Smaller parts are not worth a thread.
+inline constexpr std::uint64_t kMinPartBytes = std::uint64_t{4} << 20;
+
+// Where the logs are cut into parts, at the mission starts of the modes.
+std::vector<LogCut> CutAtMissionStarts(const std::vector<OpenLog>& logs, std::size_t parts,
+                                       const ScanModes& modes);
+
+// Reads the logs in the parts the cuts give, and as one part again when the parts do not
+// join up (`restart` then forgets what the parts gave). Returns how many parts hold the log;
+// none after a read error, which is reported.
+std::optional<std::size_t> ReadLogs(const std::vector<OpenLog>& logs, std::vector<LogCut>& cuts,
+                                    const std::function<void(std::size_t, LogReader&)>& work,
+                                    const std::function<void()>& restart);
 
 }  // namespace sortiebook::cli

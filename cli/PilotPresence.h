@@ -55,6 +55,12 @@ class PilotPresence {
     }
 
     bool Found() const { return found_; }
+    // The pilot has been seen to take a seat by other means (a scan of a part of the log).
+    void MarkFound() {
+        if (found_) return;
+        found_ = true;
+        if (onFound_) onFound_();
+    }
 
     std::string Message(std::string_view typed) const {
         std::string message = "no pilot " + Quoted(typed) + " takes a seat in the log";

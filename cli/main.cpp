@@ -20,7 +20,7 @@
 #include "cli/EmptyReportNote.h"
 #include "cli/LogFiles.h"
 #include "cli/LogbookOutput.h"
-#include "cli/PilotPresence.h"
+#include "cli/PilotScan.h"
 #include "cli/ReportWriters.h"
 #include "cli/Summary.h"
 #include "log/LogRules.h"
@@ -37,47 +37,6 @@ namespace sortiebook::cli {
 namespace {
 
 constexpr char kVersionText[] = "sortiebook-cli 1.3\n";
-
-// Reads the logs in the order given as one log: the pieces that neither the scan nor the
-// presence check needs are passed over.
-bool ScanLogs(std::vector<OpenLog>& logs, HistoryScan* scan, PilotPresence& presence,
-              EmptyReportNote* note) {
-    const std::vector<InputFile*> files = FilesOf(logs);
-    LogReader reader(files);
-    std::vector<std::string_view> needles;
-    std::string_view piece;
-    for (;;) {
-        needles.clear();
-        if (scan) needles.assign(scan->Needles().begin(), scan->Needles().end());
-        if (!presence.Found()) needles.push_back(kSeatToken);
-        if (note) note->AddNeedles(needles);
-        // Only a mission start seen while flying asks for the piece before it.
-        reader.TrackPreviousPiece((scan && scan->Phase() == ScanPhase::Flying) ||
-                                  (note && note->WantsPreviousPiece()));
-        if (!reader.NextPieceWith(needles, piece)) break;
-        presence.OnPiece(piece);
-        if (scan) scan->OnPiece(piece, reader.PreviousPiecePrefix());
-        if (note) note->OnPiece(piece, reader.PreviousPiecePrefix());
-    }
-    if (!CheckRead(reader, logs)) return false;
-    if (note) note->OnEnd(scan->Phase());
-    if (scan) scan->OnEnd();
-    return true;
-}
-
-// Passes the missions on to the printer and tells the note that the report has a line.
-class NotingSink final : public MissionSink {
-  public:
-    NotingSink(MissionSink& printer, EmptyReportNote& note) : printer_(printer), note_(note) {}
-    void OnMission(const MissionRecord& mission) override {
-        note_.Stop();
-        printer_.OnMission(mission);
-    }
-
-  private:
-    MissionSink& printer_;
-    EmptyReportNote& note_;
-};
 
 int RunPilots(const CliOptions& options, const CodePage& codePage, FileSystem& files) {
     auto logs = OpenLogs(options.logs, files);
@@ -117,10 +76,7 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
     auto logs = OpenLogs(options.logs, files);
     if (!logs) return 1;
 
-    // The name is compared as the dialog compares the selected one: encoded with the log's
-    // code page, then byte for byte. A name the page cannot hold takes no seat.
     const WideText pilot = FromUtf8(*options.pilot);
-    const std::optional<std::string> pilotBytes = codePage.Encode(pilot);
 
     std::unique_ptr<DeferredFile> file;
     if (options.output) {
@@ -157,21 +113,12 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
 
     // The report file is created once the pilot is known to take a seat, so a mistyped name
     // leaves an existing file as it was.
-    PilotPresence presence(pilotBytes, pilot, codePage, [&file] {
-        if (file) file->Create();
+    PilotScan scan(pilot, options, codePage, *printer, [&file] {
+        if (file && !file->Created()) file->Create();
     });
-    std::optional<EmptyReportNote> note;
-    std::optional<NotingSink> sink;
-    std::optional<HistoryScan> scan;
-    if (pilotBytes) {
-        note.emplace(*pilotBytes, options.kinds, options.modes, codePage);
-        sink.emplace(*printer, *note);
-        scan.emplace(*pilotBytes, options.kinds, codePage, *sink, options.modes);
-    }
-    if (!ScanLogs(*logs, scan ? &*scan : nullptr, presence, note ? &*note : nullptr)) return 1;
-
-    if (!presence.Found()) {
-        ReportError(presence.Message(*options.pilot));
+    if (!scan.Read(*logs)) return 1;
+    if (!scan.Seated()) {
+        ReportError(scan.NotSeatedMessage(*options.pilot));
         return 1;
     }
     if (file && !file->Created()) {
@@ -184,7 +131,7 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
         return 1;
     }
     // An empty report is no failure, but it is seldom what was meant.
-    if (!note->Stopped()) ReportError(note->Text(*options.pilot));
+    if (const auto note = scan.EmptyReportText(*options.pilot)) ReportError(*note);
     return 0;
 }
 

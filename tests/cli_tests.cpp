@@ -678,29 +678,38 @@ TEST_F(Cli, LogsReadInPartsSideBySideGiveWhatOneReadGives) {
                   1u);
     }
     const std::string outFile = (dir / "all.txt").string();
-    auto run = [&](const char* threads, std::vector<std::string> args) {
+    // Everything a run gives: its status, its outputs and the file it writes.
+    auto run = [&](const char* threads, const std::vector<std::string>& args) {
+        std::filesystem::remove(outFile);
         setenv("SORTIEBOOK_THREADS", threads, 1);
         const Result result = Start(args);
         unsetenv("SORTIEBOOK_THREADS");
-        EXPECT_EQ(result.status, 0) << result.err;
-        return result.out + (args.back() == outFile ? ReadBytes(outFile) : "");
+        return std::to_string(result.status) + "\n" + result.out + "\n" + result.err + "\n" +
+               (std::filesystem::exists(outFile) ? ReadBytes(outFile) : "no file");
     };
+    std::vector<std::vector<std::string>> commands = {
+        {"report", "--all-pilots", "--format", "json"},
+        {"report", "--all-pilots", "--output", outFile},
+        {"summary", "--all-pilots", "--format", "csv"}};
+    // A few pilots of the log, and a name that takes no seat.
+    std::vector<std::string> pilots = Lines(Start({"pilots", generated}).out);
+    pilots.resize(2);
+    pilots.push_back("Nobody");
+    for (const std::string& pilot : pilots) {
+        commands.push_back({"report", "--pilot", pilot, "--output", outFile});
+        commands.push_back({"summary", "--pilot", pilot, "--format", "json"});
+    }
     const std::vector<std::vector<std::string>> optionSets = {
         {}, {"--coop", "--missions", "any", "--every-sortie"}};
     for (const auto& logs : std::vector<std::vector<std::string>>{{generated}, {first, second}}) {
         for (const auto& options : optionSets) {
-            for (std::vector<std::string> args :
-                 std::vector<std::vector<std::string>>{{"report", "--format", "json"},
-                                                       {"report", "--output", outFile},
-                                                       {"summary", "--format", "csv"}}) {
+            for (std::vector<std::string> args : commands) {
                 args.insert(args.begin() + 1, logs.begin(), logs.end());
-                args.insert(args.end() - (args.back() == outFile ? 2 : 0), options.begin(),
-                            options.end());
-                args.insert(args.end() - (args.back() == outFile ? 2 : 0), "--all-pilots");
+                args.insert(args.end(), options.begin(), options.end());
                 std::string name;
                 for (const std::string& arg : args) name += " " + arg;
                 const std::string once = run("1", args);
-                EXPECT_GT(once.size(), 1000u) << name;
+                EXPECT_GT(once.size(), 40u) << name;
                 EXPECT_EQ(run("2", args), once) << name;
             }
         }

@@ -236,14 +236,19 @@ std::size_t LogReader::FindCached(std::string_view needle, std::size_t from) {
     for (Hit& hit : hits_) {
         if (hit.valid && hit.needle == needle) slot = &hit;
     }
+    if (slot) slot->used = ++uses_;
     // The first occurrence at or after slot->from is also the first at or after `from`.
     if (slot && slot->from <= from && (slot->at == npos || slot->at >= from)) return slot->at;
     if (!slot) {
-        slot = &hits_[nextHit_];
-        nextHit_ = (nextHit_ + 1) % hits_.size();
+        slot = &hits_[0];
+        for (Hit& hit : hits_) {
+            if (!hit.valid || hit.used < slot->used) slot = &hit;
+            if (!hit.valid) break;
+        }
         slot->needle.assign(needle);
         slot->probe = needle.empty() ? Probe{} : ChooseProbe(needle);
         slot->valid = true;
+        slot->used = ++uses_;
     }
     const std::size_t found = FindBytes(buffer_.data() + from, end_ - from, needle, slot->probe);
     slot->from = from;

@@ -122,9 +122,12 @@ class LogReader {
         NeedleProbe probe;
         std::size_t from = 0;
         std::size_t at = 0;
+        std::uint64_t used = 0;  // when last asked for
     };
-    std::array<Hit, 6> hits_{};
-    std::size_t nextHit_ = 0;
+    // A needle asked for again and again keeps its place while the names of flying pilots
+    // come and go: the one asked for least recently gives way.
+    std::array<Hit, 8> hits_{};
+    std::uint64_t uses_ = 0;
 };
 
 }  // namespace sortiebook
