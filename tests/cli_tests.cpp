@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "FakeWindowOps.h"
+#include "DialogDriver.h"
 #include "TestSupport.h"
 #include "report/LogbookPage.h"
 #include "text/CodePage.h"
@@ -98,27 +98,16 @@ class Cli : public ::testing::Test {
         return run;
     }
 
-    // A dialog started with the log, on the fake window layer.
-    struct Dialog {
-        explicit Dialog(const std::string& log) {
-            ops.commandLine = u"\"C:\\Games\\Sortiebook.exe\" " + W(log);
-            EXPECT_TRUE(dialog.PrepareDialog());
-        }
-        FakeWindowOps ops;
-        CHangarDlg dialog{ops, *BuiltInCodePage(1252)};
-    };
-
     // The bytes the dialog's "Save to File" writes for the pilot and options.
     std::string DialogExport(std::string_view pilot, const std::vector<int>& toggles, bool tabs) {
-        Dialog d(log);
-        d.ops.UserSelects(W(pilot));
-        d.dialog.OnCommand(IDC_PILOT_NAME, CBN_SELCHANGE);
-        for (const int id : toggles) d.dialog.OnCommand(id, BN_CLICKED);
+        DialogDriver d(NativeFileSystem(), *BuiltInCodePage(1252));
+        EXPECT_TRUE(d.Start(log));
+        d.Choose(pilot);
+        for (const int id : toggles) d.Click(id);
         d.ops.useTabsChecked = tabs;
         const auto file = dir / "dialog-report.txt";
         std::filesystem::remove(file);
-        d.ops.chooserAnswers.push_back(WidePath(file));
-        d.dialog.OnCommand(IDC_SAVE_TO_FILE, BN_CLICKED);
+        d.SaveTo(file);
         EXPECT_TRUE(d.ops.messages.empty());
         return ReadBytes(file);
     }
@@ -145,9 +134,10 @@ TEST_F(Cli, PilotsInThePilotListsOrder) {
 
     // The Windows dialog's list holds the same names in the same order, but that it puts a
     // name in front of one equal to it but for case.
-    const Dialog d(log);
+    DialogDriver d(NativeFileSystem(), *BuiltInCodePage(1252));
+    EXPECT_TRUE(d.Start(log));
     std::string listed;
-    for (const WideText& name : d.ops.pilots) listed += ToUtf8(name) + "\n";
+    for (const std::string& name : d.Pilots()) listed += name + "\n";
     EXPECT_EQ(listed, "\n[7Sq]Ha:rrow\nbob\nBob\n" + kJerome + "\nOld Moose\n");
 
     // The same bytes read in code page 1251.

@@ -37,16 +37,6 @@ class Dialog : public DialogTest {
         }
         ASSERT_EQ(Lines(), kScreenLines);
     }
-    void SaveTo(const std::filesystem::path& file) {
-        ops.chooserAnswers.push_back(WidePath(file));
-        Click(IDC_SAVE_TO_FILE);
-    }
-    void ExpectNormalMode() {
-        EXPECT_FALSE(dialog.m_writingToFile);
-        EXPECT_EQ(dialog.m_separator, u"    ");
-        EXPECT_EQ(dialog.m_outFile, nullptr);
-        EXPECT_EQ(Lines(), kScreenLines) << "the list shows what it showed before";
-    }
 
     const std::vector<std::string> kScreenLines = {
         "[Sep 15, 2013 8:33:05 PM]    I_KG1000    Landed at Airfield    ",
@@ -136,11 +126,10 @@ TEST_F(Dialog, EachNotificationReachesItsOperation) {
     };
     const auto logPath = dir.Write("routes.lst", kLog);
     // Cendic chosen, both kinds and the Date column on.
-    auto start = [&](FakeWindowOps& window, CHangarDlg& dlg) {
-        window.commandLine = u"x.exe " + WidePath(logPath);
-        dlg.PrepareDialog();
-        window.UserSelects(u"Cendic");
-        dlg.m_optCoop = dlg.m_optDogfight = dlg.m_optDate = true;
+    auto start = [&](DialogDriver& d) {
+        d.Start(logPath);
+        d.ops.UserSelects(u"Cendic");
+        d.dialog.m_optCoop = d.dialog.m_optDogfight = d.dialog.m_optDate = true;
     };
     auto Flags = [](const CHangarDlg& dlg) {
         return std::vector<bool>{dlg.m_optDogfight, dlg.m_optCoop,    dlg.m_optAircraft,
@@ -150,28 +139,26 @@ TEST_F(Dialog, EachNotificationReachesItsOperation) {
     const std::vector<WideText> stale = {u"stale"};
     for (const Route& route : routes) {
         SCOPED_TRACE(std::to_string(route.id) + " / " + std::to_string(route.code));
-        FakeWindowOps window;
-        CHangarDlg routed(window);
-        start(window, routed);
-        window.reportLines = stale;
+        DialogDriver routed;
+        start(routed);
+        routed.ops.reportLines = stale;
         // What the operation itself gives, run directly on a dialog in the same state.
-        FakeWindowOps directWindow;
-        CHangarDlg direct(directWindow);
-        start(directWindow, direct);
-        if (route.flag) direct.*route.flag = !(direct.*route.flag);
-        direct.RebuildReport();
+        DialogDriver direct;
+        start(direct);
+        if (route.flag) direct.dialog.*route.flag = !(direct.dialog.*route.flag);
+        direct.dialog.RebuildReport();
 
-        EXPECT_EQ(routed.OnCommand(route.id, route.code), route.effect != Effect::Unknown);
-        EXPECT_EQ(Flags(routed), Flags(direct)) << "only its own flag flips";
-        EXPECT_EQ(window.reportLines,
-                  route.effect == Effect::Rebuild ? directWindow.reportLines : stale);
-        ASSERT_EQ(window.chooserRequests.size(), route.chooser ? 1u : 0u);
+        EXPECT_EQ(routed.dialog.OnCommand(route.id, route.code), route.effect != Effect::Unknown);
+        EXPECT_EQ(Flags(routed.dialog), Flags(direct.dialog)) << "only its own flag flips";
+        EXPECT_EQ(routed.ops.reportLines,
+                  route.effect == Effect::Rebuild ? direct.ops.reportLines : stale);
+        ASSERT_EQ(routed.ops.chooserRequests.size(), route.chooser ? 1u : 0u);
         if (route.chooser) {
-            EXPECT_EQ(window.chooserRequests[0].title, route.chooser);
+            EXPECT_EQ(routed.ops.chooserRequests[0].title, route.chooser);
         }
-        EXPECT_EQ(window.closedWith,
+        EXPECT_EQ(routed.ops.closedWith,
                   route.result ? std::optional<int>(route.result) : std::nullopt);
-        EXPECT_TRUE(window.messages.empty());
+        EXPECT_TRUE(routed.ops.messages.empty());
     }
 }
 
@@ -244,8 +231,7 @@ TEST_F(Dialog, ReadFrom) {
     // Confirmed: the new log's names, the title, an empty report.
     const auto other = dir.Write(
         "other.lst", "[t] A:B seat occupied by Zed at 1\n[t] A:B seat occupied by Kay at 1\n");
-    ops.chooserAnswers.push_back(WidePath(other));
-    Click(IDC_READ_FROM);
+    ReadFrom(other);
     EXPECT_EQ(ops.title, u"Sortiebook ver 1.3 - " + WidePath(other));
     EXPECT_EQ(dialog.m_logPath, WidePath(other));
     EXPECT_EQ(Pilots(), (std::vector<std::string>{"Kay", "Zed"}));
@@ -273,7 +259,7 @@ TEST_F(Dialog, SaveWithTabsOntoANewName) {
     EXPECT_TRUE(ops.messages.empty()) << "no question for a new file, no message on success";
     EXPECT_EQ(ReadBytes(file), kTabFile);
     EXPECT_EQ(dialog.m_savePath, WidePath(file));
-    ExpectNormalMode();
+    ExpectNormalMode(*this, kScreenLines);
 }
 
 TEST_F(Dialog, SaveWithBlanks) {
@@ -284,7 +270,7 @@ TEST_F(Dialog, SaveWithBlanks) {
     EXPECT_EQ(ReadBytes(file),
               "[Sep 15, 2013 8:33:05 PM]    I_KG1000    Landed at Airfield    \r\n"
               "[Sep 16, 2013 9:00:00 PM]    Yak-3    shot down by Bob:P-39    \r\n");
-    ExpectNormalMode();
+    ExpectNormalMode(*this, kScreenLines);
 }
 
 TEST_F(Dialog, SaveCancelledTouchesNothing) {
@@ -293,7 +279,7 @@ TEST_F(Dialog, SaveCancelledTouchesNothing) {
     Click(IDC_SAVE_TO_FILE);
     EXPECT_EQ(dialog.m_savePath, u"earlier");
     EXPECT_TRUE(ops.messages.empty());
-    ExpectNormalMode();
+    ExpectNormalMode(*this, kScreenLines);
 }
 
 TEST_F(Dialog, SaveOntoAnExistingFileAsksFirst) {
@@ -303,7 +289,7 @@ TEST_F(Dialog, SaveOntoAnExistingFileAsksFirst) {
         ops.questionAnswers.push_back(answer);
         SaveTo(file);
         EXPECT_EQ(ReadBytes(file), "old content\r\n");
-        ExpectNormalMode();
+        ExpectNormalMode(*this, kScreenLines);
     }
     // The file looked at to see whether it exists is closed while the question is asked, so
     // the user may move or edit it meanwhile.
@@ -320,7 +306,7 @@ TEST_F(Dialog, SaveOntoAnExistingFileAsksFirst) {
     const std::string question = "WARNING: Overwrite " + file.string() + "?";
     EXPECT_EQ(Messages(), (std::vector<std::string>{question, question, question}));
     EXPECT_EQ(ops.messages[0].kind, FakeWindowOps::Message::Question);
-    ExpectNormalMode();
+    ExpectNormalMode(*this, kScreenLines);
 }
 
 TEST_F(Dialog, SaveFailures) {
@@ -335,7 +321,7 @@ TEST_F(Dialog, SaveFailures) {
             "Error creating " + missingFolder.string(), "Error creating " + dir.path().string(),
             "Cannot save the report to " + logFile.string() + ": it is the log being read"}));
     EXPECT_EQ(ReadBytes(logFile), kLog) << "the log is untouched";
-    ExpectNormalMode();
+    ExpectNormalMode(*this, kScreenLines);
 }
 
 TEST_F(Dialog, SaveOntoAFullDiskIsReported) {
@@ -343,7 +329,7 @@ TEST_F(Dialog, SaveOntoAFullDiskIsReported) {
     StartWithReport();
     SaveTo("/dev/full");
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Error writing /dev/full"}));
-    ExpectNormalMode();
+    ExpectNormalMode(*this, kScreenLines);
 }
 
 // Hands out report files that fail on their nth write, or raises inside a write.
@@ -382,41 +368,38 @@ class FailingFiles : public FileSystem {
 
 TEST_F(Dialog, FailedWriteOrFailureInsideTheExportLeavesExportMode) {
     FailingFiles files;
-    FakeWindowOps failingOps;
-    CHangarDlg failing(failingOps, DefaultCodePage(), files);
-    const auto log = dir.Write("server.lst", kLog);
-    failingOps.commandLine = u"sortiebook.exe " + WidePath(log);
-    failing.PrepareDialog();
-    failingOps.UserSelects(u"Cendic");
-    failing.OnCommand(IDC_OPT_COOP, BN_CLICKED);
-    failing.OnCommand(IDC_OPT_DOGFIGHT, BN_CLICKED);
+    DialogDriver d(files);
+    d.Start(dir.Write("server.lst", kLog));
+    d.ops.UserSelects(u"Cendic");
+    d.Click(IDC_OPT_COOP);
+    d.Click(IDC_OPT_DOGFIGHT);
+    // As a window layer sends a click: a failure inside the handler is shown.
+    auto save = [&](const std::filesystem::path& file) {
+        d.ops.chooserAnswers.push_back(WidePath(file));
+        DispatchCommand(d.dialog, d.ops, IDC_SAVE_TO_FILE, BN_CLICKED);
+    };
 
     // The report's lines reach the file in one write; when it fails, nothing is written.
     files.failOnWrite = 1;
-    failingOps.chooserAnswers.push_back(WidePath(dir / "out.txt"));
-    DispatchCommand(failing, failingOps, IDC_SAVE_TO_FILE, BN_CLICKED);
-    ASSERT_EQ(failingOps.MessageTexts(),
-              std::vector<WideText>{u"Error writing " + WidePath(dir / "out.txt")});
+    save(dir / "out.txt");
+    ASSERT_EQ(d.Messages(),
+              std::vector<std::string>{"Error writing " + (dir / "out.txt").string()});
     EXPECT_EQ(files.written, "");
 
     files.throwOnWrite = true;
-    failingOps.chooserAnswers.push_back(WidePath(dir / "out2.txt"));
-    DispatchCommand(failing, failingOps, IDC_SAVE_TO_FILE, BN_CLICKED);
-    EXPECT_EQ(failingOps.MessageTexts().back(), u"Out of memory.");
-    EXPECT_FALSE(failing.m_writingToFile);
-    EXPECT_EQ(failing.m_separator, u"    ");
-    EXPECT_EQ(failing.m_outFile, nullptr);
+    save(dir / "out2.txt");
+    EXPECT_EQ(d.Messages().back(), "Out of memory.");
+    ExpectNormalMode(d, {"", ""});
 
     // The next rebuild goes to the list again.
     files.throwOnWrite = false;
-    failing.OnCommand(IDC_OPT_DATE, BN_CLICKED);
-    EXPECT_EQ(failingOps.reportLines.size(), 2u);
+    d.Click(IDC_OPT_DATE);
+    EXPECT_EQ(d.ops.reportLines.size(), 2u);
 
     // Every write taken but the close failing (a full disk met at the last flush) is an error.
     files.failOnClose = true;
-    failingOps.chooserAnswers.push_back(WidePath(dir / "out3.txt"));
-    DispatchCommand(failing, failingOps, IDC_SAVE_TO_FILE, BN_CLICKED);
-    EXPECT_EQ(failingOps.MessageTexts().back(), u"Error writing " + WidePath(dir / "out3.txt"));
+    save(dir / "out3.txt");
+    EXPECT_EQ(d.Messages().back(), "Error writing " + (dir / "out3.txt").string());
 }
 
 TEST_F(Dialog, ExportReadsTheLogAsItIsNow) {
@@ -428,7 +411,7 @@ TEST_F(Dialog, ExportReadsTheLogAsItIsNow) {
     const auto file = dir / "report.txt";
     SaveTo(file);
     EXPECT_EQ(ReadBytes(file), kTabFile + "[Sep 17, 2013 1:00:00 PM]\tB\t\r\n");
-    ExpectNormalMode();
+    ExpectNormalMode(*this, kScreenLines);
 }
 
 // A mission outside net/coop and net/dogfight, then a dogfight mission that Kite flies in
@@ -529,8 +512,7 @@ TEST_F(DialogModes, SaveExportsWithTheModesThatAreOn) {
     Pick(IDM_MISSIONS_ANY_FOLDER);
     Pick(IDM_EVERY_SORTIE);
     const auto file = dir / "report.txt";
-    ops.chooserAnswers.push_back(WidePath(file));
-    Click(IDC_SAVE_TO_FILE);
+    SaveTo(file);
     std::string expected;
     for (std::string line : {kOther, kFirstWhole, kSecondWhole}) {
         for (std::size_t at; (at = line.find("    ")) != std::string::npos;) {
@@ -608,8 +590,7 @@ TEST_F(DialogProgress, TheTitleComesBackExactlyWhenTheRebuildThrows) {
     std::string log;
     while (log.size() < (std::size_t{2} << 20)) log += kLog;
     const auto other = dir.Write("other server.lst", log);
-    ops.chooserAnswers.push_back(WidePath(other));
-    Click(IDC_READ_FROM);
+    ReadFrom(other);
     const WideText readFromTitle = ops.title;
     ASSERT_EQ(readFromTitle, kReadFromTitlePrefix + WidePath(other));
     Choose("Cendic");

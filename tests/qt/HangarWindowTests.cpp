@@ -30,7 +30,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "FakeWindowOps.h"
+#include "DialogDriver.h"
 #include "app/qt/HangarApp.h"
 #include "text/Utf8.h"
 #include "ui/CommandLine.h"
@@ -313,16 +313,13 @@ std::optional<SeenMenu> UseReportMenu(HangarWindow& window, MenuRequest request,
 // The lines the core gives for the same log, pilot and toggles, through the fake window layer.
 QStringList CoreLines(const QString& logPath, const QString& pilot, const std::vector<int>& clicks,
                       const std::vector<int>& menuCommands = {}) {
-    testing::FakeWindowOps ops;
-    ops.commandLine = u"\"sortiebook\" " + FromQString(logPath);
-    CHangarDlg dialog(ops);
-    dialog.PrepareDialog();
-    ops.UserSelects(FromQString(pilot));
-    dialog.OnCommand(IDC_PILOT_NAME, CBN_SELCHANGE);
-    for (const int id : clicks) dialog.OnCommand(id, BN_CLICKED);
-    for (const int id : menuCommands) dialog.OnMenuCommand(id);
+    testing::DialogDriver d;
+    d.Start(logPath.toStdString());
+    d.Choose(pilot.toStdString());
+    for (const int id : clicks) d.Click(id);
+    for (const int id : menuCommands) d.dialog.OnMenuCommand(id);
     QStringList lines;
-    for (const WideText& line : ops.reportLines) lines << ToQString(line);
+    for (const WideText& line : d.ops.reportLines) lines << ToQString(line);
     return lines;
 }
 
