@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "DialogFixture.h"
+#include "ForwardingFiles.h"
 #include "ui/CommandLine.h"
 #include "ui/HandlerGuard.h"
 #include "ui/MinimisedIcon.h"
@@ -333,23 +334,15 @@ TEST_F(Dialog, SaveOntoAFullDiskIsReported) {
 }
 
 // Hands out report files that fail on their nth write, or raises inside a write.
-class FailingFiles : public FileSystem {
+class FailingFiles : public ForwardingFiles {
   public:
     int failOnWrite = 0;
     bool throwOnWrite = false;
     bool failOnClose = false;
     std::string written;
 
-    std::unique_ptr<InputFile> OpenForReading(const std::filesystem::path& path,
-                                              FileError* error) override {
-        return NativeFileSystem().OpenForReading(path, error);
-    }
-    std::unique_ptr<OutputFile> CreateForWriting(const std::filesystem::path&,
-                                                 FileError*) override {
+    std::unique_ptr<OutputFile> CreateForWriting(const Path&, FileError*) override {
         return std::make_unique<File>(*this);
-    }
-    bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) override {
-        return NativeFileSystem().SameFile(a, b);
     }
 
   private:

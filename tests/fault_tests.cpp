@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DialogFixture.h"
+#include "ForwardingFiles.h"
 #include "text/LogReader.h"
 
 namespace sortiebook::testing {
@@ -160,67 +161,31 @@ TEST(Faults, LogChangedBetweenRosterAndReport) {
     }
 }
 
-// Hands out the log's files; after each read the server appends the next part of `more`,
-// so the log grows while the report reads it.
-class GrowingLog : public FileSystem {
-  public:
-    GrowingLog(fs::path log, std::string more) : log_(std::move(log)), more_(std::move(more)) {}
-
-    std::unique_ptr<InputFile> OpenForReading(const fs::path& path, FileError* error) override {
-        auto file = NativeFileSystem().OpenForReading(path, error);
-        if (!file || !growing) return file;
-        return std::make_unique<File>(std::move(file), *this);
-    }
-    std::unique_ptr<OutputFile> CreateForWriting(const fs::path& path, FileError* error) override {
-        return NativeFileSystem().CreateForWriting(path, error);
-    }
-    bool SameFile(const fs::path& a, const fs::path& b) override {
-        return NativeFileSystem().SameFile(a, b);
-    }
-
-    bool growing = false;
-    int appends = 0;
-
-  private:
-    // Appends the next 50 bytes, cutting lines anywhere, as a writer that flushes often does.
-    void Append() {
-        if (more_.empty()) return;
-        std::ofstream(log_, std::ios::binary | std::ios::app) << more_.substr(0, 50);
-        more_.erase(0, 50);
-        ++appends;
-    }
-    struct File : InputFile {
-        File(std::unique_ptr<InputFile> f, GrowingLog& owner) : inner(std::move(f)), log(owner) {}
-        std::ptrdiff_t Read(char* buffer, std::size_t size) override {
-            const std::ptrdiff_t n = inner->Read(buffer, size);
-            log.Append();
-            return n;
-        }
-        std::unique_ptr<InputFile> inner;
-        GrowingLog& log;
-    };
-
-    fs::path log_;
-    std::string more_;
-};
-
 TEST(Faults, LogGrowsWhileTheReportReadsIt) {
     const TempDir dir;
-    const std::string more = kDogfight + kCoop;
-    const fs::path log = dir.Write("server.lst", kLog);
-    GrowingLog files(log, more);
+    ForwardingFiles files;
     DialogDriver s(files);
     StartWithReport(s, dir);
     ASSERT_EQ(s.Lines(), kLines);
 
-    files.growing = true;
+    // After each read the server appends the next 50 bytes, cutting lines anywhere, as a
+    // writer that flushes often does.
+    const std::string more = kDogfight + kCoop;
+    std::string unwritten = more;
+    int appends = 0;
+    files.afterRead = [&] {
+        if (unwritten.empty()) return;
+        std::ofstream(s.logFile, std::ios::binary | std::ios::app) << unwritten.substr(0, 50);
+        unwritten.erase(0, 50);
+        ++appends;
+    };
     s.Rebuild();
-    EXPECT_GT(files.appends, 1) << "the log grew while it was read";
+    EXPECT_GT(appends, 1) << "the log grew while it was read";
     // The report holds all that was there, and what the server wrote while it was read.
     EXPECT_EQ(s.Lines(),
               (std::vector<std::string>{kCoopLine, kDogfightLine, kDogfightLine, kCoopLine}));
     EXPECT_TRUE(s.ops.messages.empty());
-    EXPECT_EQ(ReadBytes(log), kLog + more) << "only the server wrote to the log";
+    EXPECT_EQ(ReadBytes(s.logFile), kLog + more) << "only the server wrote to the log";
 }
 
 TEST(Faults, LogAppendedByAnotherProcessDuringReports) {

@@ -19,6 +19,7 @@
 #include "Checks.h"
 #include "CoreReport.h"
 #include "Driver.h"
+#include "ForwardingFiles.h"
 #include "TemplateChecks.h"
 #include "text/CodePage.h"
 #include "text/File.h"
@@ -78,36 +79,6 @@ struct Paths {
 // Menus and the system's icons belong to their process: to read them, the dialog runs here,
 // on a thread of its own, with the program's resources, through the same window code.
 
-// The native file system, made to fail on request: the next open for reading throws, or
-// every creation fails.
-class TestFiles final : public FileSystem {
-  public:
-    enum Failure { None, OutOfMemory, InvalidArgument };
-    std::atomic<Failure> nextOpen{None};
-    std::atomic<bool> failCreate{false};
-
-    std::unique_ptr<InputFile> OpenForReading(const std::filesystem::path& path,
-                                              FileError* error) override {
-        switch (nextOpen.exchange(None)) {
-            case OutOfMemory:
-                throw std::bad_alloc();
-            case InvalidArgument:
-                throw std::system_error(std::make_error_code(std::errc::invalid_argument));
-            case None:
-                break;
-        }
-        return NativeFileSystem().OpenForReading(path, error);
-    }
-    std::unique_ptr<OutputFile> CreateForWriting(const std::filesystem::path& path,
-                                                 FileError* error) override {
-        if (failCreate) return nullptr;
-        return NativeFileSystem().CreateForWriting(path, error);
-    }
-    bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) override {
-        return NativeFileSystem().SameFile(a, b);
-    }
-};
-
 // The dialog running on a thread of this process until it is closed (by Cancel at the end).
 class DialogHere {
   public:
@@ -165,7 +136,26 @@ SeenBox AnswerBox(HWND dialog, int press) {
 // The message boxes of the window layer: the overwrite question, a report that cannot be
 // created, and a failure inside a handler, by lack of memory or by the system's error.
 void RunBoxes(const Paths& paths) {
-    TestFiles files;
+    // The native file system, made to fail on request: the next open for reading throws, or
+    // every creation fails.
+    enum Failure { None, OutOfMemory, InvalidArgument };
+    std::atomic<Failure> nextOpen{None};
+    std::atomic<bool> failCreate{false};
+    testing::ForwardingFiles files;
+    files.openForReading = [&](const std::filesystem::path& path, FileError* error) {
+        switch (nextOpen.exchange(None)) {
+            case OutOfMemory:
+                throw std::bad_alloc();
+            case InvalidArgument:
+                throw std::system_error(std::make_error_code(std::errc::invalid_argument));
+            case None:
+                break;
+        }
+        return NativeFileSystem().OpenForReading(path, error);
+    };
+    files.createForWriting = [&](const std::filesystem::path& path, FileError* error) {
+        return failCreate ? nullptr : NativeFileSystem().CreateForWriting(path, error);
+    };
     DialogHere here(paths.program, files);
     const HWND dialog = here.Window();
     if (!dialog) return;
@@ -201,25 +191,25 @@ void RunBoxes(const Paths& paths) {
 
     // A report that cannot be created, under a new name: no question comes first.
     DeleteFileW(paths.report.c_str());
-    files.failCreate = true;
+    failCreate = true;
     ClickLater(dialog, IDC_SAVE_TO_FILE);
     AnswerChooser(GetCurrentProcessId(), L"Save As", paths.report);
     CheckBox(AnswerBox(dialog, IDOK), L"Error creating " + paths.report, {IDOK}, IDI_EXCLAMATION,
              "the creation error");
-    files.failCreate = false;
+    failCreate = false;
 
     // A failure inside a handler is shown and the program goes on: the next toggle works.
     const struct {
-        TestFiles::Failure failure;
+        Failure failure;
         std::wstring text;
         const wchar_t* icon;
     } failures[] = {
-        {TestFiles::OutOfMemory, L"Out of memory.", IDI_EXCLAMATION},
-        {TestFiles::InvalidArgument,
-         W(FromUtf8(std::make_error_code(std::errc::invalid_argument).message())), IDI_HAND},
+        {OutOfMemory, L"Out of memory.", IDI_EXCLAMATION},
+        {InvalidArgument, W(FromUtf8(std::make_error_code(std::errc::invalid_argument).message())),
+         IDI_HAND},
     };
     for (const auto& f : failures) {
-        files.nextOpen = f.failure;
+        nextOpen = f.failure;
         ClickLater(dialog, IDC_OPT_DATE);
         options.columns.date = !options.columns.date;
         CheckBox(AnswerBox(dialog, IDOK), f.text, {IDOK}, f.icon, "the failure " + Utf8(f.text));
@@ -251,8 +241,7 @@ void RunProgress(const Paths& paths) {
     std::size_t repeats = 0;
     for (; log.size() < (std::size_t{2} << 20); ++repeats) log += kLog;
     Check(WriteFileBytes(paths.bigLog, log), "write a log of 2 MiB");
-    TestFiles files;
-    DialogHere here(paths.program, files,
+    DialogHere here(paths.program, NativeFileSystem(),
                     {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 1});
     const HWND dialog = here.Window();
     if (!dialog) return;
@@ -480,8 +469,7 @@ std::vector<MenuEntry> UseReportMenu(HWND dialog, bool byKeyboard, int pick) {
 }
 
 void RunMenus(const Paths& paths) {
-    TestFiles files;
-    DialogHere here(paths.program, files);
+    DialogHere here(paths.program, NativeFileSystem());
     if (const HWND dialog = here.Window()) {
         ClickLater(dialog, IDC_READ_FROM);
         AnswerChooser(GetCurrentProcessId(), L"Read From", paths.modesLog);
