@@ -15,6 +15,7 @@
 
 #include "DialogFixture.h"
 #include "ForwardingFiles.h"
+#include "Process.h"
 #include "text/LogReader.h"
 
 namespace sortiebook::testing {
@@ -197,6 +198,8 @@ TEST(Faults, LogAppendedByAnotherProcessDuringReports) {
     const std::string block = kDogfight;
     int stop[2];
     ASSERT_EQ(::pipe(stop), 0);
+    // A child of this process rather than a program: each block goes to the log in a single
+    // write, and the child stops when the test closes the pipe.
     const pid_t server = ::fork();
     ASSERT_NE(server, -1);
     if (server == 0) {
@@ -422,36 +425,6 @@ TEST(Faults, PilotNameThatStartsAWordCutAtThePieceLimit) {
 
 // The same faults met by the command-line program: a clear message, exit status 1, nothing
 // on standard output, no hang, and the log untouched.
-struct CliRun {
-    int status = -1;  // -1: ended by a signal (a hang ends by the alarm)
-    std::string out;
-    std::string err;
-};
-
-CliRun RunCli(const TempDir& dir, const std::vector<std::string>& args) {
-    const fs::path out = dir / "stdout", err = dir / "stderr";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::alarm(60);  // survives the exec: a program that hangs is ended
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(127);
-        std::vector<char*> argv = {const_cast<char*>(SORTIEBOOK_CLI)};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(SORTIEBOOK_CLI, argv.data());
-        ::_exit(127);
-    }
-    CliRun run;
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-        run.status = WEXITSTATUS(status);
-    }
-    run.out = ReadBytes(out);
-    run.err = ReadBytes(err);
-    return run;
-}
-
 TEST(Faults, CommandLineProgram) {
     const TempDir dir;
     const std::string log = dir.Write("server.lst", kLog).string();
@@ -499,7 +472,7 @@ TEST(Faults, CommandLineProgram) {
         std::string command;
         for (const std::string& arg : c.args) command += " " + arg;
         SCOPED_TRACE(command);
-        const CliRun run = RunCli(dir, c.args);
+        const ProgramRun run = RunProgram(SORTIEBOOK_CLI, c.args, dir.path());
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
@@ -509,14 +482,16 @@ TEST(Faults, CommandLineProgram) {
     EXPECT_FALSE(fs::exists(dir / "missing"));
 
     // Odd bytes before the missions change nothing in the report.
-    const CliRun plain = RunCli(dir, {"report", log, "--pilot", bob});
+    const ProgramRun plain =
+        RunProgram(SORTIEBOOK_CLI, {"report", log, "--pilot", bob}, dir.path());
     ASSERT_EQ(plain.status, 0);
     ASSERT_NE(plain.out, "");
     for (const OddLog& c : OddLogs()) {
         if (c.lines != kLines) continue;
         SCOPED_TRACE(c.name);
         const std::string odd = dir.Write("odd.lst", c.bytes).string();
-        const CliRun run = RunCli(dir, {"report", odd, "--pilot", bob});
+        const ProgramRun run =
+            RunProgram(SORTIEBOOK_CLI, {"report", odd, "--pilot", bob}, dir.path());
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out, plain.out);
