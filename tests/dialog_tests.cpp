@@ -7,6 +7,7 @@
 
 #include "DialogFixture.h"
 #include "ForwardingFiles.h"
+#include "ModesLog.h"
 #include "ui/CommandLine.h"
 #include "ui/HandlerGuard.h"
 #include "ui/MinimisedIcon.h"
@@ -406,21 +407,6 @@ TEST_F(Dialog, ExportReadsTheLogAsItIsNow) {
     EXPECT_EQ(ReadBytes(file), kTabFile + "[Sep 17, 2013 1:00:00 PM]\tB\t\r\n");
     ExpectNormalMode(*this, kScreenLines);
 }
-
-// A mission outside net/coop and net/dogfight, then a dogfight mission that Kite flies in
-// two aircraft, one after the other.
-const char* const kModesLog =
-    "[Sep 20, 2013 8:00:00 PM] Mission: Ezh/targets.mis is Playing\r\n"
-    "[8:01:00 PM] Kite:Yak-3 seat occupied by Kite at 1 2\r\n"
-    "[8:20:00 PM] Kite:Yak-3 landed at 3 4\r\n"
-    "[8:21:00 PM] Kite has left\r\n"
-    "[Sep 21, 2013 9:00:00 PM] Mission: net/dogfight/1/Arena.mis is Playing\r\n"
-    "[9:01:00 PM] Kite:Yak-3 seat occupied by Kite at 1 2\r\n"
-    "[9:05:00 PM] Kite:Yak-3 shot down by Bosco:Bf-109 at 1 2\r\n"
-    "[9:06:00 PM] Kite:P-39 seat occupied by Kite at 1 2\r\n"
-    "[9:30:00 PM] Kite:P-39 landed at 3 4\r\n"
-    "[9:31:00 PM] Kite has left\r\n"
-    "[9:40:00 PM] Mission END\r\n";
 
 class DialogModes : public DialogTest {
   protected:

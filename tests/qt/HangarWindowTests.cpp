@@ -32,6 +32,7 @@
 
 #include "DialogDriver.h"
 #include "ForwardingFiles.h"
+#include "ModesLog.h"
 #include "app/qt/HangarApp.h"
 #include "text/Utf8.h"
 #include "ui/CommandLine.h"
@@ -577,17 +578,7 @@ class HangarWindowTest : public QObject {
         QFETCH(int, request);
         const auto how = MenuRequest(request);
         const QString path = Path("modes.lst");
-        WriteBytes(path,
-                   "[Sep 20, 2013 8:00:00 PM] Mission: Ezh/targets.mis is Playing\r\n"
-                   "[8:01:00 PM] Kite:Yak-3 seat occupied by Kite at 1 2\r\n"
-                   "[8:20:00 PM] Kite:Yak-3 landed at 3 4\r\n"
-                   "[8:21:00 PM] Kite has left\r\n"
-                   "[Sep 21, 2013 9:00:00 PM] Mission: net/dogfight/1/Arena.mis is Playing\r\n"
-                   "[9:01:00 PM] Kite:Yak-3 seat occupied by Kite at 1 2\r\n"
-                   "[9:05:00 PM] Kite:Yak-3 shot down by Bosco:Bf-109 at 1 2\r\n"
-                   "[9:06:00 PM] Kite:P-39 seat occupied by Kite at 1 2\r\n"
-                   "[9:30:00 PM] Kite:P-39 landed at 3 4\r\n"
-                   "[9:40:00 PM] Mission END\r\n");
+        WriteBytes(path, testing::kModesLog);
         User user;
         Session session(path);
         QVERIFY(session.Start());

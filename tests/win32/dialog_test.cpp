@@ -20,6 +20,7 @@
 #include "CoreReport.h"
 #include "Driver.h"
 #include "ForwardingFiles.h"
+#include "ModesLog.h"
 #include "TemplateChecks.h"
 #include "text/CodePage.h"
 #include "text/File.h"
@@ -404,20 +405,6 @@ void RunWithLog(const Paths& paths, const UnitProbe& probe) {
 
 // ---- The report's menus -------------------------------------------------------------------
 
-// A mission outside net/coop and net/dogfight, then a dogfight mission that Kite flies in
-// two aircraft, one after the other.
-const char kModesLog[] =
-    "[Sep 20, 2013 8:00:00 PM] Mission: Ezh/targets.mis is Playing\r\n"
-    "[8:01:00 PM] Kite:Yak-3 seat occupied by Kite at 1 2\r\n"
-    "[8:20:00 PM] Kite:Yak-3 landed at 3 4\r\n"
-    "[8:21:00 PM] Kite has left\r\n"
-    "[Sep 21, 2013 9:00:00 PM] Mission: net/dogfight/1/Arena.mis is Playing\r\n"
-    "[9:01:00 PM] Kite:Yak-3 seat occupied by Kite at 1 2\r\n"
-    "[9:05:00 PM] Kite:Yak-3 shot down by Bosco:Bf-109 at 1 2\r\n"
-    "[9:06:00 PM] Kite:P-39 seat occupied by Kite at 1 2\r\n"
-    "[9:30:00 PM] Kite:P-39 landed at 3 4\r\n"
-    "[9:40:00 PM] Mission END\r\n";
-
 struct MenuEntry {
     UINT id;
     std::wstring text;
@@ -582,7 +569,7 @@ int wmain() {
     paths.report = paths.folder + L"\\report.txt";
     DeleteFileW(paths.report.c_str());
     Check(WriteFileBytes(paths.log, kLog), "write the test log");
-    Check(WriteFileBytes(paths.modesLog, kModesLog), "write the modes log");
+    Check(WriteFileBytes(paths.modesLog, testing::kModesLog), "write the modes log");
     Check(WriteFileBytes(paths.secondLog,
                          "[1:00:00 AM] Mission: net/coop/x/Y.mis is Playing\r\n"
                          "[1:00:01 AM] Zed:Yak-3 seat occupied by Zed at 1 1\r\n"
