@@ -1,52 +1,36 @@
-// A dialog controller on the fake window layer, with a folder for its logs and reports.
+// A test of the dialog controller: its own folder for logs and reports, and the dialog on the
+// fake window layer, driven through DialogDriver.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "FakeWindowOps.h"
+#include "DialogDriver.h"
 #include "TestSupport.h"
-#include "ui/HangarDlg.h"
-#include "ui/resource.h"
 
 namespace sortiebook::testing {
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public ::testing::Test, public DialogDriver {
   protected:
-    // Starts the dialog with `log` written to a file named on its command line.
+    // Starts the dialog with `log` written to a file of the folder named on its command line.
     void StartWithLog(std::string_view log, std::string_view name = "server.lst") {
-        logFile = dir.Write(name, log);
-        ops.commandLine = u"\"C:\\Program Files\\Sortiebook\\Sortiebook.exe\" " + WidePath(logFile);
-        ASSERT_TRUE(dialog.PrepareDialog());
-    }
-    void Click(int id) { dialog.OnCommand(id, BN_CLICKED); }
-    void Choose(std::string_view pilot) {
-        ops.UserSelects(W(pilot));
-        dialog.OnCommand(IDC_PILOT_NAME, CBN_SELCHANGE);
-    }
-    // The report lines as UTF-8, for readable comparisons.
-    std::vector<std::string> Lines() const {
-        std::vector<std::string> lines;
-        for (const auto& line : ops.reportLines) lines.push_back(ToUtf8(line));
-        return lines;
-    }
-    std::vector<std::string> Pilots() const {
-        std::vector<std::string> names;
-        for (const auto& name : ops.pilots) names.push_back(ToUtf8(name));
-        return names;
-    }
-    std::vector<std::string> Messages() const {
-        std::vector<std::string> texts;
-        for (const auto& m : ops.messages) texts.push_back(ToUtf8(m.text));
-        return texts;
+        ASSERT_TRUE(Start(dir.Write(name, log)));
     }
 
     TempDir dir;
-    FakeWindowOps ops;
-    CHangarDlg dialog{ops};
-    std::filesystem::path logFile;
 };
+
+// After an export, failed or not, the dialog is back in its usual state: nothing goes to a
+// file, the screen's separator, no busy cursor, and the list shows `lines` as before.
+inline void ExpectNormalMode(const DialogDriver& d, const std::vector<std::string>& lines) {
+    EXPECT_FALSE(d.dialog.m_writingToFile);
+    EXPECT_EQ(d.dialog.m_outFile, nullptr);
+    EXPECT_EQ(d.dialog.m_separator, u"    ");
+    EXPECT_EQ(d.ops.busyDepth, 0);
+    EXPECT_EQ(d.Lines(), lines) << "the list shows what it showed before";
+}
 
 }  // namespace sortiebook::testing

@@ -1,14 +1,12 @@
 // sortiebook-cli as a whole program: each command run on a small log, its output and exit
 // status compared whole, and its report file compared byte for byte with the dialog's export.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
 #include <vector>
 
-#include "FakeWindowOps.h"
+#include "DialogDriver.h"
+#include "Process.h"
 #include "TestSupport.h"
 #include "report/HistoryScan.h"
 #include "report/LogbookPage.h"
@@ -16,8 +14,6 @@
 #include "text/LogParts.h"
 #include "ui/HangarDlg.h"
 #include "ui/resource.h"
-
-extern char** environ;
 
 namespace sortiebook::testing {
 namespace {
@@ -59,68 +55,26 @@ const std::string kLog = kLogHead + "\r\n" + kLogTail;
 // "Jérôme" as typed on a UTF-8 terminal.
 const std::string kJerome = "J\xC3\xA9r\xC3\xB4me";
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
 class Cli : public ::testing::Test {
   protected:
     void SetUp() override { log = dir.Write("server.lst", kLog).string(); }
 
     // Runs the program with the arguments; standard output goes to `outFile` when given.
-    Result Start(const std::vector<std::string>& args, const std::string& outFile = "",
-                 const char* program = SORTIEBOOK_CLI, const char* workingFolder = nullptr) {
-        const std::string outPath = outFile.empty() ? (dir / "stdout").string() : outFile;
-        const std::string errPath = (dir / "stderr").string();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        if (workingFolder) posix_spawn_file_actions_addchdir_np(&actions, workingFolder);
-        std::vector<char*> argv = {const_cast<char*>(program)};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        pid_t pid = 0;
-        Result run;
-        const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << program;
-            return run;
-        }
-        int waitStatus = 0;
-        waitpid(pid, &waitStatus, 0);
-        run.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
-        if (outFile.empty()) run.out = ReadBytes(outPath);
-        run.err = ReadBytes(errPath);
-        return run;
+    ProgramRun Start(const std::vector<std::string>& args, const std::string& outFile = "",
+                     const char* program = SORTIEBOOK_CLI, const char* workingFolder = nullptr) {
+        return RunProgram(program, args, dir.path(), outFile, workingFolder);
     }
-
-    // A dialog started with the log, on the fake window layer.
-    struct Dialog {
-        explicit Dialog(const std::string& log) {
-            ops.commandLine = u"\"C:\\Games\\Sortiebook.exe\" " + W(log);
-            EXPECT_TRUE(dialog.PrepareDialog());
-        }
-        FakeWindowOps ops;
-        CHangarDlg dialog{ops, *BuiltInCodePage(1252)};
-    };
 
     // The bytes the dialog's "Save to File" writes for the pilot and options.
     std::string DialogExport(std::string_view pilot, const std::vector<int>& toggles, bool tabs) {
-        Dialog d(log);
-        d.ops.UserSelects(W(pilot));
-        d.dialog.OnCommand(IDC_PILOT_NAME, CBN_SELCHANGE);
-        for (const int id : toggles) d.dialog.OnCommand(id, BN_CLICKED);
+        DialogDriver d(NativeFileSystem(), *BuiltInCodePage(1252));
+        EXPECT_TRUE(d.Start(log));
+        d.Choose(pilot);
+        for (const int id : toggles) d.Click(id);
         d.ops.useTabsChecked = tabs;
         const auto file = dir / "dialog-report.txt";
         std::filesystem::remove(file);
-        d.ops.chooserAnswers.push_back(WidePath(file));
-        d.dialog.OnCommand(IDC_SAVE_TO_FILE, BN_CLICKED);
+        d.SaveTo(file);
         EXPECT_TRUE(d.ops.messages.empty());
         return ReadBytes(file);
     }
@@ -140,16 +94,17 @@ const char kJeromeAll[] =
     "Sq_Ember1    \n";
 
 TEST_F(Cli, PilotsInThePilotListsOrder) {
-    const Result run = Start({"pilots", log});
+    const ProgramRun run = Start({"pilots", log});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "\n[7Sq]Ha:rrow\nBob\nbob\n" + kJerome + "\nOld Moose\n");
 
     // The Windows dialog's list holds the same names in the same order, but that it puts a
     // name in front of one equal to it but for case.
-    const Dialog d(log);
+    DialogDriver d(NativeFileSystem(), *BuiltInCodePage(1252));
+    EXPECT_TRUE(d.Start(log));
     std::string listed;
-    for (const WideText& name : d.ops.pilots) listed += ToUtf8(name) + "\n";
+    for (const std::string& name : d.Pilots()) listed += name + "\n";
     EXPECT_EQ(listed, "\n[7Sq]Ha:rrow\nbob\nBob\n" + kJerome + "\nOld Moose\n");
 
     // The same bytes read in code page 1251.
@@ -188,7 +143,7 @@ TEST_F(Cli, TextReports) {
     for (const Case& c : cases) {
         std::vector<std::string> args = {"report", log};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        const Result run = Start(args);
+        const ProgramRun run = Start(args);
         EXPECT_EQ(run.status, 0) << c.name;
         EXPECT_EQ(run.err, "") << c.name;
         EXPECT_EQ(run.out, c.out) << c.name;
@@ -220,11 +175,11 @@ TEST_F(Cli, MissionsInAnyFolderAndEverySortie) {
         std::vector<std::string> args = {"report", modesLog,    "--pilot",
                                          "Al",     "--columns", "date,mission,time,status"};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        const Result run = Start(args);
+        const ProgramRun run = Start(args);
         EXPECT_EQ(run.status, 0) << c.options[0];
         EXPECT_EQ(run.out, c.out) << c.options[0];
     }
-    const Result summary =
+    const ProgramRun summary =
         Start({"summary", modesLog, "--pilot", "Al", "--missions", "any", "--every-sortie"});
     EXPECT_EQ(summary.status, 0);
     EXPECT_TRUE(summary.out.starts_with("Pilot:       Al\nMissions:    2\nTime flown:  00:19:00\n"))
@@ -291,7 +246,7 @@ TEST_F(Cli, NotesOnEmptyReportsAndCodePageHints) {
          note + "no seat line in the log\n"},
     };
     for (const Case& c : cases) {
-        const Result run = Start(c.args);
+        const ProgramRun run = Start(c.args);
         EXPECT_EQ(run.status, c.status) << c.args[3];
         EXPECT_EQ(run.err, c.err) << c.args[3];
     }
@@ -312,7 +267,7 @@ TEST_F(Cli, NotesOnEmptyReportsAndCodePageHints) {
 TEST_F(Cli, DashIsALogNamedDash) {
     // "-" names a file of that name, as the dialog would take it; standard input is no log.
     dir.Write("-", kLog);
-    const Result run =
+    const ProgramRun run =
         Start({"report", "-", "--pilot", kJerome}, "", SORTIEBOOK_CLI, dir.path().c_str());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, kJeromeAll);
@@ -323,7 +278,7 @@ TEST_F(Cli, SeveralFilesAreReadAsOneLog) {
     // second file's first line, at the clock of the first file's last line.
     const std::string head = dir.Write("part1.lst", kLogHead).string();
     const std::string tail = dir.Write("part2.lst", kLogTail).string();
-    const Result run = Start({"report", head, tail, "--pilot", kJerome});
+    const ProgramRun run = Start({"report", head, tail, "--pilot", kJerome});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, kJeromeAll);
     EXPECT_EQ(Start({"pilots", tail, head}).out,
@@ -405,7 +360,7 @@ TEST_F(Cli, CsvAndJsonHoldEveryField) {
 }
 
 TEST_F(Cli, Summary) {
-    const Result run = Start({"summary", log, "--pilot", kJerome});
+    const ProgramRun run = Start({"summary", log, "--pilot", kJerome});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "Pilot:       " + kJerome +
                            "\n"
@@ -453,7 +408,7 @@ TEST_F(Cli, OutputFileIsTheDialogsExport) {
         std::vector<std::string> args = {"report", log,        "--pilot",
                                          kJerome,  "--output", (dir / "cli-report.txt").string()};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        const Result run = Start(args);
+        const ProgramRun run = Start(args);
         EXPECT_EQ(run.status, 0) << c.name;
         EXPECT_EQ(run.out, "") << c.name;
         EXPECT_EQ(ReadBytes(dir / "cli-report.txt"), DialogExport("Jérôme", c.toggles, c.tabs))
@@ -548,7 +503,7 @@ TEST_F(Cli, FailuresAndUsageErrors) {
     for (const Case& c : cases) {
         std::string command;
         for (const std::string& arg : c.args) command += " " + arg;
-        const Result run = Start(c.args);
+        const ProgramRun run = Start(c.args);
         EXPECT_EQ(run.status, c.status) << command;
         EXPECT_EQ(run.err, c.err) << command;
         EXPECT_EQ(run.out, "") << command;
@@ -558,23 +513,23 @@ TEST_F(Cli, FailuresAndUsageErrors) {
     // A mistyped name leaves an earlier report file as it was; a folder that does not exist
     // is named once the pilot is found.
     const auto earlier = dir.Write("earlier.txt", "the report of yesterday\r\n");
-    const Result typo = Start({"report", log, "--pilot", "Bobb", "--output", earlier.string()});
+    const ProgramRun typo = Start({"report", log, "--pilot", "Bobb", "--output", earlier.string()});
     EXPECT_EQ(typo.status, 1);
     EXPECT_EQ(ReadBytes(earlier), "the report of yesterday\r\n");
     const std::string nowhere = (dir / "missing" / "r.txt").string();
-    const Result noFolder = Start({"report", log, "--pilot", "Bob", "--output", nowhere});
+    const ProgramRun noFolder = Start({"report", log, "--pilot", "Bob", "--output", nowhere});
     EXPECT_EQ(noFolder.status, 1);
     EXPECT_EQ(noFolder.err,
               "sortiebook-cli: cannot create '" + nowhere + "': No such file or directory\n");
 
-    const Result full = Start({"pilots", log}, "/dev/full");
+    const ProgramRun full = Start({"pilots", log}, "/dev/full");
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err, "sortiebook-cli: error writing standard output\n");
 
-    const Result version = Start({"--version"});
+    const ProgramRun version = Start({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "sortiebook-cli 1.3\n");
-    const Result help = Start({"report", "--help"});
+    const ProgramRun help = Start({"report", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("Usage: sortiebook-cli pilots LOG..."));
 }
@@ -615,7 +570,7 @@ TEST_F(Cli, AllPilotsIsEveryPilotsReportInListOrder) {
         auto run = [&](std::vector<std::string> args) {
             args.insert(args.begin(), {"report", modesLog});
             args.insert(args.end(), options.begin(), options.end());
-            const Result result = Start(args);
+            const ProgramRun result = Start(args);
             EXPECT_EQ(result.status, 0) << name;
             // Nothing, or the one note on a pilot's empty report.
             if (!result.err.empty()) {
@@ -717,7 +672,7 @@ TEST_F(Cli, LogsReadInPartsSideBySideGiveWhatOneReadGives) {
 }
 
 TEST_F(Cli, ServerSummary) {
-    const Result table = Start({"summary", log, "--all-pilots"});
+    const ProgramRun table = Start({"summary", log, "--all-pilots"});
     EXPECT_EQ(table.status, 0);
     EXPECT_EQ(table.err, "");
     EXPECT_EQ(
@@ -835,7 +790,7 @@ TEST_F(Cli, LogbookPagesHoldTheReportAndTheSummary) {
             auto run = [&](std::vector<std::string> args) {
                 args.insert(args.begin() + 1, logFile);
                 args.insert(args.end(), options.begin(), options.end());
-                const Result result = Start(args);
+                const ProgramRun result = Start(args);
                 EXPECT_EQ(result.status, 0) << name;
                 return result.out;
             };
@@ -922,7 +877,7 @@ TEST_F(Cli, LogbookPagesHoldTheReportAndTheSummary) {
 TEST_F(Cli, GeneratorWritesTheSampleLogAgain) {
     // The seed and size examples/README.md gives for the sample.
     const auto file = dir / "generated.lst";
-    const Result run =
+    const ProgramRun run =
         Start({"--seed", "5", "--size", "192K", "--output", file.string()}, "", SORTIEBOOK_LOGGEN);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");

@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "DialogFixture.h"
+#include "ForwardingFiles.h"
+#include "ModesLog.h"
 #include "ui/CommandLine.h"
 #include "ui/HandlerGuard.h"
 #include "ui/MinimisedIcon.h"
@@ -36,16 +38,6 @@ class Dialog : public DialogTest {
             Click(id);
         }
         ASSERT_EQ(Lines(), kScreenLines);
-    }
-    void SaveTo(const std::filesystem::path& file) {
-        ops.chooserAnswers.push_back(WidePath(file));
-        Click(IDC_SAVE_TO_FILE);
-    }
-    void ExpectNormalMode() {
-        EXPECT_FALSE(dialog.m_writingToFile);
-        EXPECT_EQ(dialog.m_separator, u"    ");
-        EXPECT_EQ(dialog.m_outFile, nullptr);
-        EXPECT_EQ(Lines(), kScreenLines) << "the list shows what it showed before";
     }
 
     const std::vector<std::string> kScreenLines = {
@@ -136,11 +128,10 @@ TEST_F(Dialog, EachNotificationReachesItsOperation) {
     };
     const auto logPath = dir.Write("routes.lst", kLog);
     // Cendic chosen, both kinds and the Date column on.
-    auto start = [&](FakeWindowOps& window, CHangarDlg& dlg) {
-        window.commandLine = u"x.exe " + WidePath(logPath);
-        dlg.PrepareDialog();
-        window.UserSelects(u"Cendic");
-        dlg.m_optCoop = dlg.m_optDogfight = dlg.m_optDate = true;
+    auto start = [&](DialogDriver& d) {
+        d.Start(logPath);
+        d.ops.UserSelects(u"Cendic");
+        d.dialog.m_optCoop = d.dialog.m_optDogfight = d.dialog.m_optDate = true;
     };
     auto Flags = [](const CHangarDlg& dlg) {
         return std::vector<bool>{dlg.m_optDogfight, dlg.m_optCoop,    dlg.m_optAircraft,
@@ -150,28 +141,26 @@ TEST_F(Dialog, EachNotificationReachesItsOperation) {
     const std::vector<WideText> stale = {u"stale"};
     for (const Route& route : routes) {
         SCOPED_TRACE(std::to_string(route.id) + " / " + std::to_string(route.code));
-        FakeWindowOps window;
-        CHangarDlg routed(window);
-        start(window, routed);
-        window.reportLines = stale;
+        DialogDriver routed;
+        start(routed);
+        routed.ops.reportLines = stale;
         // What the operation itself gives, run directly on a dialog in the same state.
-        FakeWindowOps directWindow;
-        CHangarDlg direct(directWindow);
-        start(directWindow, direct);
-        if (route.flag) direct.*route.flag = !(direct.*route.flag);
-        direct.RebuildReport();
+        DialogDriver direct;
+        start(direct);
+        if (route.flag) direct.dialog.*route.flag = !(direct.dialog.*route.flag);
+        direct.dialog.RebuildReport();
 
-        EXPECT_EQ(routed.OnCommand(route.id, route.code), route.effect != Effect::Unknown);
-        EXPECT_EQ(Flags(routed), Flags(direct)) << "only its own flag flips";
-        EXPECT_EQ(window.reportLines,
-                  route.effect == Effect::Rebuild ? directWindow.reportLines : stale);
-        ASSERT_EQ(window.chooserRequests.size(), route.chooser ? 1u : 0u);
+        EXPECT_EQ(routed.dialog.OnCommand(route.id, route.code), route.effect != Effect::Unknown);
+        EXPECT_EQ(Flags(routed.dialog), Flags(direct.dialog)) << "only its own flag flips";
+        EXPECT_EQ(routed.ops.reportLines,
+                  route.effect == Effect::Rebuild ? direct.ops.reportLines : stale);
+        ASSERT_EQ(routed.ops.chooserRequests.size(), route.chooser ? 1u : 0u);
         if (route.chooser) {
-            EXPECT_EQ(window.chooserRequests[0].title, route.chooser);
+            EXPECT_EQ(routed.ops.chooserRequests[0].title, route.chooser);
         }
-        EXPECT_EQ(window.closedWith,
+        EXPECT_EQ(routed.ops.closedWith,
                   route.result ? std::optional<int>(route.result) : std::nullopt);
-        EXPECT_TRUE(window.messages.empty());
+        EXPECT_TRUE(routed.ops.messages.empty());
     }
 }
 
@@ -244,8 +233,7 @@ TEST_F(Dialog, ReadFrom) {
     // Confirmed: the new log's names, the title, an empty report.
     const auto other = dir.Write(
         "other.lst", "[t] A:B seat occupied by Zed at 1\n[t] A:B seat occupied by Kay at 1\n");
-    ops.chooserAnswers.push_back(WidePath(other));
-    Click(IDC_READ_FROM);
+    ReadFrom(other);
     EXPECT_EQ(ops.title, u"Sortiebook ver 1.3 - " + WidePath(other));
     EXPECT_EQ(dialog.m_logPath, WidePath(other));
     EXPECT_EQ(Pilots(), (std::vector<std::string>{"Kay", "Zed"}));
@@ -273,7 +261,7 @@ TEST_F(Dialog, SaveWithTabsOntoANewName) {
     EXPECT_TRUE(ops.messages.empty()) << "no question for a new file, no message on success";
     EXPECT_EQ(ReadBytes(file), kTabFile);
     EXPECT_EQ(dialog.m_savePath, WidePath(file));
-    ExpectNormalMode();
+    ExpectNormalMode(*this, kScreenLines);
 }
 
 TEST_F(Dialog, SaveWithBlanks) {
@@ -284,7 +272,7 @@ TEST_F(Dialog, SaveWithBlanks) {
     EXPECT_EQ(ReadBytes(file),
               "[Sep 15, 2013 8:33:05 PM]    I_KG1000    Landed at Airfield    \r\n"
               "[Sep 16, 2013 9:00:00 PM]    Yak-3    shot down by Bob:P-39    \r\n");
-    ExpectNormalMode();
+    ExpectNormalMode(*this, kScreenLines);
 }
 
 TEST_F(Dialog, SaveCancelledTouchesNothing) {
@@ -293,7 +281,7 @@ TEST_F(Dialog, SaveCancelledTouchesNothing) {
     Click(IDC_SAVE_TO_FILE);
     EXPECT_EQ(dialog.m_savePath, u"earlier");
     EXPECT_TRUE(ops.messages.empty());
-    ExpectNormalMode();
+    ExpectNormalMode(*this, kScreenLines);
 }
 
 TEST_F(Dialog, SaveOntoAnExistingFileAsksFirst) {
@@ -303,7 +291,7 @@ TEST_F(Dialog, SaveOntoAnExistingFileAsksFirst) {
         ops.questionAnswers.push_back(answer);
         SaveTo(file);
         EXPECT_EQ(ReadBytes(file), "old content\r\n");
-        ExpectNormalMode();
+        ExpectNormalMode(*this, kScreenLines);
     }
     // The file looked at to see whether it exists is closed while the question is asked, so
     // the user may move or edit it meanwhile.
@@ -320,7 +308,7 @@ TEST_F(Dialog, SaveOntoAnExistingFileAsksFirst) {
     const std::string question = "WARNING: Overwrite " + file.string() + "?";
     EXPECT_EQ(Messages(), (std::vector<std::string>{question, question, question}));
     EXPECT_EQ(ops.messages[0].kind, FakeWindowOps::Message::Question);
-    ExpectNormalMode();
+    ExpectNormalMode(*this, kScreenLines);
 }
 
 TEST_F(Dialog, SaveFailures) {
@@ -335,7 +323,7 @@ TEST_F(Dialog, SaveFailures) {
             "Error creating " + missingFolder.string(), "Error creating " + dir.path().string(),
             "Cannot save the report to " + logFile.string() + ": it is the log being read"}));
     EXPECT_EQ(ReadBytes(logFile), kLog) << "the log is untouched";
-    ExpectNormalMode();
+    ExpectNormalMode(*this, kScreenLines);
 }
 
 TEST_F(Dialog, SaveOntoAFullDiskIsReported) {
@@ -343,27 +331,19 @@ TEST_F(Dialog, SaveOntoAFullDiskIsReported) {
     StartWithReport();
     SaveTo("/dev/full");
     EXPECT_EQ(Messages(), (std::vector<std::string>{"Error writing /dev/full"}));
-    ExpectNormalMode();
+    ExpectNormalMode(*this, kScreenLines);
 }
 
 // Hands out report files that fail on their nth write, or raises inside a write.
-class FailingFiles : public FileSystem {
+class FailingFiles : public ForwardingFiles {
   public:
     int failOnWrite = 0;
     bool throwOnWrite = false;
     bool failOnClose = false;
     std::string written;
 
-    std::unique_ptr<InputFile> OpenForReading(const std::filesystem::path& path,
-                                              FileError* error) override {
-        return NativeFileSystem().OpenForReading(path, error);
-    }
-    std::unique_ptr<OutputFile> CreateForWriting(const std::filesystem::path&,
-                                                 FileError*) override {
+    std::unique_ptr<OutputFile> CreateForWriting(const Path&, FileError*) override {
         return std::make_unique<File>(*this);
-    }
-    bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) override {
-        return NativeFileSystem().SameFile(a, b);
     }
 
   private:
@@ -382,41 +362,38 @@ class FailingFiles : public FileSystem {
 
 TEST_F(Dialog, FailedWriteOrFailureInsideTheExportLeavesExportMode) {
     FailingFiles files;
-    FakeWindowOps failingOps;
-    CHangarDlg failing(failingOps, DefaultCodePage(), files);
-    const auto log = dir.Write("server.lst", kLog);
-    failingOps.commandLine = u"sortiebook.exe " + WidePath(log);
-    failing.PrepareDialog();
-    failingOps.UserSelects(u"Cendic");
-    failing.OnCommand(IDC_OPT_COOP, BN_CLICKED);
-    failing.OnCommand(IDC_OPT_DOGFIGHT, BN_CLICKED);
+    DialogDriver d(files);
+    d.Start(dir.Write("server.lst", kLog));
+    d.ops.UserSelects(u"Cendic");
+    d.Click(IDC_OPT_COOP);
+    d.Click(IDC_OPT_DOGFIGHT);
+    // As a window layer sends a click: a failure inside the handler is shown.
+    auto save = [&](const std::filesystem::path& file) {
+        d.ops.chooserAnswers.push_back(WidePath(file));
+        DispatchCommand(d.dialog, d.ops, IDC_SAVE_TO_FILE, BN_CLICKED);
+    };
 
     // The report's lines reach the file in one write; when it fails, nothing is written.
     files.failOnWrite = 1;
-    failingOps.chooserAnswers.push_back(WidePath(dir / "out.txt"));
-    DispatchCommand(failing, failingOps, IDC_SAVE_TO_FILE, BN_CLICKED);
-    ASSERT_EQ(failingOps.MessageTexts(),
-              std::vector<WideText>{u"Error writing " + WidePath(dir / "out.txt")});
+    save(dir / "out.txt");
+    ASSERT_EQ(d.Messages(),
+              std::vector<std::string>{"Error writing " + (dir / "out.txt").string()});
     EXPECT_EQ(files.written, "");
 
     files.throwOnWrite = true;
-    failingOps.chooserAnswers.push_back(WidePath(dir / "out2.txt"));
-    DispatchCommand(failing, failingOps, IDC_SAVE_TO_FILE, BN_CLICKED);
-    EXPECT_EQ(failingOps.MessageTexts().back(), u"Out of memory.");
-    EXPECT_FALSE(failing.m_writingToFile);
-    EXPECT_EQ(failing.m_separator, u"    ");
-    EXPECT_EQ(failing.m_outFile, nullptr);
+    save(dir / "out2.txt");
+    EXPECT_EQ(d.Messages().back(), "Out of memory.");
+    ExpectNormalMode(d, {"", ""});
 
     // The next rebuild goes to the list again.
     files.throwOnWrite = false;
-    failing.OnCommand(IDC_OPT_DATE, BN_CLICKED);
-    EXPECT_EQ(failingOps.reportLines.size(), 2u);
+    d.Click(IDC_OPT_DATE);
+    EXPECT_EQ(d.ops.reportLines.size(), 2u);
 
     // Every write taken but the close failing (a full disk met at the last flush) is an error.
     files.failOnClose = true;
-    failingOps.chooserAnswers.push_back(WidePath(dir / "out3.txt"));
-    DispatchCommand(failing, failingOps, IDC_SAVE_TO_FILE, BN_CLICKED);
-    EXPECT_EQ(failingOps.MessageTexts().back(), u"Error writing " + WidePath(dir / "out3.txt"));
+    save(dir / "out3.txt");
+    EXPECT_EQ(d.Messages().back(), "Error writing " + (dir / "out3.txt").string());
 }
 
 TEST_F(Dialog, ExportReadsTheLogAsItIsNow) {
@@ -428,23 +405,8 @@ TEST_F(Dialog, ExportReadsTheLogAsItIsNow) {
     const auto file = dir / "report.txt";
     SaveTo(file);
     EXPECT_EQ(ReadBytes(file), kTabFile + "[Sep 17, 2013 1:00:00 PM]\tB\t\r\n");
-    ExpectNormalMode();
+    ExpectNormalMode(*this, kScreenLines);
 }
-
-// A mission outside net/coop and net/dogfight, then a dogfight mission that Kite flies in
-// two aircraft, one after the other.
-const char* const kModesLog =
-    "[Sep 20, 2013 8:00:00 PM] Mission: Ezh/targets.mis is Playing\r\n"
-    "[8:01:00 PM] Kite:Yak-3 seat occupied by Kite at 1 2\r\n"
-    "[8:20:00 PM] Kite:Yak-3 landed at 3 4\r\n"
-    "[8:21:00 PM] Kite has left\r\n"
-    "[Sep 21, 2013 9:00:00 PM] Mission: net/dogfight/1/Arena.mis is Playing\r\n"
-    "[9:01:00 PM] Kite:Yak-3 seat occupied by Kite at 1 2\r\n"
-    "[9:05:00 PM] Kite:Yak-3 shot down by Bosco:Bf-109 at 1 2\r\n"
-    "[9:06:00 PM] Kite:P-39 seat occupied by Kite at 1 2\r\n"
-    "[9:30:00 PM] Kite:P-39 landed at 3 4\r\n"
-    "[9:31:00 PM] Kite has left\r\n"
-    "[9:40:00 PM] Mission END\r\n";
 
 class DialogModes : public DialogTest {
   protected:
@@ -529,8 +491,7 @@ TEST_F(DialogModes, SaveExportsWithTheModesThatAreOn) {
     Pick(IDM_MISSIONS_ANY_FOLDER);
     Pick(IDM_EVERY_SORTIE);
     const auto file = dir / "report.txt";
-    ops.chooserAnswers.push_back(WidePath(file));
-    Click(IDC_SAVE_TO_FILE);
+    SaveTo(file);
     std::string expected;
     for (std::string line : {kOther, kFirstWhole, kSecondWhole}) {
         for (std::size_t at; (at = line.find("    ")) != std::string::npos;) {
@@ -608,8 +569,7 @@ TEST_F(DialogProgress, TheTitleComesBackExactlyWhenTheRebuildThrows) {
     std::string log;
     while (log.size() < (std::size_t{2} << 20)) log += kLog;
     const auto other = dir.Write("other server.lst", log);
-    ops.chooserAnswers.push_back(WidePath(other));
-    Click(IDC_READ_FROM);
+    ReadFrom(other);
     const WideText readFromTitle = ops.title;
     ASSERT_EQ(readFromTitle, kReadFromTitlePrefix + WidePath(other));
     Choose("Cendic");

@@ -13,11 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "FakeWindowOps.h"
-#include "TestSupport.h"
+#include "DialogFixture.h"
+#include "ForwardingFiles.h"
+#include "Process.h"
 #include "text/LogReader.h"
-#include "ui/HangarDlg.h"
-#include "ui/resource.h"
 
 namespace sortiebook::testing {
 namespace {
@@ -55,82 +54,32 @@ class Deadline {
     ~Deadline() { ::alarm(0); }
 };
 
-// One run of the dialog on the fake window layer, started on a log of the test's folder.
-class Session {
-  public:
-    explicit Session(const TempDir& dir, FileSystem& files = NativeFileSystem())
-        : dir_(dir), dialog(ops, DefaultCodePage(), files) {}
+// The dialog started on `log`, written to the folder: Bob chosen, both kinds and the Mission,
+// Time, Elapsed, Aircraft and Status columns on.
+void StartWithReport(DialogDriver& d, const TempDir& dir, std::string_view log = kLog) {
+    d.Start(dir.Write("server.lst", log));
+    d.Choose("Bob");
+    for (const int id : {IDC_OPT_COOP, IDC_OPT_DOGFIGHT, IDC_OPT_MISSION, IDC_OPT_TIME,
+                         IDC_OPT_ELAPSED, IDC_OPT_AIRCRAFT, IDC_OPT_STATUS}) {
+        d.Click(id);
+    }
+}
 
-    void Start(std::string_view log, std::string_view name = "server.lst") {
-        logFile = dir_.Write(name, log);
-        ops.commandLine = u"\"C:\\Games\\Sortiebook.exe\" " + WidePath(logFile);
-        dialog.PrepareDialog();
-    }
-    // Bob chosen, both kinds and the Mission, Time, Elapsed, Aircraft and Status columns on.
-    void ShowReport() {
-        ops.UserSelects(u"Bob");
-        dialog.OnCommand(IDC_PILOT_NAME, CBN_SELCHANGE);
-        for (const int id : {IDC_OPT_COOP, IDC_OPT_DOGFIGHT, IDC_OPT_MISSION, IDC_OPT_TIME,
-                             IDC_OPT_ELAPSED, IDC_OPT_AIRCRAFT, IDC_OPT_STATUS}) {
-            Click(id);
-        }
-    }
-    void StartWithReport(std::string_view log = kLog) {
-        Start(log);
-        ShowReport();
-    }
-    void Click(int id) { dialog.OnCommand(id, BN_CLICKED); }
-    // The report rebuilt on the same options.
-    void Rebuild() { Click(IDC_USE_TABS); }
-    void ReadFrom(const fs::path& log) {
-        ops.chooserAnswers.push_back(WidePath(log));
-        Click(IDC_READ_FROM);
-    }
-    void SaveTo(const fs::path& file) {
-        ops.chooserAnswers.push_back(WidePath(file));
-        Click(IDC_SAVE_TO_FILE);
-    }
-
-    std::vector<std::string> Lines() const { return Utf8(ops.reportLines); }
-    std::vector<std::string> Pilots() const { return Utf8(ops.pilots); }
-    std::vector<std::string> Messages() const { return Utf8(ops.MessageTexts()); }
-
-    void ExpectNormalMode() const {
-        EXPECT_FALSE(dialog.m_writingToFile);
-        EXPECT_EQ(dialog.m_outFile, nullptr);
-        EXPECT_EQ(dialog.m_separator, u"    ");
-        EXPECT_EQ(ops.busyDepth, 0);
-    }
-
-    // A log path that names no readable file: a clear message from the roster fill and from
-    // the report, no hang, and the lists keep what they showed.
-    void ExpectRefused(const fs::path& path) {
-        const Deadline deadline(60);
-        ops.messages.clear();
-        const std::vector<std::string> pilots = Pilots();
-        ReadFrom(path);
-        EXPECT_EQ(ops.title, u"Sortiebook ver 1.3 - " + WidePath(path));
-        EXPECT_EQ(Pilots(), pilots);
-        Rebuild();
-        EXPECT_EQ(Messages(), (std::vector<std::string>{
-                                  "Error opening '" + path.string() + "' for name list",
-                                  "Error opening '" + path.string() + "' for data search"}));
-        EXPECT_TRUE(ops.reportLines.empty());
-    }
-
-  private:
-    static std::vector<std::string> Utf8(const std::vector<WideText>& texts) {
-        std::vector<std::string> out;
-        for (const WideText& text : texts) out.push_back(ToUtf8(text));
-        return out;
-    }
-    const TempDir& dir_;
-
-  public:
-    FakeWindowOps ops;
-    CHangarDlg dialog;
-    fs::path logFile;
-};
+// A log path that names no readable file: a clear message from the roster fill and from the
+// report, no hang, and the lists keep what they showed.
+void ExpectRefused(DialogDriver& d, const fs::path& path) {
+    const Deadline deadline(60);
+    d.ops.messages.clear();
+    const std::vector<std::string> pilots = d.Pilots();
+    d.ReadFrom(path);
+    EXPECT_EQ(d.ops.title, u"Sortiebook ver 1.3 - " + WidePath(path));
+    EXPECT_EQ(d.Pilots(), pilots);
+    d.Rebuild();
+    EXPECT_EQ(d.Messages(),
+              (std::vector<std::string>{"Error opening '" + path.string() + "' for name list",
+                                        "Error opening '" + path.string() + "' for data search"}));
+    EXPECT_TRUE(d.ops.reportLines.empty());
+}
 
 // What happens to the log between the roster fill and the next report.
 struct LogChange {
@@ -178,8 +127,8 @@ TEST(Faults, LogChangedBetweenRosterAndReport) {
     const TempDir dir;
     for (const LogChange& c : kLogChanges) {
         SCOPED_TRACE(c.name);
-        Session s(dir);
-        s.StartWithReport();
+        DialogDriver s;
+        StartWithReport(s, dir);
         ASSERT_EQ(s.Lines(), kLines);
         c.change(s.logFile);
 
@@ -204,8 +153,7 @@ TEST(Faults, LogChangedBetweenRosterAndReport) {
         }
         EXPECT_EQ(ReadBytes(report), expected);
         fs::remove(report);
-        EXPECT_EQ(s.Lines(), c.lines);
-        s.ExpectNormalMode();
+        ExpectNormalMode(s, c.lines);
 
         EXPECT_EQ(fs::exists(s.logFile), c.opens);
         if (c.opens) {
@@ -214,78 +162,44 @@ TEST(Faults, LogChangedBetweenRosterAndReport) {
     }
 }
 
-// Hands out the log's files; after each read the server appends the next part of `more`,
-// so the log grows while the report reads it.
-class GrowingLog : public FileSystem {
-  public:
-    GrowingLog(fs::path log, std::string more) : log_(std::move(log)), more_(std::move(more)) {}
-
-    std::unique_ptr<InputFile> OpenForReading(const fs::path& path, FileError* error) override {
-        auto file = NativeFileSystem().OpenForReading(path, error);
-        if (!file || !growing) return file;
-        return std::make_unique<File>(std::move(file), *this);
-    }
-    std::unique_ptr<OutputFile> CreateForWriting(const fs::path& path, FileError* error) override {
-        return NativeFileSystem().CreateForWriting(path, error);
-    }
-    bool SameFile(const fs::path& a, const fs::path& b) override {
-        return NativeFileSystem().SameFile(a, b);
-    }
-
-    bool growing = false;
-    int appends = 0;
-
-  private:
-    // Appends the next 50 bytes, cutting lines anywhere, as a writer that flushes often does.
-    void Append() {
-        if (more_.empty()) return;
-        std::ofstream(log_, std::ios::binary | std::ios::app) << more_.substr(0, 50);
-        more_.erase(0, 50);
-        ++appends;
-    }
-    struct File : InputFile {
-        File(std::unique_ptr<InputFile> f, GrowingLog& owner) : inner(std::move(f)), log(owner) {}
-        std::ptrdiff_t Read(char* buffer, std::size_t size) override {
-            const std::ptrdiff_t n = inner->Read(buffer, size);
-            log.Append();
-            return n;
-        }
-        std::unique_ptr<InputFile> inner;
-        GrowingLog& log;
-    };
-
-    fs::path log_;
-    std::string more_;
-};
-
 TEST(Faults, LogGrowsWhileTheReportReadsIt) {
     const TempDir dir;
-    const std::string more = kDogfight + kCoop;
-    const fs::path log = dir.Write("server.lst", kLog);
-    GrowingLog files(log, more);
-    Session s(dir, files);
-    s.StartWithReport();
+    ForwardingFiles files;
+    DialogDriver s(files);
+    StartWithReport(s, dir);
     ASSERT_EQ(s.Lines(), kLines);
 
-    files.growing = true;
+    // After each read the server appends the next 50 bytes, cutting lines anywhere, as a
+    // writer that flushes often does.
+    const std::string more = kDogfight + kCoop;
+    std::string unwritten = more;
+    int appends = 0;
+    files.afterRead = [&] {
+        if (unwritten.empty()) return;
+        std::ofstream(s.logFile, std::ios::binary | std::ios::app) << unwritten.substr(0, 50);
+        unwritten.erase(0, 50);
+        ++appends;
+    };
     s.Rebuild();
-    EXPECT_GT(files.appends, 1) << "the log grew while it was read";
+    EXPECT_GT(appends, 1) << "the log grew while it was read";
     // The report holds all that was there, and what the server wrote while it was read.
     EXPECT_EQ(s.Lines(),
               (std::vector<std::string>{kCoopLine, kDogfightLine, kDogfightLine, kCoopLine}));
     EXPECT_TRUE(s.ops.messages.empty());
-    EXPECT_EQ(ReadBytes(log), kLog + more) << "only the server wrote to the log";
+    EXPECT_EQ(ReadBytes(s.logFile), kLog + more) << "only the server wrote to the log";
 }
 
 TEST(Faults, LogAppendedByAnotherProcessDuringReports) {
     // Dogfight missions give the same line however they are cut, so every report of the
     // growing log is the coop line and then copies of one line.
     const TempDir dir;
-    Session s(dir);
-    s.StartWithReport();
+    DialogDriver s;
+    StartWithReport(s, dir);
     const std::string block = kDogfight;
     int stop[2];
     ASSERT_EQ(::pipe(stop), 0);
+    // A child of this process rather than a program: each block goes to the log in a single
+    // write, and the child stops when the test closes the pipe.
     const pid_t server = ::fork();
     ASSERT_NE(server, -1);
     if (server == 0) {
@@ -345,32 +259,32 @@ TEST(Faults, LogThatIsNoReadableFile) {
 
     for (const fs::path& path : {folder, fifo, heldFifo, fs::path("/dev/zero")}) {
         SCOPED_TRACE(path.string());
-        Session s(dir);
-        s.StartWithReport();
+        DialogDriver s;
+        StartWithReport(s, dir);
         ASSERT_EQ(s.Lines(), kLines);
-        s.ExpectRefused(path);
+        ExpectRefused(s, path);
     }
     ::close(writer);
 }
 
 TEST(Faults, LogThatCannotBeRead) {
     const TempDir dir;
-    Session s(dir);
-    s.StartWithReport();
+    DialogDriver s;
+    StartWithReport(s, dir);
     const fs::path locked = dir.Write("locked.lst", kLog);
     fs::permissions(locked, fs::perms::none);
     if (::access(locked.c_str(), R_OK) == 0) {
         GTEST_SKIP() << "this user reads files without read permission (root)";
     }
-    s.ExpectRefused(locked);
+    ExpectRefused(s, locked);
     fs::permissions(locked, fs::perms::owner_read);
     EXPECT_EQ(ReadBytes(locked), kLog);
 }
 
 TEST(Faults, ReportOntoTheLogByAnotherName) {
     const TempDir dir;
-    Session s(dir);
-    s.StartWithReport();
+    DialogDriver s;
+    StartWithReport(s, dir);
     const fs::path hardLink = dir / "hard.lst";
     fs::create_hard_link(s.logFile, hardLink);
     const fs::path symlink = dir / "soft.lst";
@@ -387,22 +301,20 @@ TEST(Faults, ReportOntoTheLogByAnotherName) {
                   (std::vector<std::string>{"Cannot save the report to " + path.string() +
                                             ": it is the log being read"}));
         EXPECT_EQ(ReadBytes(s.logFile), kLog) << "the log is untouched";
-        EXPECT_EQ(s.Lines(), kLines);
-        s.ExpectNormalMode();
+        ExpectNormalMode(s, kLines);
     }
 }
 
 TEST(Faults, ReportOntoAPipeNobodyReads) {
     const TempDir dir;
-    Session s(dir);
-    s.StartWithReport();
+    DialogDriver s;
+    StartWithReport(s, dir);
     const fs::path fifo = dir / "report.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const Deadline deadline(60);
     s.SaveTo(fifo);
     EXPECT_EQ(s.Messages(), (std::vector<std::string>{"Error creating " + fifo.string()}));
-    EXPECT_EQ(s.Lines(), kLines);
-    s.ExpectNormalMode();
+    ExpectNormalMode(s, kLines);
 }
 
 // A sparse log of more than 4 GiB: a mission starts before the hole, the pilot takes a seat
@@ -410,8 +322,8 @@ TEST(Faults, ReportOntoAPipeNobodyReads) {
 // matters. The roster is filled from the mission alone, so the long read happens once.
 TEST(Faults, LogBeyondFourGiBIsReadToItsEnd) {
     const TempDir dir;
-    Session s(dir);
-    s.StartWithReport(kDogfight);
+    DialogDriver s;
+    StartWithReport(s, dir, kDogfight);
     ASSERT_EQ(s.Lines(), (std::vector<std::string>{kDogfightLine}));
 
     const std::uint64_t hole = (std::uint64_t{1} << 32) + 4096;
@@ -478,8 +390,8 @@ TEST(Faults, LogsOfOddBytes) {
     const TempDir dir;
     for (const OddLog& c : OddLogs()) {
         SCOPED_TRACE(c.name);
-        Session s(dir);
-        s.StartWithReport(c.bytes);
+        DialogDriver s;
+        StartWithReport(s, dir, c.bytes);
         EXPECT_EQ(s.Pilots(), c.pilots);
         EXPECT_EQ(s.Lines(), c.lines);
         EXPECT_TRUE(s.ops.messages.empty());
@@ -502,8 +414,8 @@ TEST(Faults, PilotNameThatStartsAWordCutAtThePieceLimit) {
         stamp + std::string(kPieceLimit - stamp.size() - 5, 'x') + "Mission over\r\n" +
         "[9:10:00 PM] Mi:Yak-3 shot down by Ace:Bf-109 at 1 2\r\n"
         "[9:20:00 PM] Mission END\r\n";
-    Session s(dir);
-    s.Start(log);
+    DialogDriver s;
+    s.Start(dir.Write("server.lst", log));
     s.ops.UserSelects(u"Mi");
     s.Click(IDC_OPT_DOGFIGHT);
     for (const int id : {IDC_OPT_TIME, IDC_OPT_AIRCRAFT, IDC_OPT_STATUS}) s.Click(id);
@@ -513,36 +425,6 @@ TEST(Faults, PilotNameThatStartsAWordCutAtThePieceLimit) {
 
 // The same faults met by the command-line program: a clear message, exit status 1, nothing
 // on standard output, no hang, and the log untouched.
-struct CliRun {
-    int status = -1;  // -1: ended by a signal (a hang ends by the alarm)
-    std::string out;
-    std::string err;
-};
-
-CliRun RunCli(const TempDir& dir, const std::vector<std::string>& args) {
-    const fs::path out = dir / "stdout", err = dir / "stderr";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::alarm(60);  // survives the exec: a program that hangs is ended
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (o < 0 || e < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0) ::_exit(127);
-        std::vector<char*> argv = {const_cast<char*>(SORTIEBOOK_CLI)};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(SORTIEBOOK_CLI, argv.data());
-        ::_exit(127);
-    }
-    CliRun run;
-    int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-        run.status = WEXITSTATUS(status);
-    }
-    run.out = ReadBytes(out);
-    run.err = ReadBytes(err);
-    return run;
-}
-
 TEST(Faults, CommandLineProgram) {
     const TempDir dir;
     const std::string log = dir.Write("server.lst", kLog).string();
@@ -590,7 +472,7 @@ TEST(Faults, CommandLineProgram) {
         std::string command;
         for (const std::string& arg : c.args) command += " " + arg;
         SCOPED_TRACE(command);
-        const CliRun run = RunCli(dir, c.args);
+        const ProgramRun run = RunProgram(SORTIEBOOK_CLI, c.args, dir.path());
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
@@ -600,14 +482,16 @@ TEST(Faults, CommandLineProgram) {
     EXPECT_FALSE(fs::exists(dir / "missing"));
 
     // Odd bytes before the missions change nothing in the report.
-    const CliRun plain = RunCli(dir, {"report", log, "--pilot", bob});
+    const ProgramRun plain =
+        RunProgram(SORTIEBOOK_CLI, {"report", log, "--pilot", bob}, dir.path());
     ASSERT_EQ(plain.status, 0);
     ASSERT_NE(plain.out, "");
     for (const OddLog& c : OddLogs()) {
         if (c.lines != kLines) continue;
         SCOPED_TRACE(c.name);
         const std::string odd = dir.Write("odd.lst", c.bytes).string();
-        const CliRun run = RunCli(dir, {"report", odd, "--pilot", bob});
+        const ProgramRun run =
+            RunProgram(SORTIEBOOK_CLI, {"report", odd, "--pilot", bob}, dir.path());
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out, plain.out);

@@ -76,8 +76,7 @@ TEST_F(Roster, LogThatDoesNotOpenIsReportedAndTheListsStay) {
     Click(IDC_OPT_DOGFIGHT);
     ops.reportLines = {u"kept"};
     const auto missing = dir / "missing.lst";
-    ops.chooserAnswers.push_back(WidePath(missing));
-    Click(IDC_READ_FROM);
+    ReadFrom(missing);
     EXPECT_EQ(Messages(),
               (std::vector<std::string>{"Error opening '" + missing.string() + "' for name list"}));
     EXPECT_EQ(Pilots(), (std::vector<std::string>{"Ace"}));

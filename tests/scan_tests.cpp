@@ -242,19 +242,13 @@ using Scan = DialogTest;
 TEST_F(Scan, WholeReports) {
     for (const ScanCase& c : Cases()) {
         SCOPED_TRACE(c.name);
-        FakeWindowOps caseOps;
-        CHangarDlg caseDialog(caseOps);
-        const auto log = dir.Write("case.lst", c.log);
-        caseOps.commandLine = u"sortiebook.exe " + WidePath(log);
-        ASSERT_TRUE(caseDialog.PrepareDialog());
-        caseOps.UserSelects(W(c.pilot));
-        ASSERT_GE(caseOps.selectedPilot, 0) << "the pilot is in the roster";
-        caseDialog.OnCommand(IDC_PILOT_NAME, CBN_SELCHANGE);
-        for (const int id : c.clicks) caseDialog.OnCommand(id, BN_CLICKED);
-        std::vector<std::string> lines;
-        for (const auto& line : caseOps.reportLines) lines.push_back(ToUtf8(line));
-        EXPECT_EQ(lines, c.lines);
-        EXPECT_TRUE(caseOps.messages.empty());
+        DialogDriver d;
+        ASSERT_TRUE(d.Start(dir.Write("case.lst", c.log)));
+        d.Choose(c.pilot);
+        ASSERT_GE(d.ops.selectedPilot, 0) << "the pilot is in the roster";
+        for (const int id : c.clicks) d.Click(id);
+        EXPECT_EQ(d.Lines(), c.lines);
+        EXPECT_TRUE(d.ops.messages.empty());
     }
 }
 

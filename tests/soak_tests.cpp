@@ -106,8 +106,7 @@ TEST_F(Soak, ThousandRebuildsKeepMemoryFlat) {
         Choose("Ann");
         Choose("Bob");
         ops.questionAnswers.push_back(Answer::Yes);
-        ops.chooserAnswers.push_back(WidePath(report));
-        Click(IDC_SAVE_TO_FILE);
+        SaveTo(report);
         Click(IDC_OPT_STATUS);
         Click(IDC_OPT_STATUS);
         rebuilds += 10;

@@ -30,7 +30,9 @@
 #include <sstream>
 #include <system_error>
 
-#include "FakeWindowOps.h"
+#include "DialogDriver.h"
+#include "ForwardingFiles.h"
+#include "ModesLog.h"
 #include "app/qt/HangarApp.h"
 #include "text/Utf8.h"
 #include "ui/CommandLine.h"
@@ -313,61 +315,15 @@ std::optional<SeenMenu> UseReportMenu(HangarWindow& window, MenuRequest request,
 // The lines the core gives for the same log, pilot and toggles, through the fake window layer.
 QStringList CoreLines(const QString& logPath, const QString& pilot, const std::vector<int>& clicks,
                       const std::vector<int>& menuCommands = {}) {
-    testing::FakeWindowOps ops;
-    ops.commandLine = u"\"sortiebook\" " + FromQString(logPath);
-    CHangarDlg dialog(ops);
-    dialog.PrepareDialog();
-    ops.UserSelects(FromQString(pilot));
-    dialog.OnCommand(IDC_PILOT_NAME, CBN_SELCHANGE);
-    for (const int id : clicks) dialog.OnCommand(id, BN_CLICKED);
-    for (const int id : menuCommands) dialog.OnMenuCommand(id);
+    testing::DialogDriver d;
+    d.Start(logPath.toStdString());
+    d.Choose(pilot.toStdString());
+    for (const int id : clicks) d.Click(id);
+    for (const int id : menuCommands) d.dialog.OnMenuCommand(id);
     QStringList lines;
-    for (const WideText& line : ops.reportLines) lines << ToQString(line);
+    for (const WideText& line : d.ops.reportLines) lines << ToQString(line);
     return lines;
 }
-
-// A file system that fails in a chosen way on its Nth open, or notes the cursor shown while
-// the log is read.
-class TestFileSystem final : public FileSystem {
-  public:
-    std::function<void()> failure;  // throws
-    int failOnOpen = 0;             // counted from 1; 0: never
-    bool failCreate = false;
-    std::vector<Qt::CursorShape> cursorsWhileReading;
-
-    std::unique_ptr<InputFile> OpenForReading(const std::filesystem::path& path,
-                                              FileError* error) override {
-        if (++opens_ == failOnOpen && failure) failure();
-        auto file = NativeFileSystem().OpenForReading(path, error);
-        if (!file) return nullptr;
-        return std::make_unique<WatchedInput>(std::move(file), *this);
-    }
-    std::unique_ptr<OutputFile> CreateForWriting(const std::filesystem::path& path,
-                                                 FileError* error) override {
-        if (failCreate) return nullptr;
-        return NativeFileSystem().CreateForWriting(path, error);
-    }
-    bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) override {
-        return NativeFileSystem().SameFile(a, b);
-    }
-
-  private:
-    class WatchedInput final : public InputFile {
-      public:
-        WatchedInput(std::unique_ptr<InputFile> file, TestFileSystem& files)
-            : file_(std::move(file)), files_(files) {}
-        std::ptrdiff_t Read(char* buffer, std::size_t size) override {
-            const QCursor* cursor = QApplication::overrideCursor();
-            files_.cursorsWhileReading.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
-            return file_->Read(buffer, size);
-        }
-
-      private:
-        std::unique_ptr<InputFile> file_;
-        TestFileSystem& files_;
-    };
-    int opens_ = 0;
-};
 
 // Counts the paint events its object receives.
 class PaintCounter final : public QObject {
@@ -622,17 +578,7 @@ class HangarWindowTest : public QObject {
         QFETCH(int, request);
         const auto how = MenuRequest(request);
         const QString path = Path("modes.lst");
-        WriteBytes(path,
-                   "[Sep 20, 2013 8:00:00 PM] Mission: Ezh/targets.mis is Playing\r\n"
-                   "[8:01:00 PM] Kite:Yak-3 seat occupied by Kite at 1 2\r\n"
-                   "[8:20:00 PM] Kite:Yak-3 landed at 3 4\r\n"
-                   "[8:21:00 PM] Kite has left\r\n"
-                   "[Sep 21, 2013 9:00:00 PM] Mission: net/dogfight/1/Arena.mis is Playing\r\n"
-                   "[9:01:00 PM] Kite:Yak-3 seat occupied by Kite at 1 2\r\n"
-                   "[9:05:00 PM] Kite:Yak-3 shot down by Bosco:Bf-109 at 1 2\r\n"
-                   "[9:06:00 PM] Kite:P-39 seat occupied by Kite at 1 2\r\n"
-                   "[9:30:00 PM] Kite:P-39 landed at 3 4\r\n"
-                   "[9:40:00 PM] Mission END\r\n");
+        WriteBytes(path, testing::kModesLog);
         User user;
         Session session(path);
         QVERIFY(session.Start());
@@ -743,8 +689,10 @@ class HangarWindowTest : public QObject {
     }
 
     void saveToFileThatCannotBeCreated() {
-        TestFileSystem files;
-        files.failCreate = true;
+        testing::ForwardingFiles files;
+        files.createForWriting = [](const auto&, FileError*) -> std::unique_ptr<OutputFile> {
+            return nullptr;
+        };
         // A new name: no overwrite question comes first.
         const QString target = Path("not created.lst");
         User user;
@@ -860,11 +808,14 @@ class HangarWindowTest : public QObject {
         QFETCH(bool, outOfMemory);
         QFETCH(QString, text);
         QFETCH(int, icon);
-        TestFileSystem files;
-        files.failOnOpen = failOnOpen;
-        files.failure = [outOfMemory] {
-            if (outOfMemory) throw std::bad_alloc();
-            throw std::system_error(std::make_error_code(std::errc::invalid_argument));
+        testing::ForwardingFiles files;
+        int opens = 0;
+        files.openForReading = [&](const auto& path, FileError* error) {
+            if (++opens == failOnOpen) {
+                if (outOfMemory) throw std::bad_alloc();
+                throw std::system_error(std::make_error_code(std::errc::invalid_argument));
+            }
+            return NativeFileSystem().OpenForReading(path, error);
         };
         User user;
         Session session(logPath_, files);
@@ -888,13 +839,18 @@ class HangarWindowTest : public QObject {
     }
 
     void waitCursorWhileTheLogIsRead() {
-        TestFileSystem files;
+        testing::ForwardingFiles files;
+        std::vector<Qt::CursorShape> cursorsWhileReading;
+        files.afterRead = [&] {
+            const QCursor* cursor = QApplication::overrideCursor();
+            cursorsWhileReading.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+        };
         User user;
         Session session(logPath_, files);
         QVERIFY(session.Start());
         session.Click(IDC_OPT_DOGFIGHT);
-        QVERIFY(files.cursorsWhileReading.size() >= 2);  // the roster and the report
-        for (const Qt::CursorShape shape : files.cursorsWhileReading) {
+        QVERIFY(cursorsWhileReading.size() >= 2);  // the roster and the report
+        for (const Qt::CursorShape shape : cursorsWhileReading) {
             QCOMPARE(shape, Qt::WaitCursor);
         }
         QCOMPARE(QApplication::overrideCursor(), nullptr);

@@ -19,6 +19,8 @@
 #include "Checks.h"
 #include "CoreReport.h"
 #include "Driver.h"
+#include "ForwardingFiles.h"
+#include "ModesLog.h"
 #include "TemplateChecks.h"
 #include "text/CodePage.h"
 #include "text/File.h"
@@ -78,36 +80,6 @@ struct Paths {
 // Menus and the system's icons belong to their process: to read them, the dialog runs here,
 // on a thread of its own, with the program's resources, through the same window code.
 
-// The native file system, made to fail on request: the next open for reading throws, or
-// every creation fails.
-class TestFiles final : public FileSystem {
-  public:
-    enum Failure { None, OutOfMemory, InvalidArgument };
-    std::atomic<Failure> nextOpen{None};
-    std::atomic<bool> failCreate{false};
-
-    std::unique_ptr<InputFile> OpenForReading(const std::filesystem::path& path,
-                                              FileError* error) override {
-        switch (nextOpen.exchange(None)) {
-            case OutOfMemory:
-                throw std::bad_alloc();
-            case InvalidArgument:
-                throw std::system_error(std::make_error_code(std::errc::invalid_argument));
-            case None:
-                break;
-        }
-        return NativeFileSystem().OpenForReading(path, error);
-    }
-    std::unique_ptr<OutputFile> CreateForWriting(const std::filesystem::path& path,
-                                                 FileError* error) override {
-        if (failCreate) return nullptr;
-        return NativeFileSystem().CreateForWriting(path, error);
-    }
-    bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) override {
-        return NativeFileSystem().SameFile(a, b);
-    }
-};
-
 // The dialog running on a thread of this process until it is closed (by Cancel at the end).
 class DialogHere {
   public:
@@ -165,7 +137,26 @@ SeenBox AnswerBox(HWND dialog, int press) {
 // The message boxes of the window layer: the overwrite question, a report that cannot be
 // created, and a failure inside a handler, by lack of memory or by the system's error.
 void RunBoxes(const Paths& paths) {
-    TestFiles files;
+    // The native file system, made to fail on request: the next open for reading throws, or
+    // every creation fails.
+    enum Failure { None, OutOfMemory, InvalidArgument };
+    std::atomic<Failure> nextOpen{None};
+    std::atomic<bool> failCreate{false};
+    testing::ForwardingFiles files;
+    files.openForReading = [&](const std::filesystem::path& path, FileError* error) {
+        switch (nextOpen.exchange(None)) {
+            case OutOfMemory:
+                throw std::bad_alloc();
+            case InvalidArgument:
+                throw std::system_error(std::make_error_code(std::errc::invalid_argument));
+            case None:
+                break;
+        }
+        return NativeFileSystem().OpenForReading(path, error);
+    };
+    files.createForWriting = [&](const std::filesystem::path& path, FileError* error) {
+        return failCreate ? nullptr : NativeFileSystem().CreateForWriting(path, error);
+    };
     DialogHere here(paths.program, files);
     const HWND dialog = here.Window();
     if (!dialog) return;
@@ -201,25 +192,25 @@ void RunBoxes(const Paths& paths) {
 
     // A report that cannot be created, under a new name: no question comes first.
     DeleteFileW(paths.report.c_str());
-    files.failCreate = true;
+    failCreate = true;
     ClickLater(dialog, IDC_SAVE_TO_FILE);
     AnswerChooser(GetCurrentProcessId(), L"Save As", paths.report);
     CheckBox(AnswerBox(dialog, IDOK), L"Error creating " + paths.report, {IDOK}, IDI_EXCLAMATION,
              "the creation error");
-    files.failCreate = false;
+    failCreate = false;
 
     // A failure inside a handler is shown and the program goes on: the next toggle works.
     const struct {
-        TestFiles::Failure failure;
+        Failure failure;
         std::wstring text;
         const wchar_t* icon;
     } failures[] = {
-        {TestFiles::OutOfMemory, L"Out of memory.", IDI_EXCLAMATION},
-        {TestFiles::InvalidArgument,
-         W(FromUtf8(std::make_error_code(std::errc::invalid_argument).message())), IDI_HAND},
+        {OutOfMemory, L"Out of memory.", IDI_EXCLAMATION},
+        {InvalidArgument, W(FromUtf8(std::make_error_code(std::errc::invalid_argument).message())),
+         IDI_HAND},
     };
     for (const auto& f : failures) {
-        files.nextOpen = f.failure;
+        nextOpen = f.failure;
         ClickLater(dialog, IDC_OPT_DATE);
         options.columns.date = !options.columns.date;
         CheckBox(AnswerBox(dialog, IDOK), f.text, {IDOK}, f.icon, "the failure " + Utf8(f.text));
@@ -251,8 +242,7 @@ void RunProgress(const Paths& paths) {
     std::size_t repeats = 0;
     for (; log.size() < (std::size_t{2} << 20); ++repeats) log += kLog;
     Check(WriteFileBytes(paths.bigLog, log), "write a log of 2 MiB");
-    TestFiles files;
-    DialogHere here(paths.program, files,
+    DialogHere here(paths.program, NativeFileSystem(),
                     {std::chrono::milliseconds(0), std::chrono::milliseconds(0), 1});
     const HWND dialog = here.Window();
     if (!dialog) return;
@@ -415,20 +405,6 @@ void RunWithLog(const Paths& paths, const UnitProbe& probe) {
 
 // ---- The report's menus -------------------------------------------------------------------
 
-// A mission outside net/coop and net/dogfight, then a dogfight mission that Kite flies in
-// two aircraft, one after the other.
-const char kModesLog[] =
-    "[Sep 20, 2013 8:00:00 PM] Mission: Ezh/targets.mis is Playing\r\n"
-    "[8:01:00 PM] Kite:Yak-3 seat occupied by Kite at 1 2\r\n"
-    "[8:20:00 PM] Kite:Yak-3 landed at 3 4\r\n"
-    "[8:21:00 PM] Kite has left\r\n"
-    "[Sep 21, 2013 9:00:00 PM] Mission: net/dogfight/1/Arena.mis is Playing\r\n"
-    "[9:01:00 PM] Kite:Yak-3 seat occupied by Kite at 1 2\r\n"
-    "[9:05:00 PM] Kite:Yak-3 shot down by Bosco:Bf-109 at 1 2\r\n"
-    "[9:06:00 PM] Kite:P-39 seat occupied by Kite at 1 2\r\n"
-    "[9:30:00 PM] Kite:P-39 landed at 3 4\r\n"
-    "[9:40:00 PM] Mission END\r\n";
-
 struct MenuEntry {
     UINT id;
     std::wstring text;
@@ -480,8 +456,7 @@ std::vector<MenuEntry> UseReportMenu(HWND dialog, bool byKeyboard, int pick) {
 }
 
 void RunMenus(const Paths& paths) {
-    TestFiles files;
-    DialogHere here(paths.program, files);
+    DialogHere here(paths.program, NativeFileSystem());
     if (const HWND dialog = here.Window()) {
         ClickLater(dialog, IDC_READ_FROM);
         AnswerChooser(GetCurrentProcessId(), L"Read From", paths.modesLog);
@@ -594,7 +569,7 @@ int wmain() {
     paths.report = paths.folder + L"\\report.txt";
     DeleteFileW(paths.report.c_str());
     Check(WriteFileBytes(paths.log, kLog), "write the test log");
-    Check(WriteFileBytes(paths.modesLog, kModesLog), "write the modes log");
+    Check(WriteFileBytes(paths.modesLog, testing::kModesLog), "write the modes log");
     Check(WriteFileBytes(paths.secondLog,
                          "[1:00:00 AM] Mission: net/coop/x/Y.mis is Playing\r\n"
                          "[1:00:01 AM] Zed:Yak-3 seat occupied by Zed at 1 1\r\n"
