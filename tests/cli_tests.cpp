@@ -637,7 +637,7 @@ TEST_F(Cli, LogsReadInPartsSideBySideGiveWhatOneReadGives) {
     auto run = [&](const char* threads, const std::vector<std::string>& args) {
         std::filesystem::remove(outFile);
         setenv("SORTIEBOOK_THREADS", threads, 1);
-        const Result result = Start(args);
+        const ProgramRun result = Start(args);
         unsetenv("SORTIEBOOK_THREADS");
         return std::to_string(result.status) + "\n" + result.out + "\n" + result.err + "\n" +
                (std::filesystem::exists(outFile) ? ReadBytes(outFile) : "no file");
