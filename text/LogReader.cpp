@@ -137,6 +137,67 @@ const void* FindLast(const char* data, char c, std::size_t size) {
 #endif
 }
 
+// For the needles' first and second bytes: by the low half of a byte, a bit for its high half
+// modulo 8. A place whose two bytes both have their bit may start a needle.
+void MarkByte(std::array<std::uint8_t, 16>& bits, char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    bits[byte & 15] = static_cast<std::uint8_t>(bits[byte & 15] | 1u << (byte >> 4 & 7));
+}
+
+bool Marked(const std::array<std::uint8_t, 16>& bits, char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (bits[byte & 15] >> (byte >> 4 & 7) & 1) != 0;
+}
+
+// The shortest of the needles that stands at `at`, or 0.
+std::size_t NeedleAt(const char* data, std::size_t size, std::size_t at,
+                     std::span<const std::string> needles) {
+    std::size_t shortest = 0;
+    for (const std::string& needle : needles) {
+        if (data[at] != needle[0] || data[at + 1] != needle[1]) continue;
+        if (needle.size() > size - at || (shortest != 0 && needle.size() >= shortest)) continue;
+        if (std::memcmp(data + at, needle.data(), needle.size()) == 0) shortest = needle.size();
+    }
+    return shortest;
+}
+
+#if defined(SORTIEBOOK_AVX2)
+// Where the bytes lie outside the set the table describes.
+__attribute__((target("avx2"))) __m256i Outside(__m256i bytes, __m256i table) {
+    const __m256i lowMask = _mm256_set1_epi8(15);
+    const __m256i highBits =
+        _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16,
+                         32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
+    const __m256i low = _mm256_shuffle_epi8(table, _mm256_and_si256(bytes, lowMask));
+    const __m256i high =
+        _mm256_shuffle_epi8(highBits, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), lowMask));
+    return _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
+}
+
+// The places of the first ones, thirty-two at a time, whose two bytes may start a needle.
+__attribute__((target("avx2"))) std::size_t FindFirstAvx2(
+    const char* data, std::size_t size, const std::array<std::uint8_t, 16>& firstBits,
+    const std::array<std::uint8_t, 16>& secondBits, std::span<const std::string> needles,
+    std::size_t& i, std::size_t& length) {
+    const __m256i first = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(firstBits.data())));
+    const __m256i second = _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(secondBits.data())));
+    for (; i + 33 <= size; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + i + 1));
+        auto mask = ~static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_or_si256(Outside(a, first), Outside(b, second))));
+        while (mask != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+            if ((length = NeedleAt(data, size, at, needles)) != 0) return at;
+            mask &= mask - 1;
+        }
+    }
+    return npos;
+}
+#endif
+
 }  // namespace
 
 LogReader::LogReader(InputFile& file, std::size_t bufferSize)
@@ -164,6 +225,7 @@ void LogReader::Fill() {
         progress_(Consumed());
     }
     for (Hit& hit : hits_) hit.valid = false;
+    set_.valid = false;
     if (begin_ != 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         end_ -= begin_;
@@ -256,6 +318,47 @@ std::size_t LogReader::FindCached(std::string_view needle, std::size_t from) {
     return slot->at;
 }
 
+std::size_t LogReader::FindFirstOf(std::span<const std::string_view> needles, std::size_t from,
+                                   std::size_t& length) {
+    const bool same =
+        std::equal(needles.begin(), needles.end(), set_.needles.begin(), set_.needles.end(),
+                   [](std::string_view a, const std::string& b) { return a == b; });
+    if (!same) {
+        set_.needles.assign(needles.begin(), needles.end());
+        set_.first.fill(0);
+        set_.second.fill(0);
+        for (const std::string_view needle : needles) {
+            MarkByte(set_.first, needle[0]);
+            MarkByte(set_.second, needle[1]);
+        }
+        set_.valid = false;
+    }
+    // The first place at or after set_.from is also the first at or after `from`.
+    if (set_.valid && set_.from <= from && (set_.at == npos || set_.at >= from)) {
+        length = set_.length;
+        return set_.at;
+    }
+    const char* data = buffer_.data();
+    std::size_t i = from, found = npos;
+    length = 0;
+#if defined(SORTIEBOOK_AVX2)
+    if (HasAvx2()) {
+        found = FindFirstAvx2(data, end_, set_.first, set_.second, set_.needles, i, length);
+    }
+#endif
+    for (; found == npos && i + 1 < end_; ++i) {
+        if (Marked(set_.first, data[i]) && Marked(set_.second, data[i + 1]) &&
+            (length = NeedleAt(data, end_, i, set_.needles)) != 0) {
+            found = i;
+        }
+    }
+    set_.valid = true;
+    set_.from = from;
+    set_.at = found;
+    set_.length = length;
+    return found;
+}
+
 void LogReader::PassOver(std::size_t to) {
     if (to == begin_) return;
     if (!trackPrevious_) {
@@ -291,15 +394,24 @@ bool LogReader::NextPieceWith(std::span<const std::string_view> needles, std::st
 
         // The first occurrence of a needle that lies within one piece, before its zero byte.
         const char* base = buffer_.data();
+        // A few needles of two bytes or more are looked for in one pass; a lone one by its
+        // rarest bytes.
+        const bool oneByOne = needles.size() < 2 || needles.size() > 8 ||
+                              std::any_of(needles.begin(), needles.end(),
+                                          [](std::string_view n) { return n.size() < 2; });
         for (std::size_t from = begin_;;) {
             std::size_t at = npos, size = 0;
-            for (const std::string_view needle : needles) {
-                const std::size_t hit = FindCached(needle, from);
-                // Of needles found at one place the shortest decides: where it runs past its
-                // piece or over a zero byte, every longer one does too.
-                if (hit < at || (hit == at && hit != npos && needle.size() < size)) {
-                    at = hit;
-                    size = needle.size();
+            if (!oneByOne) {
+                at = FindFirstOf(needles, from, size);
+            } else {
+                for (const std::string_view needle : needles) {
+                    const std::size_t hit = FindCached(needle, from);
+                    // Of needles found at one place the shortest decides: where it runs past
+                    // its piece or over a zero byte, every longer one does too.
+                    if (hit < at || (hit == at && hit != npos && needle.size() < size)) {
+                        at = hit;
+                        size = needle.size();
+                    }
                 }
             }
             if (at == npos) break;

@@ -92,6 +92,10 @@ class LogReader {
     std::size_t LineStart(std::size_t pos) const;
     // The position of the first occurrence of `needle` at or after `from`, or npos.
     std::size_t FindCached(std::string_view needle, std::size_t from);
+    // The first place at or after `from` where one of the needles stands, and the length of
+    // the shortest one there; npos when none does.
+    std::size_t FindFirstOf(std::span<const std::string_view> needles, std::size_t from,
+                            std::size_t& length);
 
     std::vector<InputFile*> files_;
     std::size_t next_ = 1;  // the next file of files_ to read
@@ -128,6 +132,19 @@ class LogReader {
     // come and go: the one asked for least recently gives way.
     std::array<Hit, 8> hits_{};
     std::uint64_t uses_ = 0;
+
+    // The needles of the last FindFirstOf, for a search of all of them in one pass, and the
+    // first place it found (valid until the buffer is refilled).
+    struct NeedleSet {
+        std::vector<std::string> needles;
+        std::array<std::uint8_t, 16> first{};  // by low half-byte, a bit per high half-byte % 8
+        std::array<std::uint8_t, 16> second{};
+        bool valid = false;
+        std::size_t from = 0;
+        std::size_t at = 0;
+        std::size_t length = 0;
+    };
+    NeedleSet set_;
 };
 
 }  // namespace sortiebook
