@@ -8,16 +8,11 @@
 set -euo pipefail
 size=${1:-1G}
 runs=${RUNS:-5}
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
+source "$(dirname "$0")/lib.sh"
 
-bash scripts/setup
-cmake --preset release >/dev/null
-cmake --build --preset release --target sortiebook-cli >/dev/null
+bench_build sortiebook-cli
 cli=$root/build/release/sortiebook-cli
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 solo=$tmp/solo.lst
 million=$tmp/million.lst
 bytes=$(numfmt --from=iec "$size")
@@ -44,23 +39,13 @@ LC_ALL=C perl -e '
     print "[8:00:00 PM] $n:Kestrel-2(0) seat occupied by $n at 1.5 2.5\r\n";
   }' >"$million"
 
-q() { printf '%q' "$1"; }
-names=(grep-solo report-solo all-report-solo grep-million pilots-million)
-commands=(
-  "LC_ALL=C grep -c -F 'seat occupied by ' $(q "$solo")"
-  "$(q "$cli") report $(q "$solo") --pilot Solo"
-  "$(q "$cli") report $(q "$solo") --all-pilots --format csv"
-  "LC_ALL=C grep -c -F 'seat occupied by ' $(q "$million")"
-  "$(q "$cli") pilots $(q "$million")"
-)
 cat "$solo" "$million" >/dev/null  # a warm page cache
-args=()
-for i in "${!names[@]}"; do args+=(-n "${names[$i]}" "${commands[$i]}"); done
-hyperfine --style none --output=pipe --warmup 1 --runs "$runs" --export-json "$tmp/times.json" \
-  "${args[@]}" >/dev/null
-for i in "${!names[@]}"; do
-  /usr/bin/time -f "%M" -o "$tmp/rss.${names[$i]}" bash -c "${commands[$i]}" | cat >/dev/null
-done
+bench_time \
+  grep-solo "LC_ALL=C grep -c -F 'seat occupied by ' $(q "$solo")" \
+  report-solo "$(q "$cli") report $(q "$solo") --pilot Solo" \
+  all-report-solo "$(q "$cli") report $(q "$solo") --all-pilots --format csv" \
+  grep-million "LC_ALL=C grep -c -F 'seat occupied by ' $(q "$million")" \
+  pilots-million "$(q "$cli") pilots $(q "$million")"
 
 python3 - "$tmp" "$(stat -c %s "$solo")" "$(stat -c %s "$million")" <<'PY'
 import json, sys

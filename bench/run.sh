@@ -4,21 +4,17 @@
 # Prints one table: median time, GB/s, ratio to grep, peak resident memory. report-modes is
 # the report with missions in any folder and every sortie on; all-report and all-summary are
 # report --all-pilots --format csv and summary --all-pilots; summary-csv and summary-page are
-# summary --all-pilots in csv and as the logbook page, each written to a file.
+# summary --all-pilots in csv and as the logbook page, each written to a file; the rows ending
+# in -1 read the log on one thread (SORTIEBOOK_THREADS=1) instead of one a processor.
 set -euo pipefail
 size=${1:-1G}
 runs=${RUNS:-10}
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
+source "$(dirname "$0")/lib.sh"
 
-bash scripts/setup
-cmake --preset release >/dev/null
-cmake --build --preset release --target sortiebook-cli sortiebook-loggen >/dev/null
+bench_build sortiebook-cli sortiebook-loggen
 cli=$root/build/release/sortiebook-cli
 gen=$root/build/release/tools/sortiebook-loggen
 
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 log=$tmp/server.lst
 "$gen" --seed 1 --size "$size" --output "$log"
 bytes=$(stat -c %s "$log")
@@ -26,31 +22,19 @@ bytes=$(stat -c %s "$log")
 # The busiest pilot: the most seat lines in the log's first 64 MiB.
 pilot=$(head -c 67108864 "$log" | LC_ALL=C perl -ne 'print "$1\n" if /seat occupied by (.*?) at /' |
         LC_ALL=C sort | LC_ALL=C uniq -c | LC_ALL=C sort -rn | sed -En '1s/^ *[0-9]+ //p')
-q() { printf '%q' "$1"; }
-
-names=(cat grep pilots report report-modes all-report all-summary summary-csv summary-page)
-commands=(
-  "cat $(q "$log")"
-  "LC_ALL=C grep -c -F 'seat occupied by ' $(q "$log")"
-  "$(q "$cli") pilots $(q "$log")"
-  "$(q "$cli") report $(q "$log") --pilot $(q "$pilot")"
-  "$(q "$cli") report $(q "$log") --pilot $(q "$pilot") --missions any --every-sortie"
-  "$(q "$cli") report $(q "$log") --all-pilots --format csv"
-  "$(q "$cli") summary $(q "$log") --all-pilots"
-  "$(q "$cli") summary $(q "$log") --all-pilots --format csv --output $(q "$tmp/summary.csv")"
-  "$(q "$cli") summary $(q "$log") --all-pilots --format html --output $(q "$tmp/summary.html")"
-)
-
 cat "$log" >/dev/null  # a warm page cache
-hyperfine --style none --output=pipe --warmup 1 --runs "$runs" --export-json "$tmp/times.json" \
-  -n cat "${commands[0]}" -n grep "${commands[1]}" -n pilots "${commands[2]}" \
-  -n report "${commands[3]}" -n report-modes "${commands[4]}" -n all-report "${commands[5]}" \
-  -n all-summary "${commands[6]}" -n summary-csv "${commands[7]}" \
-  -n summary-page "${commands[8]}" >/dev/null
-
-for i in "${!names[@]}"; do
-  /usr/bin/time -f "%M" -o "$tmp/rss.${names[$i]}" bash -c "${commands[$i]}" | cat >/dev/null
-done
+bench_time \
+  cat "cat $(q "$log")" \
+  grep "LC_ALL=C grep -c -F 'seat occupied by ' $(q "$log")" \
+  pilots "$(q "$cli") pilots $(q "$log")" \
+  report "$(q "$cli") report $(q "$log") --pilot $(q "$pilot")" \
+  report-modes "$(q "$cli") report $(q "$log") --pilot $(q "$pilot") --missions any --every-sortie" \
+  all-report "$(q "$cli") report $(q "$log") --all-pilots --format csv" \
+  all-summary "$(q "$cli") summary $(q "$log") --all-pilots" \
+  all-report-1 "SORTIEBOOK_THREADS=1 $(q "$cli") report $(q "$log") --all-pilots --format csv" \
+  all-summary-1 "SORTIEBOOK_THREADS=1 $(q "$cli") summary $(q "$log") --all-pilots" \
+  summary-csv "$(q "$cli") summary $(q "$log") --all-pilots --format csv --output $(q "$tmp/summary.csv")" \
+  summary-page "$(q "$cli") summary $(q "$log") --all-pilots --format html --output $(q "$tmp/summary.html")"
 
 python3 - "$tmp" "$bytes" "$pilot" <<'PY'
 import json, sys
@@ -60,7 +44,7 @@ grep = results["grep"]["median"]
 print(f"log: {size / 2**30:.2f} GiB generated (seed 1); busiest pilot: {pilot}")
 print(f"{'command':<12} {'median s':>9} {'GB/s':>7} {'x grep':>7} {'peak RSS MiB':>13}")
 for name in ("cat", "grep", "pilots", "report", "report-modes", "all-report", "all-summary",
-             "summary-csv", "summary-page"):
+             "all-report-1", "all-summary-1", "summary-csv", "summary-page"):
     t = results[name]["median"]
     rss = int(open(f"{tmp}/rss.{name}").read().split()[-1]) / 1024
     print(f"{name:<12} {t:>9.3f} {size / t / 1e9:>7.2f} {t / grep:>7.2f} {rss:>13.1f}")
