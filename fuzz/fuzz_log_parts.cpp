@@ -1,0 +1,95 @@
+// A log of arbitrary bytes, kept in one to three files, cut into parts at mission starts and
+// scanned part by part side by side: every pilot gets exactly what one read of the whole log
+// gives it, and the parts join up unless a 0x1A ends a file that others follow.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "FuzzSupport.h"
+#include "log/Roster.h"
+#include "report/HistoryScan.h"
+#include "report/ReportLine.h"
+#include "report/ServerScan.h"
+#include "text/LogParts.h"
+
+using namespace sortiebook;
+using namespace sortiebook::fuzz;
+
+namespace {
+
+struct ServerLines final : ServerSink {
+    explicit ServerLines(std::size_t pilots) : lines(pilots) {}
+    std::vector<std::vector<std::u16string>> lines;
+    void OnMission(std::size_t pilot, const MissionRecord& m) override {
+        lines[pilot].push_back(ComposeReportLine(m, ColumnOptions::All(), u"|") +
+                               (m.hasStatus ? u"+" : u"-"));
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Input input(data, size);
+    const std::uint8_t options = input.Byte();
+    const std::uint8_t split = input.Byte();
+    const MissionKinds kinds{(options & 1) != 0, (options & 2) != 0};
+    const ScanModes modes{(options & 4) ? MissionFolders::Any : MissionFolders::Net,
+                          (options & 8) != 0};
+    const std::size_t parts = 2 + (options >> 4 & 3);
+    const std::size_t chunk = 1 + (options >> 6) * std::size_t{700};
+    const std::string_view log = input.Rest();
+
+    // The log in one to three files, cut where the steering byte says.
+    std::vector<std::string_view> pieces;
+    std::string_view rest = log;
+    for (int f = 0; f < (split & 3) % 3; ++f) {
+        const std::size_t at = rest.size() * (split >> 2 & 15) / 16;
+        pieces.push_back(rest.substr(0, at));
+        rest.remove_prefix(at);
+    }
+    pieces.push_back(rest);
+    std::vector<std::unique_ptr<MemoryFile>> memory;
+    std::vector<InputFile*> files;
+    for (const std::string_view bytes : pieces) {
+        memory.push_back(std::make_unique<MemoryFile>(bytes, chunk));
+        files.push_back(memory.back().get());
+    }
+
+    std::vector<std::string> names;
+    {
+        LogReader reader(files);
+        names = CollectPilotNames(reader);
+    }
+    const CodePage& codePage = *BuiltInCodePage(1252);
+    auto scan = [&](std::vector<LogCut> cuts) {
+        std::vector<ServerLines> lines(cuts.size() + 1, ServerLines(names.size()));
+        std::vector<std::unique_ptr<ServerScan>> scans(cuts.size() + 1);
+        const PartsRead read = ReadInParts(files, cuts, [&](std::size_t k, LogReader& reader) {
+            scans[k] = std::make_unique<ServerScan>(names, kinds, codePage, lines[k], modes);
+            FeedScan(reader, *scans[k]);
+        });
+        FUZZ_CHECK(!read.failedFile);
+        if (!read.parts) {
+            // Only a 0x1A in a file that others follow keeps the parts from joining up.
+            FUZZ_CHECK(pieces.size() > 1 && log.find('\x1A') != std::string_view::npos);
+            return std::optional<ServerLines>();
+        }
+        scans[*read.parts - 1]->OnEnd();
+        ServerLines all(names.size());
+        for (std::size_t k = 0; k < *read.parts; ++k) {
+            for (std::size_t p = 0; p < names.size(); ++p) {
+                all.lines[p].insert(all.lines[p].end(), lines[k].lines[p].begin(),
+                                    lines[k].lines[p].end());
+            }
+        }
+        return std::optional<ServerLines>(std::move(all));
+    };
+    const std::vector<LogCut> cuts =
+        FindCuts(files, parts, 1, MissionStartKey(modes),
+                 [&](std::string_view piece) { return IsMissionStartUnder(piece, modes); });
+    const auto whole = scan({});
+    FUZZ_CHECK(whole.has_value());
+    if (const auto parted = scan(cuts)) FUZZ_CHECK(parted->lines == whole->lines);
+    return 0;
+}
