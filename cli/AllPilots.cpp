@@ -58,7 +58,7 @@ class RecordSink final : public ServerSink {
                     // file holds it.
                     record_.assign(names_[pilot]);
                     record_ += options_.tabs ? "\t" : "    ";
-                    record_ += EncodeNarrow(line_, codePage_).value_or(std::string());
+                    record_ += codePage_.Encode(line_).value_or(std::string());
                 } else {
                     AppendUtf8(decoded_[pilot], record_);
                     AppendUtf8(separator_, record_);

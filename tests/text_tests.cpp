@@ -289,7 +289,7 @@ TEST(CodePage, KnownCharacters) {
     EXPECT_EQ(cp1252.Encode(u"\u20AC5"), std::string("\x80"
                                                      "5"));
     EXPECT_EQ(cp1252.Encode(u"\u0416"), std::nullopt) << "Cyrillic is not in 1252";
-    EXPECT_EQ(EncodeNarrow(u"a\u0416", cp1252), std::nullopt);
+    EXPECT_EQ(cp1252.Encode(u"a\u0416"), std::nullopt);
     EXPECT_EQ(cp1252.Decode(""), u"");
 
     const CodePage& cp1251 = *BuiltInCodePage(1251);

@@ -73,16 +73,4 @@ struct LocaleEnvironment {
 int CodePageOfLocale(const LocaleEnvironment& environment);
 #endif
 
-// 8-bit text of the log to wide text.
-inline WideText DecodeAnsi(std::string_view bytes, const CodePage& page = DefaultCodePage()) {
-    return page.Decode(bytes);
-}
-
-// Wide text to 8-bit text in the same page, so decoded text comes back as the very bytes
-// that were read; nullopt only for a character the page cannot hold.
-inline std::optional<std::string> EncodeNarrow(WideView text,
-                                               const CodePage& page = DefaultCodePage()) {
-    return page.Encode(text);
-}
-
 }  // namespace sortiebook

@@ -173,7 +173,7 @@ void CHangarDlg::LoadPilotRoster() {
     LogReader reader(*file);
     const std::vector<std::string> names = CollectPilotNames(reader);
     // The list places each name at its sorted place.
-    for (const std::string& name : names) m_pilotCombo.AddString(DecodeAnsi(name, codePage_));
+    for (const std::string& name : names) m_pilotCombo.AddString(codePage_.Decode(name));
     if (!names.empty()) m_pilotCombo.SetCurSel(0);
 }
 
@@ -188,7 +188,7 @@ void CHangarDlg::RebuildReport() {
     }
     // The name is compared as the log's bytes; a name this code page cannot hold takes no
     // seat in the log.
-    const std::optional<std::string> pilotBytes = EncodeNarrow(*pilot, codePage_);
+    const std::optional<std::string> pilotBytes = codePage_.Encode(*pilot);
     if (!pilotBytes) return;
     BusyScope busy(ops_);
     std::error_code error;
@@ -230,7 +230,7 @@ void CHangarDlg::WriteReportLine(const WideText& reportLine) {
         return;
     }
     // A line with a character the log's code page cannot hold is written empty.
-    if (outWriter_) outWriter_->WriteLine(EncodeNarrow(reportLine, codePage_).value_or(""));
+    if (outWriter_) outWriter_->WriteLine(codePage_.Encode(reportLine).value_or(""));
 }
 
 WideText CHangarDlg::CommandLineLogPath() { return LogPathInCommandLine(ops_.CommandLine()); }

@@ -176,8 +176,10 @@ void RunBoxes(const Paths& paths) {
         std::wstring tabbed = line;
         for (std::size_t at; (at = tabbed.find(L"    ")) != std::wstring::npos;)
             tabbed.replace(at, 4, L"\t");
-        wantFile +=
-            EncodeNarrow(WideText(tabbed.begin(), tabbed.end())).value_or(std::string()) + "\r\n";
+        wantFile += DefaultCodePage()
+                        .Encode(WideText(tabbed.begin(), tabbed.end()))
+                        .value_or(std::string()) +
+                    "\r\n";
     }
     for (const int answer : {IDNO, IDYES}) {
         Check(WriteFileBytes(paths.report, "old report\r\n"), "write an old report");
@@ -367,7 +369,7 @@ void RunWithLog(const Paths& paths, const UnitProbe& probe) {
     const CodePage& page = DefaultCodePage();
     for (const auto& line : CoreReport(paths.log, L"Kestrel", options, u"\t"))
         wantFile +=
-            EncodeNarrow(WideText(line.begin(), line.end()), page).value_or(std::string()) + "\r\n";
+            page.Encode(WideText(line.begin(), line.end())).value_or(std::string()) + "\r\n";
     const DWORD start = GetTickCount();
     std::optional<std::string> written;
     while ((written = ReadFileBytes(paths.report)) != wantFile && GetTickCount() - start < kWaitMs)
