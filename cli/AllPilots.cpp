@@ -67,8 +67,13 @@ class RecordSink final : public ServerSink {
                 }
                 break;
             case Format::Csv:
-                AppendCsvField(decoded_[pilot], record_);
-                record_.push_back(',');
+                // Each pilot's field is made once.
+                if (csvPilots_.empty()) csvPilots_.resize(decoded_.size());
+                if (csvPilots_[pilot].empty()) {
+                    AppendCsvField(decoded_[pilot], csvPilots_[pilot]);
+                    csvPilots_[pilot].push_back(',');
+                }
+                record_ = csvPilots_[pilot];
                 AppendCsvRecord(mission, record_);
                 record_ += "\r\n";
                 break;
@@ -93,6 +98,7 @@ class RecordSink final : public ServerSink {
     WideText separator_;
     WideText line_;
     std::string record_;
+    std::vector<std::string> csvPilots_;
 };
 
 class SummarySink final : public ServerSink {

@@ -1,9 +1,14 @@
 #include "cli/PilotScan.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
 
+#include "cli/KeptMissions.h"
 #include "cli/Messages.h"
 #include "log/LogRules.h"
+#include "text/Utf8.h"
 
 namespace sortiebook::cli {
 
@@ -20,16 +25,6 @@ class PilotScan::NotingSink final : public MissionSink {
     MissionSink& printer_;
     EmptyReportNote& note_;
 };
-
-namespace {
-
-// A part's missions, kept until the parts before it have given theirs.
-struct KeptMissions final : MissionSink {
-    std::vector<MissionRecord> missions;
-    void OnMission(const MissionRecord& mission) override { missions.push_back(mission); }
-};
-
-}  // namespace
 
 PilotScan::PilotScan(WideView pilot, const CliOptions& options, const CodePage& codePage,
                      MissionSink& printer, std::function<void()> onSeated)
@@ -124,13 +119,16 @@ std::optional<bool> PilotScan::ReadInParts(const std::vector<OpenLog>& logs,
     scans[*read.parts - 1]->OnEnd();
     // An empty report, the note on it and the message on a pilot who takes no seat come
     // from one read of the whole log.
-    const bool empty = !note_->Stopped() &&
-                       std::all_of(kept.begin(), kept.end(),
-                                   [](const KeptMissions& part) { return part.missions.empty(); });
+    const bool empty =
+        !note_->Stopped() && std::all_of(kept.begin(), kept.end(),
+                                         [](const KeptMissions& part) { return part.Empty(); });
     if (empty) return false;
     presence_->MarkFound();
     for (std::size_t k = 1; k < *read.parts; ++k) {
-        for (const MissionRecord& mission : kept[k].missions) sink_->OnMission(mission);
+        if (!kept[k].ForEach(*sink_)) {
+            ReportError("cannot keep the report's lines in a scratch file");
+            return std::nullopt;
+        }
     }
     return true;
 }

@@ -151,15 +151,32 @@ void AppendCsvRecord(const MissionRecord& mission, std::string& out) {
     AppendCsvField(mission.statusText, out);
 }
 
+namespace {
+
+bool NeedsQuotes(std::string_view utf8) {
+    return std::any_of(utf8.begin(), utf8.end(),
+                       [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+}
+
+}  // namespace
+
 void AppendCsvField(WideView text, std::string& out) {
     const std::size_t start = out.size();
     AppendUtf8(text, out);
-    if (std::string_view(out).substr(start).find_first_of(",\"\r\n") == std::string_view::npos) {
-        return;
+    const std::size_t size = out.size() - start;
+    if (!NeedsQuotes(std::string_view(out).substr(start))) return;
+    // Quoted in place: each quote doubled, the text moved back from its end.
+    const auto quotes = static_cast<std::size_t>(
+        std::count(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '"'));
+    out.resize(start + size + quotes + 2);
+    char* field = out.data() + start;
+    std::size_t to = size + quotes;
+    field[to + 1] = '"';
+    for (std::size_t from = size; from-- > 0;) {
+        field[to--] = field[from];
+        if (field[from] == '"') field[to--] = '"';
     }
-    const std::string utf8 = out.substr(start);
-    out.resize(start);
-    out += CsvField(utf8);
+    field[0] = '"';
 }
 
 std::string JsonFields(const MissionRecord& mission) {
@@ -174,7 +191,7 @@ std::string JsonFields(const MissionRecord& mission) {
 }
 
 std::string CsvField(std::string_view utf8) {
-    if (utf8.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(utf8);
+    if (!NeedsQuotes(utf8)) return std::string(utf8);
     std::string quoted = "\"";
     for (const char c : utf8) {
         if (c == '"') quoted.push_back('"');

@@ -74,9 +74,13 @@ std::int32_t ElapsedSeconds(WideView startClock, WideView endClock) {
 }
 
 WideText FormatDuration(long long seconds) {
-    WideText text = FormatTwoDigits(seconds / 3600);
-    text.append(u":").append(FormatTwoDigits((seconds / 60) % 60)).append(u":");
-    return text.append(FormatTwoDigits(seconds % 60));
+    WideText text;
+    AppendTwoDigits(seconds / 3600, text);
+    text.push_back(u':');
+    AppendTwoDigits((seconds / 60) % 60, text);
+    text.push_back(u':');
+    AppendTwoDigits(seconds % 60, text);
+    return text;
 }
 
 WideText FormatElapsed(WideView startClock, WideView endClock) {

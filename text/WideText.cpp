@@ -11,7 +11,7 @@ void TrimSet(WideText& text, WideView set) {
     text.erase(0, std::min(text.find_first_not_of(set), text.size()));
 }
 
-WideText FormatTwoDigits(long long value) {
+void AppendTwoDigits(long long value, WideText& out) {
     const bool negative = value < 0;
     unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
                                             : static_cast<unsigned long long>(value);
@@ -24,7 +24,13 @@ WideText FormatTwoDigits(long long value) {
     // The sign counts toward the width, as "%02d" counts it: -5 stays "-5".
     if (negative) *--first = u'-';
     if (digits + 24 - first < 2) *--first = u'0';
-    return WideText(first, digits + 24);
+    out.append(first, digits + 24);
+}
+
+WideText FormatTwoDigits(long long value) {
+    WideText text;
+    AppendTwoDigits(value, text);
+    return text;
 }
 
 int ParseDecimal(WideView text) {

@@ -19,6 +19,8 @@ void TrimSet(WideText& text, WideView set);
 // A signed integer in decimal, zero-padded on the left to at least two characters:
 // 7 -> "07", 123 -> "123", -5 -> "-5".
 WideText FormatTwoDigits(long long value);
+// The same, appended to `out`.
+void AppendTwoDigits(long long value, WideText& out);
 
 // Leading white space, an optional sign, then digits up to the first other character;
 // no digits give 0. Values beyond the range of int saturate.
