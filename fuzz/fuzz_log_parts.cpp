@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "FuzzSupport.h"
+#include "MissionLines.h"
 #include "log/Roster.h"
 #include "report/HistoryScan.h"
 #include "report/ReportLine.h"
@@ -16,18 +17,7 @@
 using namespace sortiebook;
 using namespace sortiebook::fuzz;
 
-namespace {
-
-struct ServerLines final : ServerSink {
-    explicit ServerLines(std::size_t pilots) : lines(pilots) {}
-    std::vector<std::vector<std::u16string>> lines;
-    void OnMission(std::size_t pilot, const MissionRecord& m) override {
-        lines[pilot].push_back(ComposeReportLine(m, ColumnOptions::All(), u"|") +
-                               (m.hasStatus ? u"+" : u"-"));
-    }
-};
-
-}  // namespace
+using sortiebook::testing::ServerLines;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input input(data, size);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
+#include "MissionLines.h"
 #include "log/Roster.h"
 #include "report/HistoryScan.h"
 #include "report/ReportLine.h"
@@ -15,27 +16,8 @@
 using namespace sortiebook;
 using namespace sortiebook::fuzz;
 
-namespace {
-
-std::u16string Line(const MissionRecord& m) {
-    return ComposeReportLine(m, ColumnOptions::All(), u"|") + (m.hasStatus ? u"+" : u"-");
-}
-
-struct PilotLines final : MissionSink {
-    std::vector<std::u16string> lines;
-    void OnMission(const MissionRecord& m) override { lines.push_back(Line(m)); }
-};
-
-struct ServerLines final : ServerSink {
-    explicit ServerLines(std::size_t pilots) : lines(pilots) {}
-    std::vector<std::vector<std::u16string>> lines;
-    void OnMission(std::size_t pilot, const MissionRecord& m) override {
-        FUZZ_CHECK(pilot < lines.size());
-        lines[pilot].push_back(Line(m));
-    }
-};
-
-}  // namespace
+using sortiebook::testing::PilotLines;
+using sortiebook::testing::ServerLines;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input input(data, size);

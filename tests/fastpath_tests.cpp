@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 
+#include "MissionLines.h"
 #include "TestSupport.h"
 #include "log/LogRules.h"
 #include "log/Roster.h"
@@ -83,15 +84,6 @@ std::string RandomLog(std::mt19937& random) {
     return log;
 }
 
-// Collects every mission with every column and its Status, as text.
-struct Collect : MissionSink {
-    std::vector<WideText> lines;
-    void OnMission(const MissionRecord& m) override {
-        lines.push_back(ComposeReportLine(m, ColumnOptions::All(), u"|") +
-                        (m.hasStatus ? u"+" : u"-"));
-    }
-};
-
 TEST(FastPath, RosterAndScanMatchReadingEveryPiece) {
     std::mt19937 random(4242);
     const CodePage& page = *BuiltInCodePage(1252);
@@ -124,7 +116,7 @@ TEST(FastPath, RosterAndScanMatchReadingEveryPiece) {
             const MissionKinds kinds{random() % 4 != 0, random() % 4 != 0};
             const ScanModes modes{random() % 2 ? MissionFolders::Any : MissionFolders::Net,
                                   random() % 2 != 0};
-            Collect expected, actual;
+            testing::PilotLines expected, actual;
             {
                 HistoryScan scan(pilot, kinds, page, expected, modes);
                 std::string previous;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "MemoryFile.h"
+#include "MissionLines.h"
 #include "log/LogRules.h"
 #include "report/HistoryScan.h"
 #include "report/ReportLine.h"
@@ -15,19 +16,11 @@
 namespace sortiebook {
 namespace {
 
-struct Collect : MissionSink {
-    std::vector<std::string> lines;
-    void OnMission(const MissionRecord& m) override {
-        lines.push_back(ToUtf8(ComposeReportLine(m, ColumnOptions::All(), u"|")) +
-                        (m.hasStatus ? "+" : "-"));
-    }
-};
-
 std::vector<std::string> Report(const std::string& log, const char* pilot, MissionKinds kinds,
                                 ScanModes modes) {
     testing::MemoryFile file(log, 5);
     LogReader reader(file, 4096);
-    Collect sink;
+    testing::PilotLines sink;
     ScanPilotHistory(reader, pilot, kinds, *BuiltInCodePage(1252), sink, modes);
     return sink.lines;
 }

@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "MissionLines.h"
 #include "TestSupport.h"
 #include "log/Roster.h"
 #include "report/HistoryScan.h"
@@ -97,22 +98,8 @@ std::string RandomServerLog(std::mt19937& random) {
     return log;
 }
 
-std::string Line(const MissionRecord& m) {
-    return ToUtf8(ComposeReportLine(m, ColumnOptions::All(), u"|")) + (m.hasStatus ? "+" : "-");
-}
-
-struct PilotLines : MissionSink {
-    std::vector<std::string> lines;
-    void OnMission(const MissionRecord& m) override { lines.push_back(Line(m)); }
-};
-
-struct ServerLines : ServerSink {
-    explicit ServerLines(std::size_t pilots) : lines(pilots) {}
-    std::vector<std::vector<std::string>> lines;
-    void OnMission(std::size_t pilot, const MissionRecord& m) override {
-        lines.at(pilot).push_back(Line(m));
-    }
-};
+using testing::PilotLines;
+using testing::ServerLines;
 
 TEST(ServerScan, EveryPilotGetsWhatItsOwnScanReports) {
     std::mt19937 random(1313);
