@@ -428,7 +428,17 @@ void ServerScan::EndMission(std::string_view piece) {
 
 void ServerScan::WatchFlying(std::string_view piece) {
     named_.clear();
-    flyingNames_->Find(piece, named_);
+    if (flying_ <= kNameNeedles) {
+        // A name or two are looked for directly.
+        for (const std::uint32_t s : active_) {
+            const std::size_t pilot = sorties_[s].pilot;
+            if (pilots_[pilot].phase == ScanPhase::Flying && Contains(piece, names_[pilot])) {
+                named_.push_back(pilot);
+            }
+        }
+    } else {
+        flyingNames_->Find(piece, named_);
+    }
     for (const std::size_t pilot : named_) {
         Sortie& sortie = sorties_[pilots_[pilot].sortie];
         if (Contains(piece, sortie.actorTag)) {
