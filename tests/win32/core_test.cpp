@@ -1,6 +1,7 @@
 // The core's Windows file system and code page, checked on Windows (run under wine, once per
 // user code page): sharing with a server that appends to or renames its log, refusals of
-// folders and devices, the identity of files, and conversions that never give wrong bytes.
+// folders and devices, the identity of files, reads in place and a log read in parts on
+// threads of their own, and conversions that never give wrong bytes.
 // Prints one line per failed check and a closing count; exits non-zero on any failure.
 #include <windows.h>
 
@@ -8,12 +9,19 @@
 #include <cstdio>
 #include <cwctype>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "Checks.h"
+#include "report/HistoryScan.h"
+#include "report/ReportLine.h"
+#include "report/ServerScan.h"
 #include "text/CodePage.h"
 #include "text/File.h"
+#include "text/LogParts.h"
 #include "text/Utf8.h"
 
 namespace {
@@ -168,6 +176,69 @@ void CheckCodePage() {
 
 // With --codepage only the code page is checked: the host may lack the locale that would
 // let wine name files in the characters of another code page.
+// Every pilot's missions as lines, by the pilot's place among the names.
+struct ServerLines final : ServerSink {
+    explicit ServerLines(std::size_t pilots) : lines(pilots) {}
+    std::vector<std::vector<std::u16string>> lines;
+    void OnMission(std::size_t pilot, const MissionRecord& m) override {
+        lines[pilot].push_back(ComposeReportLine(m, ColumnOptions::All(), u"|"));
+    }
+};
+
+void CheckParts(const std::filesystem::path& folder) {
+    const auto path = folder / L"parts.lst";
+    std::string log;
+    for (int m = 0; m < 300; ++m) {
+        log += "[Jan 1, 2020 8:00:00 PM] Mission: net/dogfight/a/M" + std::to_string(m) +
+               ".mis is Playing\r\n";
+        for (const char* pilot : {"Al", "Bo", "Cy"}) {
+            log += std::string("[8:00:01 PM] ") + pilot + ":P-39(0) seat occupied by " + pilot +
+                   " at 1 2\r\n";
+        }
+        for (int i = 0; i < 20; ++i) log += "[8:01:00 PM] Al:P-39 fired at Bo:P-39 at 1 2\r\n";
+        log += "[8:02:00 PM] Bo:P-39 shot down by Cy:P-39 at 1 2\r\n";
+        if (m % 3 != 0) log += "[8:09:00 PM] Mission END\r\n";
+    }
+    Check(Write(path, log), "write a log of many missions");
+    const auto file = NativeFileSystem().OpenForReading(path, nullptr);
+    if (!Check(file != nullptr, "open the log of many missions")) return;
+    Check(file->Size() == log.size(), "the log's size");
+    std::array<char, 64> bytes{};
+    Check(file->ReadAt(bytes.data(), 10, 1000) == 10 &&
+              std::string(bytes.data(), 10) == log.substr(1000, 10),
+          "a read in place gives the bytes at its offset");
+    Check(file->ReadAt(bytes.data(), 10, log.size()) == 0, "a read in place at the end gives none");
+
+    InputFile* const files[] = {file.get()};
+    const std::vector<std::string> names = {"Al", "Bo", "Cy"};
+    const ScanModes modes;
+    auto scan = [&](std::span<const LogCut> cuts) {
+        std::vector<ServerLines> lines(cuts.size() + 1, ServerLines(names.size()));
+        std::vector<std::unique_ptr<ServerScan>> scans(cuts.size() + 1);
+        const PartsRead read = ReadInParts(files, cuts, [&](std::size_t k, LogReader& reader) {
+            scans[k] = std::make_unique<ServerScan>(names, MissionKinds{true, true},
+                                                    *BuiltInCodePage(1252), lines[k], modes);
+            FeedScan(reader, *scans[k]);
+        });
+        ServerLines all(names.size());
+        if (!Check(read.parts == scans.size() && !read.failedFile, "every part read")) return all;
+        scans.back()->OnEnd();
+        for (const ServerLines& part : lines) {
+            for (std::size_t p = 0; p < names.size(); ++p) {
+                all.lines[p].insert(all.lines[p].end(), part.lines[p].begin(), part.lines[p].end());
+            }
+        }
+        return all;
+    };
+    const std::vector<LogCut> cuts =
+        FindCuts(files, 4, 1, MissionStartKey(modes),
+                 [&](std::string_view piece) { return IsMissionStartUnder(piece, modes); });
+    Check(cuts.size() == 3, "the log is cut in four parts");
+    const ServerLines whole = scan({});
+    Check(whole.lines[0].size() == 300, "every mission of a pilot");
+    Check(scan(cuts).lines == whole.lines, "the parts give every pilot what one read gives");
+}
+
 int wmain(int argc, wchar_t** argv) {
     const bool codePageOnly = argc == 2 && std::wstring(argv[1]) == L"--codepage";
     std::array<wchar_t, MAX_PATH + 1> temp{};
@@ -177,7 +248,10 @@ int wmain(int argc, wchar_t** argv) {
     std::filesystem::remove_all(folder, ignored);
     std::filesystem::create_directories(folder, ignored);
 
-    if (!codePageOnly) CheckFiles(folder);
+    if (!codePageOnly) {
+        CheckFiles(folder);
+        CheckParts(folder);
+    }
     CheckCodePage();
 
     std::filesystem::remove_all(folder, ignored);
