@@ -14,6 +14,7 @@
 
 #include "MemoryFile.h"
 #include "ReferenceReader.h"
+#include "report/HistoryScan.h"
 #include "text/File.h"
 #include "text/LogReader.h"
 
@@ -58,6 +59,14 @@ class Input {
   private:
     std::string_view bytes_;
 };
+
+// The mission kinds and scan modes the low four bits of a steering byte choose.
+inline MissionKinds KindsOf(std::uint8_t options) {
+    return {(options & 1) != 0, (options & 2) != 0};
+}
+inline ScanModes ModesOf(std::uint8_t options) {
+    return {(options & 4) ? MissionFolders::Any : MissionFolders::Net, (options & 8) != 0};
+}
 
 using testing::ReadAll;
 using testing::ReferencePiece;

@@ -23,9 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input input(data, size);
     const std::uint8_t options = input.Byte();
     const std::uint8_t split = input.Byte();
-    const MissionKinds kinds{(options & 1) != 0, (options & 2) != 0};
-    const ScanModes modes{(options & 4) ? MissionFolders::Any : MissionFolders::Net,
-                          (options & 8) != 0};
+    const MissionKinds kinds = KindsOf(options);
+    const ScanModes modes = ModesOf(options);
     const std::size_t parts = 2 + (options >> 4 & 3);
     const std::size_t chunk = 1 + (options >> 6) * std::size_t{700};
     const std::string_view log = input.Rest();

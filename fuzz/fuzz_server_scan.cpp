@@ -23,9 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input input(data, size);
     const std::uint8_t options = input.Byte();
     const std::uint8_t extra = input.Byte();
-    const MissionKinds kinds{(options & 1) != 0, (options & 2) != 0};
-    const ScanModes modes{(options & 4) ? MissionFolders::Any : MissionFolders::Net,
-                          (options & 8) != 0};
+    const MissionKinds kinds = KindsOf(options);
+    const ScanModes modes = ModesOf(options);
     const std::size_t chunk = 1 + (options >> 4) * std::size_t{509};
     std::vector<std::string> cut;
     for (int i = 0; i < (extra & 3); ++i) cut.emplace_back(input.Take(extra >> 4));
