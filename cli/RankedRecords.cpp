@@ -91,11 +91,6 @@ bool RankedRecords::TakeGroup(std::size_t group, std::string& bytes) {
     return !failed_;
 }
 
-bool RankedRecords::ForEach(const std::function<void(std::string_view)>& each) {
-    RankedRecords* const all[] = {this};
-    return ForEachOf(all, each);
-}
-
 bool RankedRecords::ForEachOf(std::span<RankedRecords* const> all,
                               const std::function<void(std::string_view)>& each) {
     for (RankedRecords* records : all) {

@@ -25,10 +25,9 @@ class RankedRecords {
     RankedRecords& operator=(const RankedRecords&) = delete;
 
     void Add(std::size_t rank, std::string_view record);
-    // Gives every record in order; false when the scratch file failed.
-    bool ForEach(const std::function<void(std::string_view)>& each);
-    // The same for records kept in several, each of the same ranks: a rank's records come
-    // from the first, then from the next, and so on. Their records are let go.
+    // Gives every record of the keepers (each of the same ranks) in order of rank: a rank's
+    // records from the first keeper, then from the next, each keeper's in the order they
+    // came. Their records are let go; false when a scratch file failed.
     static bool ForEachOf(std::span<RankedRecords* const> all,
                           const std::function<void(std::string_view)>& each);
 

@@ -33,7 +33,9 @@ TEST(RankedRecords, GivesRecordsByRankInTheOrderAdded) {
                              [](const auto& a, const auto& b) { return a.first < b.first; });
             std::vector<std::string> expected, given;
             for (const auto& [rank, record] : added) expected.push_back(record);
-            EXPECT_TRUE(records.ForEach([&](std::string_view r) { given.emplace_back(r); }));
+            RankedRecords* const one[] = {&records};
+            EXPECT_TRUE(
+                RankedRecords::ForEachOf(one, [&](std::string_view r) { given.emplace_back(r); }));
             EXPECT_EQ(given, expected) << "budget " << budget << ", ranks " << ranks;
         }
     }
