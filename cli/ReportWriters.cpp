@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "log/Clock.h"
 #include "text/Utf8.h"
@@ -144,7 +149,10 @@ void AppendCsvRecord(const MissionRecord& mission, std::string& out) {
     out.push_back(',');
     AppendCsvField(mission.endClock, out);
     out.push_back(',');
-    AppendCsvField(ElapsedColumn(mission), out);
+    // Digits and colons need no quotes.
+    if (const std::optional<long long> elapsed = ElapsedSeconds(mission)) {
+        AppendDuration(*elapsed, out);
+    }
     out.push_back(',');
     AppendCsvField(mission.aircraft, out);
     out.push_back(',');
@@ -162,6 +170,44 @@ bool NeedsQuotes(std::string_view utf8) {
 
 void AppendCsvField(WideView text, std::string& out) {
     const std::size_t start = out.size();
+    // Most fields are ASCII without quotes, and are copied as they are; a comma or a line
+    // break in one only puts it in quotes.
+    out.resize(start + text.size() + 2);
+    char* plain = out.data() + start + 1;
+    bool quoted = false;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // Eight characters at a time.
+    for (; i + 8 <= text.size(); i += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i other = _mm_or_si128(_mm_subs_epu16(chars, _mm_set1_epi16(0x7F)),
+                                           _mm_cmpeq_epi16(chars, _mm_set1_epi16('"')));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(other, _mm_setzero_si128())) != 0xFFFF) break;
+        const __m128i breaks =
+            _mm_or_si128(_mm_cmpeq_epi16(chars, _mm_set1_epi16(',')),
+                         _mm_or_si128(_mm_cmpeq_epi16(chars, _mm_set1_epi16('\r')),
+                                      _mm_cmpeq_epi16(chars, _mm_set1_epi16('\n'))));
+        quoted = quoted || _mm_movemask_epi8(breaks) != 0;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(plain + i), _mm_packus_epi16(chars, chars));
+    }
+#endif
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0x80 || c == '"') break;
+        quoted = quoted || c == ',' || c == '\r' || c == '\n';
+        plain[i] = static_cast<char>(c);
+    }
+    if (i == text.size()) {
+        if (quoted) {
+            plain[-1] = '"';
+            plain[i] = '"';
+        } else {
+            std::memmove(plain - 1, plain, i);
+            out.resize(start + i);
+        }
+        return;
+    }
+    out.resize(start);
     AppendUtf8(text, out);
     const std::size_t size = out.size() - start;
     if (!NeedsQuotes(std::string_view(out).substr(start))) return;

@@ -25,8 +25,9 @@ void ReplaceFirstTwo(WideText& text, WideView by) {
     text.replace(0, std::min<std::size_t>(2, text.size()), by.substr(0, 2));
 }
 
-// The clock of an event line, "h:mm:ss" or "hh:mm:ss" in digits, read without a copy.
-bool ReadPlainClock(WideView clock, std::int32_t& seconds) {
+// The clock of an event line, "h:mm:ss" or "hh:mm:ss" in digits, read without a copy: its
+// hours, and the seconds of its minutes and seconds.
+bool ReadPlainClock(WideView clock, std::int32_t& hours, std::int32_t& rest) {
     const std::size_t size = clock.size();
     if (size != 7 && size != 8) return false;
     auto digit = [&](std::size_t i) { return clock[i] >= u'0' && clock[i] <= u'9'; };
@@ -36,16 +37,24 @@ bool ReadPlainClock(WideView clock, std::int32_t& seconds) {
         return false;
     }
     auto value = [&](std::size_t i) { return static_cast<std::int32_t>(clock[i] - u'0'); };
-    const std::int32_t hours = h == 1 ? value(0) * 10 + value(1) : value(0);
-    seconds =
-        hours * 3600 + (value(h + 2) * 10 + value(h + 3)) * 60 + value(h + 5) * 10 + value(h + 6);
+    hours = h == 1 ? value(0) * 10 + value(1) : value(0);
+    rest = (value(h + 2) * 10 + value(h + 3)) * 60 + value(h + 5) * 10 + value(h + 6);
     return true;
 }
 
 }  // namespace
 
 std::int32_t ClockToSeconds(WideView clock) {
-    if (std::int32_t seconds = 0; ReadPlainClock(clock, seconds)) return seconds;
+    std::int32_t plainHours = 0, rest = 0;
+    if (ReadPlainClock(clock, plainHours, rest)) return plainHours * 3600 + rest;
+    // A plain clock of hour 12 or less, a blank and "AM" or "PM", read as the cuts below read
+    // it: 12 AM is hour 0 and every PM hour but 12 gains 12.
+    const std::size_t size = clock.size();
+    if (size >= 10 && clock[size - 3] == u' ' && clock[size - 1] == u'M' &&
+        ReadPlainClock(clock.substr(0, size - 3), plainHours, rest) && plainHours <= 12) {
+        if (clock[size - 2] == u'A') return (plainHours == 12 ? 0 : plainHours) * 3600 + rest;
+        if (clock[size - 2] == u'P') return (plainHours == 12 ? 12 : plainHours + 12) * 3600 + rest;
+    }
     WideText text(clock);
     if (const auto am = text.find(u"AM"); am != WideText::npos) {
         CutBeforeToken(text, am);
@@ -73,15 +82,26 @@ std::int32_t ElapsedSeconds(WideView startClock, WideView endClock) {
     return end - start;
 }
 
+namespace {
+
+template <class Text>
+void AppendDurationTo(long long seconds, Text& out) {
+    AppendTwoDigits(seconds / 3600, out);
+    out.push_back(':');
+    AppendTwoDigits((seconds / 60) % 60, out);
+    out.push_back(':');
+    AppendTwoDigits(seconds % 60, out);
+}
+
+}  // namespace
+
 WideText FormatDuration(long long seconds) {
     WideText text;
-    AppendTwoDigits(seconds / 3600, text);
-    text.push_back(u':');
-    AppendTwoDigits((seconds / 60) % 60, text);
-    text.push_back(u':');
-    AppendTwoDigits(seconds % 60, text);
+    AppendDurationTo(seconds, text);
     return text;
 }
+
+void AppendDuration(long long seconds, std::string& out) { AppendDurationTo(seconds, out); }
 
 WideText FormatElapsed(WideView startClock, WideView endClock) {
     return FormatDuration(ElapsedSeconds(startClock, endClock));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "text/WideText.h"
 
@@ -20,6 +21,8 @@ std::int32_t ElapsedSeconds(WideView startClock, WideView endClock);
 
 // "hh:mm:ss", the hours growing past two digits as needed.
 WideText FormatDuration(long long seconds);
+// The same in ASCII, appended to `out`.
+void AppendDuration(long long seconds, std::string& out);
 
 // "hh:mm:ss" from the start clock to the end clock.
 WideText FormatElapsed(WideView startClock, WideView endClock);

@@ -11,21 +11,37 @@ void TrimSet(WideText& text, WideView set) {
     text.erase(0, std::min(text.find_first_not_of(set), text.size()));
 }
 
-void AppendTwoDigits(long long value, WideText& out) {
+namespace {
+
+template <class Text>
+void AppendTwoDigitsTo(long long value, Text& out) {
+    using Char = typename Text::value_type;
+    if (value >= 0 && value < 100) {
+        const Char pair[2] = {static_cast<Char>('0' + value / 10),
+                              static_cast<Char>('0' + value % 10)};
+        out.append(pair, 2);
+        return;
+    }
     const bool negative = value < 0;
     unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
                                             : static_cast<unsigned long long>(value);
-    char16_t digits[24];
-    char16_t* first = digits + 24;
+    Char digits[24];
+    Char* first = digits + 24;
     do {
-        *--first = static_cast<char16_t>(u'0' + magnitude % 10);
+        *--first = static_cast<Char>('0' + magnitude % 10);
         magnitude /= 10;
     } while (magnitude != 0);
     // The sign counts toward the width, as "%02d" counts it: -5 stays "-5".
-    if (negative) *--first = u'-';
-    if (digits + 24 - first < 2) *--first = u'0';
+    if (negative) *--first = '-';
+    if (digits + 24 - first < 2) *--first = '0';
     out.append(first, digits + 24);
 }
+
+}  // namespace
+
+void AppendTwoDigits(long long value, WideText& out) { AppendTwoDigitsTo(value, out); }
+
+void AppendTwoDigits(long long value, std::string& out) { AppendTwoDigitsTo(value, out); }
 
 WideText FormatTwoDigits(long long value) {
     WideText text;

@@ -21,6 +21,7 @@ void TrimSet(WideText& text, WideView set);
 WideText FormatTwoDigits(long long value);
 // The same, appended to `out`.
 void AppendTwoDigits(long long value, WideText& out);
+void AppendTwoDigits(long long value, std::string& out);
 
 // Leading white space, an optional sign, then digits up to the first other character;
 // no digits give 0. Values beyond the range of int saturate.
