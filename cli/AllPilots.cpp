@@ -1,18 +1,20 @@
 #include "cli/AllPilots.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "cli/Console.h"
 #include "cli/LogFiles.h"
 #include "cli/LogbookOutput.h"
 #include "cli/RankedRecords.h"
 #include "cli/ReportWriters.h"
+#include "cli/Spool.h"
 #include "cli/Summary.h"
-#include "log/Roster.h"
 #include "report/PilotSummary.h"
 #include "report/ReportLine.h"
 #include "report/ServerScan.h"
@@ -33,124 +35,160 @@ std::vector<std::size_t> PilotListOrder(std::span<const WideText> names) {
 
 namespace {
 
-// Each pilot's report lines or records, composed as the pilot's own report composes them.
+// The records held in memory by all parts together: as they come, and again as they are put
+// in order, so half the budget each.
+constexpr std::size_t kRecordBudget = RankedRecords::kDefaultBudget / 2;
+
+// Each pilot's report lines or records, composed as the pilot's own report composes them and
+// kept in the order they came with the pilot's index in the part's scan.
 class RecordSink final : public ServerSink {
   public:
-    RecordSink(const CliOptions& options, const CodePage& codePage,
-               std::span<const std::string> names, std::span<const WideText> decoded,
-               std::span<const std::size_t> ranks, bool textFile, RankedRecords& records)
+    RecordSink(const CliOptions& options, const CodePage& codePage, bool textFile,
+               std::size_t budget)
         : options_(options),
           codePage_(codePage),
-          names_(names),
-          decoded_(decoded),
-          ranks_(ranks),
           textFile_(textFile),
-          records_(records),
-          separator_(options.tabs ? u"\t" : u"    ") {}
+          separator_(options.tabs ? u"\t" : u"    "),
+          spool_(budget) {}
+
+    // The scan whose pilots the missions name; set before its first mission.
+    const ServerScan* scan = nullptr;
 
     void OnMission(std::size_t pilot, const MissionRecord& mission) override {
-        record_.clear();
+        if (pilot >= prefixes_.size()) prefixes_.resize(pilot + 1);
+        // Each pilot's own start of a record is made once.
+        std::string& prefix = prefixes_[pilot];
+        if (prefix.empty()) prefix = PrefixOf(scan->Names()[pilot]);
+        std::string& held = spool_.Held();
+        const std::size_t start = held.size();
+        held.append(8, '\0');
+        held += prefix;
         switch (options_.format) {
             case Format::Text:
                 ComposeReportLine(mission, options_.columns, separator_, line_);
                 if (textFile_) {
-                    // The pilot's name as the log writes it, then the line as its own report
-                    // file holds it.
-                    record_.assign(names_[pilot]);
-                    record_ += options_.tabs ? "\t" : "    ";
-                    record_ += codePage_.Encode(line_).value_or(std::string());
+                    // The line as the pilot's own report file holds it.
+                    held += codePage_.Encode(line_).value_or(std::string());
                 } else {
-                    AppendUtf8(decoded_[pilot], record_);
-                    AppendUtf8(separator_, record_);
-                    AppendUtf8(line_, record_);
-                    record_.push_back('\n');
+                    AppendUtf8(line_, held);
+                    held.push_back('\n');
                 }
                 break;
             case Format::Csv:
-                // Each pilot's field is made once.
-                if (csvPilots_.empty()) csvPilots_.resize(decoded_.size());
-                if (csvPilots_[pilot].empty()) {
-                    AppendCsvField(decoded_[pilot], csvPilots_[pilot]);
-                    csvPilots_[pilot].push_back(',');
-                }
-                record_ = csvPilots_[pilot];
-                AppendCsvRecord(mission, record_);
-                record_ += "\r\n";
+                AppendCsvRecord(mission, held);
+                held += "\r\n";
                 break;
             case Format::Json:
-                record_ = "{\"pilot\": " + JsonString(ToUtf8(decoded_[pilot])) + ", " +
-                          JsonFields(mission) + "}";
+                held += JsonFields(mission) + "}";
                 break;
             case Format::Html:  // a format of summary only
                 break;
         }
-        records_.Add(ranks_[pilot], record_);
+        const auto header = std::array{static_cast<std::uint32_t>(pilot),
+                                       static_cast<std::uint32_t>(held.size() - start - 8)};
+        std::memcpy(held.data() + start, header.data(), 8);
+        ++count_;
+        spool_.Appended();
+    }
+
+    // Gives every record to `keep` with its pilot, in the order they came; false when the
+    // scratch file failed.
+    bool ForEach(const std::function<void(std::size_t, std::string_view)>& keep) {
+        if (!spool_.StartReading()) return false;
+        for (std::size_t i = 0; i < count_; ++i) {
+            const auto header = spool_.Take(8);
+            if (!header) return false;
+            std::array<std::uint32_t, 2> numbers;
+            std::memcpy(numbers.data(), header->data(), 8);
+            const auto record = spool_.Take(numbers[1]);
+            if (!record) return false;
+            keep(numbers[0], *record);
+        }
+        return true;
     }
 
   private:
+    // The pilot's name, as the log writes it in a text file and in UTF-8 elsewhere, and what
+    // follows it.
+    std::string PrefixOf(std::string_view name) const {
+        if (options_.format == Format::Text && textFile_) {
+            return std::string(name) + (options_.tabs ? "\t" : "    ");
+        }
+        const WideText decoded = codePage_.Decode(name);
+        std::string prefix;
+        switch (options_.format) {
+            case Format::Text:
+                AppendUtf8(decoded, prefix);
+                AppendUtf8(separator_, prefix);
+                break;
+            case Format::Csv:
+                AppendCsvField(decoded, prefix);
+                prefix.push_back(',');
+                break;
+            case Format::Json:
+                prefix = "{\"pilot\": " + JsonString(ToUtf8(decoded)) + ", ";
+                break;
+            case Format::Html:
+                break;
+        }
+        return prefix;
+    }
+
     const CliOptions& options_;
     const CodePage& codePage_;
-    std::span<const std::string> names_;
-    std::span<const WideText> decoded_;
-    std::span<const std::size_t> ranks_;
     bool textFile_;
-    RankedRecords& records_;
     WideText separator_;
     WideText line_;
-    std::string record_;
-    std::vector<std::string> csvPilots_;
+    std::vector<std::string> prefixes_;
+    Spool spool_;
+    std::size_t count_ = 0;
 };
 
 class SummarySink final : public ServerSink {
   public:
-    explicit SummarySink(std::size_t pilots) : summaries(pilots) {}
     void OnMission(std::size_t pilot, const MissionRecord& mission) override {
+        if (pilot >= summaries.size()) summaries.resize(pilot + 1);
         summaries[pilot].Add(mission);
     }
     std::vector<PilotSummary> summaries;
 };
 
-// Every pilot's logbook for the server's page, in the order of the pilot list.
+// Every pilot's logbook for the server's page.
 class LogbookSink final : public ServerSink {
   public:
-    LogbookSink(std::span<const WideText> decoded, std::span<const std::size_t> order,
-                std::span<const std::size_t> ranks)
-        : ranks_(ranks) {
-        logbooks.reserve(order.size());
-        for (const std::size_t p : order) logbooks.emplace_back(ToUtf8(decoded[p]), false);
-    }
     void OnMission(std::size_t pilot, const MissionRecord& mission) override {
-        logbooks[ranks_[pilot]].Add(mission);
+        while (pilot >= logbooks.size()) logbooks.emplace_back(std::string(), false);
+        logbooks[pilot].Add(mission);
     }
     std::vector<PilotLogbook> logbooks;
-
-  private:
-    std::span<const std::size_t> ranks_;
 };
 
-// The roster of the logs read in parts: the names in order of their first seat.
-std::optional<std::vector<std::string>> CollectNames(const std::vector<OpenLog>& logs,
-                                                     std::vector<LogCut> cuts) {
-    std::vector<std::vector<std::string>> found(cuts.size() + 1);
-    const auto parts = ReadLogs(
-        logs, cuts, [&](std::size_t k, LogReader& reader) { found[k] = CollectPilotNames(reader); },
-        [&] { found.assign(1, {}); });
-    if (!parts) return std::nullopt;
-    std::size_t total = 0;
-    for (std::size_t k = 0; k < *parts; ++k) total += found[k].size();
-    // Reserved, so the views of `seen` keep pointing at the names.
+// The names of the parts' scans as one roster, in order of first seat, and where each part's
+// names lie in it.
+struct JoinedNames {
     std::vector<std::string> names;
-    names.reserve(total);
-    std::unordered_set<std::string_view> seen;
-    for (std::size_t k = 0; k < *parts; ++k) {
-        for (std::string& name : found[k]) {
-            if (seen.count(name) != 0) continue;
-            names.push_back(std::move(name));
-            seen.insert(names.back());
+    std::vector<std::vector<std::size_t>> indexOf;  // by part, then by the part's own index
+};
+
+JoinedNames JoinNames(std::span<const std::unique_ptr<ServerScan>> scans) {
+    JoinedNames joined;
+    std::size_t total = 0;
+    for (const auto& scan : scans) total += scan->Names().size();
+    // Reserved, so the views of `seen` keep pointing at the names.
+    joined.names.reserve(total);
+    std::unordered_map<std::string_view, std::size_t> seen;
+    for (const auto& scan : scans) {
+        std::vector<std::size_t>& indexOf = joined.indexOf.emplace_back();
+        for (const std::string& name : scan->Names()) {
+            auto at = seen.find(name);
+            if (at == seen.end()) {
+                joined.names.push_back(name);
+                at = seen.emplace(joined.names.back(), joined.names.size() - 1).first;
+            }
+            indexOf.push_back(at->second);
         }
-        std::vector<std::string>().swap(found[k]);
     }
-    return names;
+    return joined;
 }
 
 }  // namespace
@@ -175,60 +213,34 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     const bool textFile = outputPath && !summary && options.format == Format::Text;
 
     // Every pilot's state is the same after a mission start whatever came before it, so the
-    // log is cut at mission starts and its parts are read side by side. The page's logbooks
-    // are built from one read.
+    // log is cut at mission starts and its parts are read side by side, each scan learning its
+    // pilots. The page's logbooks are built from one read.
     std::vector<LogCut> cuts = CutAtMissionStarts(*logs, page ? 1 : PartsWanted(), options.modes);
 
-    std::vector<std::string> names;
-    if (auto found = CollectNames(*logs, cuts)) {
-        names = std::move(*found);
-    } else {
-        return 1;
-    }
-    std::vector<WideText> decoded;
-    decoded.reserve(names.size());
-    for (const std::string& name : names) decoded.push_back(codePage.Decode(name));
-    const std::vector<std::size_t> order = PilotListOrder(decoded);
-    std::vector<std::size_t> ranks(names.size());
-    for (std::size_t i = 0; i < order.size(); ++i) ranks[order[i]] = i;
-
-    // What each part's missions go to.
-    std::vector<std::unique_ptr<RankedRecords>> records;
+    // What each part's missions go to. The records of a report are kept in the order they came
+    // and put in the order of the pilot list at the end.
     std::vector<std::unique_ptr<ServerSink>> sinks;
-    std::optional<LogbookSink> logbooks;
     const auto makeSinks = [&] {
-        records.clear();
         sinks.clear();
         for (std::size_t k = 0; k <= cuts.size(); ++k) {
             if (page) {
-                logbooks.emplace(decoded, order, ranks);
+                sinks.push_back(std::make_unique<LogbookSink>());
             } else if (summary) {
-                sinks.push_back(std::make_unique<SummarySink>(names.size()));
+                sinks.push_back(std::make_unique<SummarySink>());
             } else {
-                records.push_back(std::make_unique<RankedRecords>(
-                    names.size(), RankedRecords::kDefaultBudget / (cuts.size() + 1)));
-                sinks.push_back(std::make_unique<RecordSink>(options, codePage, names, decoded,
-                                                             ranks, textFile, *records.back()));
+                sinks.push_back(std::make_unique<RecordSink>(options, codePage, textFile,
+                                                             kRecordBudget / (cuts.size() + 1)));
             }
         }
     };
     makeSinks();
-    for (OpenLog& log : *logs) {
-        // The roster has read the file; it is read again from its start.
-        FileError error;
-        log.file = files.OpenForReading(log.path, &error);
-        if (!log.file) {
-            ReportError("cannot open " + Quoted(log.name) + ": " + error.reason);
-            return 1;
-        }
-    }
     std::vector<std::unique_ptr<ServerScan>> scans(cuts.size() + 1);
     const auto scanned = ReadLogs(
         *logs, cuts,
         [&](std::size_t k, LogReader& reader) {
-            ServerSink& sink = page ? static_cast<ServerSink&>(*logbooks) : *sinks[k];
-            scans[k] =
-                std::make_unique<ServerScan>(names, options.kinds, codePage, sink, options.modes);
+            scans[k] = std::make_unique<ServerScan>(std::span<const std::string>(), options.kinds,
+                                                    codePage, *sinks[k], options.modes);
+            if (!page && !summary) static_cast<RecordSink&>(*sinks[k]).scan = scans[k].get();
             FeedScan(reader, *scans[k]);
         },
         [&] {
@@ -238,9 +250,40 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     if (!scanned) return 1;
     // The last part that holds the log ends its scan; the parts after it hold nothing.
     scans[*scanned - 1]->OnEnd();
+    scans.resize(*scanned);
+    sinks.resize(*scanned);
+
+    const JoinedNames joined = JoinNames(scans);
+    const std::vector<std::string>& names = joined.names;
     scans.clear();
-    sinks.resize(page ? 0 : *scanned);
-    records.resize(summary ? 0 : *scanned);
+    std::vector<WideText> decoded;
+    decoded.reserve(names.size());
+    for (const std::string& name : names) decoded.push_back(codePage.Decode(name));
+    const std::vector<std::size_t> order = PilotListOrder(decoded);
+    std::vector<std::size_t> ranks(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) ranks[order[i]] = i;
+
+    // Each part's records by the rank of their pilot, the parts side by side.
+    std::vector<std::unique_ptr<RankedRecords>> records;
+    if (!summary) {
+        for (std::size_t k = 0; k < sinks.size(); ++k) {
+            records.push_back(
+                std::make_unique<RankedRecords>(names.size(), kRecordBudget / sinks.size()));
+        }
+        std::vector<char> ranked(sinks.size(), false);
+        RunSideBySide(sinks.size(), [&](std::size_t k) {
+            const std::vector<std::size_t>& indexOf = joined.indexOf[k];
+            ranked[k] = static_cast<RecordSink&>(*sinks[k]).ForEach(
+                [&](std::size_t pilot, std::string_view record) {
+                    records[k]->Add(ranks[indexOf[pilot]], record);
+                });
+            sinks[k].reset();
+        });
+        if (std::find(ranked.begin(), ranked.end(), false) != ranked.end()) {
+            ReportError("error writing a scratch file");
+            return 1;
+        }
+    }
 
     // The output file is created once the logs are read whole.
     std::unique_ptr<OutputFile> file;
@@ -265,15 +308,26 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         written = out.Finish() && written;
     } else {
         if (page) {
-            WriteServerPage(logbooks->logbooks, PageSourceOf(options), PageTo(out));
+            // One part: its logbooks, in the order of the pilot list.
+            std::vector<PilotLogbook>& found = static_cast<LogbookSink&>(*sinks[0]).logbooks;
+            std::vector<PilotLogbook> logbooks(names.size(), PilotLogbook(std::string(), false));
+            for (std::size_t p = 0; p < found.size(); ++p) {
+                logbooks[ranks[joined.indexOf[0][p]]] = std::move(found[p]);
+            }
+            for (std::size_t p = 0; p < names.size(); ++p)
+                logbooks[ranks[p]].name = ToUtf8(decoded[p]);
+            WriteServerPage(logbooks, PageSourceOf(options), PageTo(out));
         } else if (summary) {
+            // The parts' summaries joined in the order of the log.
+            std::vector<PilotSummary> summaries(names.size());
+            for (std::size_t k = 0; k < sinks.size(); ++k) {
+                const auto& part = static_cast<const SummarySink&>(*sinks[k]).summaries;
+                for (std::size_t p = 0; p < part.size(); ++p) {
+                    summaries[joined.indexOf[k][p]].Append(part[p]);
+                }
+            }
             std::vector<NamedSummary> rows;
             rows.reserve(order.size());
-            std::vector<PilotSummary>& summaries = static_cast<SummarySink&>(*sinks[0]).summaries;
-            for (std::size_t k = 1; k < sinks.size(); ++k) {
-                const auto& later = static_cast<const SummarySink&>(*sinks[k]).summaries;
-                for (std::size_t p = 0; p < summaries.size(); ++p) summaries[p].Append(later[p]);
-            }
             for (const std::size_t p : order) rows.push_back({decoded[p], &summaries[p]});
             switch (options.format) {
                 case Format::Text:

@@ -2,15 +2,14 @@
 // side with the parts before it keeps its missions until theirs have been printed.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/Spool.h"
 #include "report/HistoryScan.h"
 #include "text/Utf8.h"
 
@@ -30,53 +29,36 @@ class KeptMissions final : public MissionSink {
     };
 
   public:
-    explicit KeptMissions(std::size_t budget = std::size_t{4} << 20) : budget_(budget) {}
-    KeptMissions(const KeptMissions&) = delete;
-    KeptMissions& operator=(const KeptMissions&) = delete;
-    ~KeptMissions() {
-        if (scratch_) std::fclose(scratch_);
-    }
+    explicit KeptMissions(std::size_t budget = std::size_t{4} << 20) : spool_(budget) {}
 
     void OnMission(const MissionRecord& mission) override {
         Entry entry;
         entry.hasStatus = mission.hasStatus;
+        std::string& held = spool_.Held();
         std::size_t i = 0;
         for (const WideText* field : Fields(mission)) {
-            const std::size_t before = held_.size();
-            AppendUtf8(*field, held_);
-            entry.lengths[i++] = static_cast<std::uint32_t>(held_.size() - before);
+            const std::size_t before = held.size();
+            AppendUtf8(*field, held);
+            entry.lengths[i++] = static_cast<std::uint32_t>(held.size() - before);
         }
         entries_.push_back(entry);
-        if (held_.size() > budget_) Spill();
+        spool_.Appended();
     }
     bool Empty() const { return entries_.empty(); }
 
     // Gives each mission in turn, in the order they came; false when the scratch file failed.
     bool ForEach(MissionSink& sink) {
-        if (scratch_) {
-            Spill();
-            if (failed_ || std::fflush(scratch_) != 0 || std::fseek(scratch_, 0, SEEK_SET) != 0) {
-                return false;
-            }
-        }
+        if (!spool_.StartReading()) return false;
         MissionRecord mission;
-        std::size_t at = 0;
         for (const Entry& entry : entries_) {
             std::size_t size = 0;
             for (const std::uint32_t length : entry.lengths) size += length;
-            if (held_.size() - at < size) {
-                // The next stretch of the scratch file.
-                held_.erase(0, at);
-                at = 0;
-                const std::size_t want = std::max(size, budget_);
-                const std::size_t before = held_.size();
-                held_.resize(before + want);
-                held_.resize(before + std::fread(held_.data() + before, 1, want, scratch_));
-                if (held_.size() < size) return false;
-            }
+            const auto bytes = spool_.Take(size);
+            if (!bytes) return false;
+            std::size_t at = 0;
             std::size_t i = 0;
             for (WideText* field : Fields(mission)) {
-                *field = FromUtf8(std::string_view(held_).substr(at, entry.lengths[i]));
+                *field = FromUtf8(bytes->substr(at, entry.lengths[i]));
                 at += entry.lengths[i++];
             }
             mission.hasStatus = entry.hasStatus;
@@ -86,22 +68,8 @@ class KeptMissions final : public MissionSink {
     }
 
   private:
-    void Spill() {
-        if (!scratch_ && !failed_) {
-            scratch_ = std::tmpfile();
-            failed_ = scratch_ == nullptr;
-        }
-        // Without a scratch file everything stays in memory.
-        if (!scratch_) return;
-        if (std::fwrite(held_.data(), 1, held_.size(), scratch_) != held_.size()) failed_ = true;
-        held_.clear();
-    }
-
-    std::size_t budget_;
-    std::string held_;
+    Spool spool_;
     std::vector<Entry> entries_;
-    std::FILE* scratch_ = nullptr;
-    bool failed_ = false;
 };
 
 }  // namespace sortiebook::cli

@@ -25,62 +25,71 @@ constexpr std::size_t kNameNeedles = 2;
 
 }  // namespace
 
-// The pilot a name belongs to: an open-addressed table of indexes into the names.
+// The pilot a name belongs to: an open-addressed table of indexes into the names, grown as
+// names are added.
 class NameIndex {
   public:
-    explicit NameIndex(std::span<const std::string> names) : names_(names) {
-        std::size_t size = 16;
-        while (size < names.size() * 2) size *= 2;
-        slots_.assign(size, kNone);
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            std::uint32_t& slot = Find(names[i]);
-            if (slot == kNone) slot = static_cast<std::uint32_t>(i);
-        }
+    explicit NameIndex(const std::vector<std::string>& names) : names_(names) {
+        slots_.assign(16, kNone);
     }
     // The index of the name, or kNone.
-    std::uint32_t IndexOf(std::string_view name) { return Find(name); }
+    std::uint32_t IndexOf(std::string_view name) const { return slots_[Find(name)]; }
+    // Adds names_[index], which no other index holds.
+    void Add(std::size_t index) {
+        if ((count_ + 1) * 2 > slots_.size()) {
+            std::vector<std::uint32_t> old(slots_.size() * 2, kNone);
+            old.swap(slots_);
+            for (const std::uint32_t i : old) {
+                if (i != kNone) slots_[Find(names_[i])] = i;
+            }
+        }
+        slots_[Find(names_[index])] = static_cast<std::uint32_t>(index);
+        ++count_;
+    }
 
   private:
-    std::uint32_t& Find(std::string_view name) {
+    // The slot that holds the name, or the free slot where it belongs.
+    std::size_t Find(std::string_view name) const {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = std::hash<std::string_view>()(name) & mask;; i = (i + 1) & mask) {
-            std::uint32_t& slot = slots_[i];
-            if (slot == kNone || names_[slot] == name) return slot;
+            const std::uint32_t slot = slots_[i];
+            if (slot == kNone || names_[slot] == name) return i;
         }
     }
-    std::span<const std::string> names_;
+    const std::vector<std::string>& names_;
     std::vector<std::uint32_t> slots_;
+    std::size_t count_ = 0;
 };
 
-// Which flying pilots a piece names anywhere in it. A trie of every name is built once; a
-// bit for the first two bytes of each flying pilot's name says where a walk of the trie may
-// start, so a piece costs about one table test a byte.
+// Which flying pilots a piece names anywhere in it. The flying pilots are listed by the first
+// two bytes of their names; a bit for each such pair says where a name may start, so a piece
+// costs about one table test a byte and a compare where a pair matches.
 class FlyingNames {
   public:
-    explicit FlyingNames(std::span<const std::string> names)
-        : names_(names), pairCounts_(1 << 16, 0), flying_(names.size(), false) {
-        std::vector<std::uint32_t> order;
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            if (!names[i].empty()) order.push_back(static_cast<std::uint32_t>(i));
-        }
-        std::sort(order.begin(), order.end(),
-                  [&](std::uint32_t a, std::uint32_t b) { return names[a] < names[b]; });
-        Build(order);
+    explicit FlyingNames(const std::vector<std::string>& names)
+        : names_(names), pairHeads_(1 << 16, kNone) {
+        singleHeads_.fill(kNone);
     }
 
     void SetFlying(std::size_t pilot, bool flying) {
-        flying_[pilot] = flying;
+        if (pilot >= next_.size()) {
+            next_.resize(names_.size(), kNone);
+            previous_.resize(names_.size(), kNone);
+        }
         const std::string_view name = names_[pilot];
         const int step = flying ? 1 : -1;
         if (name.empty()) {
             emptyFlying_ = flying;
+            emptyPilot_ = pilot;
         } else if (name.size() == 1) {
-            singleCounts_[Byte(name[0])] += step;
+            std::uint32_t& head = singleHeads_[Byte(name[0])];
+            flying ? Link(head, pilot) : Unlink(head, pilot);
             singles_ += step;
         } else {
             const std::size_t pair = Pair(name[0], name[1]);
-            pairCounts_[pair] += step;
-            if (pairCounts_[pair] == 0) {
+            std::uint32_t& head = pairHeads_[pair];
+            flying ? Link(head, pilot) : Unlink(head, pilot);
+            if (head == kNone) {
                 pairBits_[pair / 64] &= ~(std::uint64_t{1} << (pair % 64));
             } else {
                 pairBits_[pair / 64] |= std::uint64_t{1} << (pair % 64);
@@ -94,7 +103,6 @@ class FlyingNames {
     void Find(std::string_view piece, std::vector<std::size_t>& named) const {
         const std::size_t before = named.size();
         auto add = [&](std::size_t pilot) {
-            if (!flying_[pilot]) return;
             if (std::find(named.begin() + static_cast<std::ptrdiff_t>(before), named.end(),
                           pilot) == named.end()) {
                 named.push_back(pilot);
@@ -105,7 +113,9 @@ class FlyingNames {
         const std::size_t size = piece.size();
         if (singles_ != 0) {
             for (std::size_t i = 0; i < size; ++i) {
-                if (singleCounts_[Byte(text[i])] != 0) Walk(text + i, size - i, add);
+                for (std::uint32_t p = singleHeads_[Byte(text[i])]; p != kNone; p = next_[p]) {
+                    add(p);
+                }
             }
         }
         std::size_t i = 0;
@@ -113,7 +123,7 @@ class FlyingNames {
         if (HasAvx2()) i = FindAvx2(text, size, add);
 #endif
         for (; i + 1 < size; ++i) {
-            if (PairFlying(text[i], text[i + 1])) Walk(text + i, size - i, add);
+            if (PairFlying(text[i], text[i + 1])) Match(text + i, size - i, add);
         }
     }
 
@@ -123,6 +133,23 @@ class FlyingNames {
     bool PairFlying(char a, char b) const {
         const std::size_t pair = Pair(a, b);
         return (pairBits_[pair / 64] >> (pair % 64) & 1) != 0;
+    }
+
+    void Link(std::uint32_t& head, std::size_t pilot) {
+        const auto p = static_cast<std::uint32_t>(pilot);
+        next_[p] = head;
+        previous_[p] = kNone;
+        if (head != kNone) previous_[head] = p;
+        head = p;
+    }
+    void Unlink(std::uint32_t& head, std::size_t pilot) {
+        const auto p = static_cast<std::uint32_t>(pilot);
+        if (previous_[p] == kNone) {
+            head = next_[p];
+        } else {
+            next_[previous_[p]] = next_[p];
+        }
+        if (next_[p] != kNone) previous_[next_[p]] = previous_[p];
     }
 
     // For a test of 32 places at once, the first and the second bytes of the flying names in
@@ -151,7 +178,7 @@ class FlyingNames {
         return _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
     }
 
-    // Walks from every place of the first ones that may start a flying name; returns the
+    // Matches at every place of the first ones that may start a flying name; returns the
     // place from which the rest is to be tested one by one.
     template <class Add>
     __attribute__((target("avx2"))) std::size_t FindAvx2(const char* text, std::size_t size,
@@ -172,7 +199,7 @@ class FlyingNames {
                 Outside(a, first, lowMask, highBits), Outside(b, second, lowMask, highBits))));
             while (mask != 0) {
                 const auto at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-                if (PairFlying(text[at], text[at + 1])) Walk(text + at, size - at, add);
+                if (PairFlying(text[at], text[at + 1])) Match(text + at, size - at, add);
                 mask &= mask - 1;
             }
         }
@@ -189,7 +216,7 @@ class FlyingNames {
         mask &= (1u << (size - 1 - i)) - 1;
         while (mask != 0) {
             const auto at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-            if (PairFlying(text[at], text[at + 1])) Walk(text + at, size - at, add);
+            if (PairFlying(text[at], text[at + 1])) Match(text + at, size - at, add);
             mask &= mask - 1;
         }
         return size;
@@ -201,80 +228,28 @@ class FlyingNames {
     }
 #endif
 
-    // Reports every name that the text starts with.
+    // Reports every flying name of two bytes or more that the text starts with.
     template <class Add>
-    void Walk(const char* text, std::size_t size, Add& add) const {
-        std::uint32_t node = rootChildren_[Byte(text[0])];
-        for (std::size_t i = 1; node != kNone; ++i) {
-            if (pilot_[node] != kNone) add(pilot_[node]);
-            if (i == size) return;
-            // Below the root a node has few children.
-            const char* labels = labels_.data() + first_[node];
-            const std::uint32_t count = count_[node];
-            std::uint32_t k = 0;
-            while (k < count && labels[k] != text[i]) ++k;
-            node = k < count ? first_[node] + k : kNone;
+    void Match(const char* text, std::size_t size, Add& add) const {
+        for (std::uint32_t p = pairHeads_[Pair(text[0], text[1])]; p != kNone; p = next_[p]) {
+            const std::string& name = names_[p];
+            if (name.size() <= size && std::memcmp(name.data(), text, name.size()) == 0) add(p);
         }
     }
 
-    // The trie of the sorted names: the children of a node lie side by side.
-    void Build(const std::vector<std::uint32_t>& order) {
-        struct Range {
-            std::uint32_t node;
-            std::size_t begin, end, depth;
-        };
-        AddNode('\0');
-        std::vector<Range> stack = {{0, 0, order.size(), 0}};
-        while (!stack.empty()) {
-            const Range r = stack.back();
-            stack.pop_back();
-            std::size_t i = r.begin;
-            if (i < r.end && names_[order[i]].size() == r.depth) pilot_[r.node] = order[i++];
-            first_[r.node] = static_cast<std::uint32_t>(labels_.size());
-            std::uint32_t children = 0;
-            while (i < r.end) {
-                const char c = names_[order[i]][r.depth];
-                std::size_t j = i;
-                while (j < r.end && names_[order[j]][r.depth] == c) ++j;
-                stack.push_back({AddNode(c), i, j, r.depth + 1});
-                ++children;
-                i = j;
-            }
-            count_[r.node] = static_cast<std::uint16_t>(children);
-        }
-        for (std::size_t i = 0; i < names_.size(); ++i) {
-            if (names_[i].empty()) emptyPilot_ = i;
-        }
-        rootChildren_.fill(kNone);
-        for (std::uint32_t k = 0; k < count_[0]; ++k) {
-            rootChildren_[Byte(labels_[first_[0] + k])] = first_[0] + k;
-        }
-    }
-
-    std::uint32_t AddNode(char label) {
-        labels_.push_back(label);
-        first_.push_back(0);
-        count_.push_back(0);
-        pilot_.push_back(kNone);
-        return static_cast<std::uint32_t>(labels_.size() - 1);
-    }
-
-    std::span<const std::string> names_;
-    std::string labels_;
-    std::vector<std::uint32_t> first_;
-    std::vector<std::uint16_t> count_;
-    std::vector<std::uint32_t> pilot_;
-    std::array<std::uint32_t, 256> rootChildren_{};
+    const std::vector<std::string>& names_;
+    // The flying pilots of each first pair, and of each single byte, linked through next_.
+    std::vector<std::uint32_t> pairHeads_;
+    std::array<std::uint32_t, 256> singleHeads_{};
+    std::vector<std::uint32_t> next_;
+    std::vector<std::uint32_t> previous_;
 
     std::array<std::uint64_t, (1 << 16) / 64> pairBits_{};
-    std::vector<std::int32_t> pairCounts_;
     Nibbles firstNibbles_;
     Nibbles secondNibbles_;
-    std::array<std::int32_t, 256> singleCounts_{};
     std::int32_t singles_ = 0;
     bool emptyFlying_ = false;
     std::size_t emptyPilot_ = 0;
-    std::vector<bool> flying_;
 };
 
 ServerScan::ServerScan(std::span<const std::string> pilots, MissionKinds kinds,
@@ -286,7 +261,20 @@ ServerScan::ServerScan(std::span<const std::string> pilots, MissionKinds kinds,
       modes_(modes),
       codePage_(codePage),
       sink_(sink),
-      pilots_(names_.size()) {}
+      pilots_(names_.size()) {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (index_->IndexOf(names_[i]) == kNone) index_->Add(i);
+    }
+}
+
+std::uint32_t ServerScan::Learn(std::string_view name) {
+    const std::uint32_t known = index_->IndexOf(name);
+    if (known != kNone) return known;
+    names_.emplace_back(name);
+    pilots_.emplace_back();
+    index_->Add(names_.size() - 1);
+    return static_cast<std::uint32_t>(names_.size() - 1);
+}
 
 ServerScan::~ServerScan() = default;
 
@@ -302,13 +290,14 @@ ScanPhase ServerScan::PhaseOf(std::size_t pilot) const {
 
 std::span<const std::string_view> ServerScan::Needles() {
     needles_.clear();
+    // Every seat line names a pilot, whether or not a mission is open.
+    needles_.push_back(kSeatToken);
     if (!missionOpen_ || (!seatsOpen_ && active_.empty())) {
-        // Only a mission start can change anything.
+        // Nothing else but a mission start can change anything.
         needles_.push_back(MissionStartKey(modes_));
         return needles_;
     }
     needles_.push_back(kMissionWord);  // both starts and "Mission END"
-    if (seatsOpen_) needles_.push_back(kSeatToken);
     if (seekingResult_ != 0) needles_.push_back(kNameKey);
     if (!awaitingState_.empty()) needles_.push_back(kStateKey);
     if (dogfight_ && flying_ != 0) {
@@ -328,6 +317,11 @@ std::span<const std::string_view> ServerScan::Needles() {
 }
 
 void ServerScan::OnPiece(std::string_view piece, std::string_view previousPrefix) {
+    // The pilots are learned from the seat lines as the roster learns them.
+    std::uint32_t seated = kNone;
+    if (Contains(piece, kSeatToken)) {
+        if (const auto name = ExtractSeatedName(piece)) seated = Learn(*name);
+    }
     const bool missionWord = Contains(piece, kMissionWord);
     // A mission start closes every open mission whose "Mission END" is missing.
     if (missionWord && IsMissionStartUnder(piece, modes_)) {
@@ -361,14 +355,13 @@ void ServerScan::OnPiece(std::string_view piece, std::string_view previousPrefix
         return;
     }
     if (dogfight_ && flying_ != 0) WatchFlying(piece);
-    if (seatsOpen_ && Contains(piece, kSeatToken)) {
-        // The seat text must be the token followed by exactly the pilot's name.
+    if (seatsOpen_ && seated != kNone) {
+        // The seat text must be the token followed by exactly the pilot's name. Where the line
+        // has one, that name is the one learned from the line above: both run from the first
+        // token to the first " at ".
         const SeatText seat = ExtractSeatText(piece);
-        if (!seat.seatText.empty()) {
-            const std::uint32_t pilot = index_->IndexOf(seat.seatText.substr(kSeatToken.size()));
-            if (pilot != kNone && PhaseOf(pilot) == ScanPhase::AwaitingSeat) {
-                TakeSeat(pilot, seat.cutLine);
-            }
+        if (!seat.seatText.empty() && PhaseOf(seated) == ScanPhase::AwaitingSeat) {
+            TakeSeat(seated, seat.cutLine);
         }
     }
 }

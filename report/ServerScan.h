@@ -1,12 +1,13 @@
 // The scan of a log for every pilot's missions at once: the state machine of HistoryScan run
-// for each pilot of the roster side by side, in one pass over the log. Every pilot's missions
+// for each pilot side by side, in one pass over the log. The pilots are learned from the seat
+// lines as the scan meets them, so no pass for the roster comes first. Every pilot's missions
 // are exactly those a HistoryScan for that pilot reports, in the same order.
 //
 // Between mission starts every pilot is in the same mission, so the mission's values are kept
 // once; a pilot's own values are kept only while it flies or awaits its result. Which pilots a
 // line concerns is answered by lookups: the seat text and the "Name:" value by a hash table,
 // "the line names the pilot" for the pilots flying a dogfight by a filter on the first two
-// bytes of their names and a walk of a trie of every name.
+// bytes of their names and a compare with the flying names that start with those bytes.
 #pragma once
 
 #include <cstddef>
@@ -35,7 +36,8 @@ class FlyingNames;
 
 class ServerScan {
   public:
-    // `pilots` are distinct names in the log's own bytes, such as the roster gives.
+    // `pilots` are names in the log's own bytes known before the scan, such as the roster
+    // gives; every other name that takes a seat is learned as the scan meets it.
     ServerScan(std::span<const std::string> pilots, MissionKinds kinds, const CodePage& codePage,
                ServerSink& sink, ScanModes modes = {});
     ~ServerScan();
@@ -54,6 +56,10 @@ class ServerScan {
 
     // The pilot's phase, as its own HistoryScan would be in.
     ScanPhase PhaseOf(std::size_t pilot) const;
+    // The names given, then the names learned, in the order of their first seat line: a
+    // sink's `pilot` indexes these. Learning may move them: a view of one is valid until the
+    // next OnPiece.
+    std::span<const std::string> Names() const { return names_; }
 
   private:
     struct PilotState {
@@ -74,6 +80,8 @@ class ServerScan {
         std::string lastSighting;  // the latest line naming the actor; empty before one
     };
 
+    // The index of the name, added to the names if new.
+    std::uint32_t Learn(std::string_view name);
     void StartMission(std::string_view piece, std::string_view previousPrefix);
     void EndMission(std::string_view piece);
     void WatchFlying(std::string_view piece);

@@ -27,8 +27,10 @@ struct PilotLines final : MissionSink {
 struct ServerLines final : ServerSink {
     explicit ServerLines(std::size_t pilots) : lines(pilots) {}
     std::vector<std::vector<std::string>> lines;
+    // A pilot learned past the names given gets lines of its own.
     void OnMission(std::size_t pilot, const MissionRecord& m) override {
-        lines.at(pilot).push_back(MissionLine(m));
+        if (pilot >= lines.size()) lines.resize(pilot + 1);
+        lines[pilot].push_back(MissionLine(m));
     }
 };
 

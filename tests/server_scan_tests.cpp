@@ -4,6 +4,7 @@
 // CR LF, 0x1A and zero bytes stand where the piece rules treat them specially.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "MissionLines.h"
@@ -109,14 +110,16 @@ TEST(ServerScan, EveryPilotGetsWhatItsOwnScanReports) {
         const std::string log = RandomServerLog(random);
         const std::size_t chunk = std::vector<std::size_t>{7, 4096, 1 << 20}[random() % 3];
         const std::size_t bufferSize = random() % 2 ? 4096 : LogReader::kDefaultBufferSize;
-        std::vector<std::string> names;
+        // A pilot who never takes a seat is asked for too; the others are learned by the scan
+        // in the roster's order.
+        std::vector<std::string> names = {"Nobody"};
         {
             MemoryFile file(log, chunk);
             LogReader reader(file, bufferSize);
-            names = CollectPilotNames(reader);
+            for (std::string& name : CollectPilotNames(reader)) {
+                if (name != "Nobody") names.push_back(std::move(name));
+            }
         }
-        // A pilot who never takes a seat is asked for too.
-        names.push_back("Nobody");
 
         for (const MissionKinds kinds : kindsList) {
             for (const auto folders : {MissionFolders::Net, MissionFolders::Any}) {
@@ -126,9 +129,11 @@ TEST(ServerScan, EveryPilotGetsWhatItsOwnScanReports) {
                     {
                         MemoryFile file(log, chunk);
                         LogReader reader(file, bufferSize);
-                        ServerScan scan(names, kinds, page, actual, modes);
+                        ServerScan scan(std::span<const std::string>(names).first(1), kinds, page,
+                                        actual, modes);
                         FeedScan(reader, scan);
                         scan.OnEnd();
+                        ASSERT_TRUE(std::ranges::equal(scan.Names(), names)) << "round " << round;
                     }
                     for (std::size_t p = 0; p < names.size(); ++p) {
                         PilotLines expected;
