@@ -31,23 +31,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view log = input.Rest();
     const CodePage& codePage = *BuiltInCodePage(1252);
 
+    // Names given before the scan, some of which may never take a seat; the scan learns the
+    // others in the roster's order.
     std::vector<std::string> names;
+    for (const std::string& name : cut) {
+        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    }
+    const std::size_t given = names.size();
     {
         MemoryFile file(log, chunk);
         LogReader reader(file);
-        names = CollectPilotNames(reader);
-    }
-    for (const std::string& name : cut) {
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        for (std::string& name : CollectPilotNames(reader)) {
+            if (std::find(names.begin(), names.begin() + given, name) == names.begin() + given) {
+                names.push_back(std::move(name));
+            }
+        }
     }
 
     ServerLines server(names.size());
     {
         MemoryFile file(log, chunk);
         LogReader reader(file);
-        ServerScan scan(names, kinds, codePage, server, modes);
+        ServerScan scan(std::span<const std::string>(names).first(given), kinds, codePage, server,
+                        modes);
         FeedScan(reader, scan);
         scan.OnEnd();
+        FUZZ_CHECK(std::ranges::equal(scan.Names(), names));
         for (std::size_t p = 0; p < names.size(); ++p) {
             FUZZ_CHECK(scan.PhaseOf(p) == ScanPhase::SeekingMission);
         }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <unordered_map>
 
 #include "log/LogRules.h"
 
@@ -66,8 +67,8 @@ class NameIndex {
 // costs about one table test a byte and a compare where a pair matches.
 class FlyingNames {
   public:
-    explicit FlyingNames(const std::vector<std::string>& names)
-        : names_(names), pairHeads_(1 << 16, kNone) {
+    FlyingNames(const std::vector<std::string>& names, const NameIndex& index)
+        : names_(names), index_(index), pairHeads_(1 << 16, kNone), pairCounts_(1 << 16, 0) {
         singleHeads_.fill(kNone);
     }
 
@@ -75,7 +76,9 @@ class FlyingNames {
         if (pilot >= next_.size()) {
             next_.resize(names_.size(), kNone);
             previous_.resize(names_.size(), kNone);
+            flying_.resize(names_.size(), false);
         }
+        flying_[pilot] = flying;
         const std::string_view name = names_[pilot];
         const int step = flying ? 1 : -1;
         if (name.empty()) {
@@ -89,6 +92,17 @@ class FlyingNames {
             const std::size_t pair = Pair(name[0], name[1]);
             std::uint32_t& head = pairHeads_[pair];
             flying ? Link(head, pilot) : Unlink(head, pilot);
+            // The lengths are counted only where two or more names share the pair.
+            const std::int32_t count = pairCounts_[pair] += step;
+            if (count == 2 && flying) {
+                for (std::uint32_t p = head; p != kNone; p = next_[p]) {
+                    CountLength(pair, names_[p].size(), 1);
+                }
+            } else if (count > 2 || (count == 2 && !flying)) {
+                CountLength(pair, name.size(), step);
+            } else if (count == 1 && !flying) {
+                pairLengths_.erase(static_cast<std::uint32_t>(pair));
+            }
             if (head == kNone) {
                 pairBits_[pair / 64] &= ~(std::uint64_t{1} << (pair % 64));
             } else {
@@ -231,15 +245,45 @@ class FlyingNames {
     // Reports every flying name of two bytes or more that the text starts with.
     template <class Add>
     void Match(const char* text, std::size_t size, Add& add) const {
-        for (std::uint32_t p = pairHeads_[Pair(text[0], text[1])]; p != kNone; p = next_[p]) {
+        const std::size_t pair = Pair(text[0], text[1]);
+        if (pairCounts_[pair] == 1) {
+            const std::uint32_t p = pairHeads_[pair];
             const std::string& name = names_[p];
             if (name.size() <= size && std::memcmp(name.data(), text, name.size()) == 0) add(p);
+            return;
+        }
+        // Many flying names may share their first bytes: each length they come in is looked up
+        // once, so the cost stays that of a few lookups however many they are.
+        for (const LengthCount& length : pairLengths_.at(static_cast<std::uint32_t>(pair))) {
+            if (length.size > size) continue;
+            const std::uint32_t p = index_.IndexOf(std::string_view(text, length.size));
+            // A pilot learned since the flying ones last changed has no flag yet.
+            if (p < flying_.size() && flying_[p]) add(p);
         }
     }
 
+    struct LengthCount {
+        std::size_t size;
+        std::int32_t count;
+    };
+    void CountLength(std::size_t pair, std::size_t size, int step) {
+        std::vector<LengthCount>& lengths = pairLengths_[static_cast<std::uint32_t>(pair)];
+        auto it = std::find_if(lengths.begin(), lengths.end(),
+                               [&](const LengthCount& l) { return l.size == size; });
+        if (it == lengths.end()) it = lengths.insert(lengths.end(), {size, 0});
+        it->count += step;
+        if (it->count == 0) lengths.erase(it);
+        if (lengths.empty()) pairLengths_.erase(static_cast<std::uint32_t>(pair));
+    }
+
     const std::vector<std::string>& names_;
-    // The flying pilots of each first pair, and of each single byte, linked through next_.
+    const NameIndex& index_;
+    std::vector<char> flying_;
+    // The flying pilots of each first pair, and of each single byte, linked through next_;
+    // how many each pair has, and in which lengths.
     std::vector<std::uint32_t> pairHeads_;
+    std::vector<std::int32_t> pairCounts_;
+    std::unordered_map<std::uint32_t, std::vector<LengthCount>> pairLengths_;
     std::array<std::uint32_t, 256> singleHeads_{};
     std::vector<std::uint32_t> next_;
     std::vector<std::uint32_t> previous_;
@@ -256,7 +300,7 @@ ServerScan::ServerScan(std::span<const std::string> pilots, MissionKinds kinds,
                        const CodePage& codePage, ServerSink& sink, ScanModes modes)
     : names_(pilots.begin(), pilots.end()),
       index_(std::make_unique<NameIndex>(names_)),
-      flyingNames_(std::make_unique<FlyingNames>(names_)),
+      flyingNames_(std::make_unique<FlyingNames>(names_, *index_)),
       kinds_(kinds),
       modes_(modes),
       codePage_(codePage),

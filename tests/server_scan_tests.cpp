@@ -288,6 +288,41 @@ TEST(ServerScan, PartsThatDoNotJoinUp) {
     }
 }
 
+// Flying names that share their first bytes are looked up by length once more than two fly;
+// a pilot learned after them, of one of their lengths, is named by its own seat line but does
+// not fly yet.
+TEST(ServerScan, NamesSharingTheirFirstBytes) {
+    const std::string log =
+        "[d] Mission: net/dogfight/a.mis is Playing\n"
+        "[1:00:00] Bob1:Yak seat occupied by Bob1 at 1 2\n"
+        "[1:00:01] Bob22:Yak seat occupied by Bob22 at 1 2\n"
+        "[1:00:01] Bob4:Yak seat occupied by Bob4 at 1 2\n"
+        "[1:00:02] Bob33:La seat occupied by Bob33 at 1 2\n"
+        "[1:00:03] Bob1:Yak shot down by Bob22:Yak at 1 2\n"
+        "[1:00:04] Bob1 has left\n"
+        "[1:00:05] Bob33:La landed at 1 2\n"
+        "[1:00:06] Bob33 has left\n";
+    const CodePage& page = *BuiltInCodePage(1252);
+    ServerLines lines(0);
+    MemoryFile file(log, 1 << 20);
+    LogReader reader(file);
+    ServerScan scan({}, {true, true}, page, lines, {});
+    FeedScan(reader, scan);
+    scan.OnEnd();
+    ASSERT_TRUE(std::ranges::equal(scan.Names(),
+                                   std::vector<std::string>{"Bob1", "Bob22", "Bob4", "Bob33"}));
+    lines.lines.resize(4);
+    for (std::size_t p = 0; p < 4; ++p) {
+        PilotLines expected;
+        MemoryFile own(log, 1 << 20);
+        LogReader ownReader(own);
+        ScanPilotHistory(ownReader, scan.Names()[p], {true, true}, page, expected, {});
+        EXPECT_EQ(lines.lines[p], expected.lines) << scan.Names()[p];
+    }
+    EXPECT_EQ(lines.lines[0].size(), 1u);
+    EXPECT_EQ(lines.lines[3].size(), 1u);
+}
+
 TEST(ServerScan, PhasesFollowEachPilotsOwnScan) {
     // Fed every piece, each pilot's phase after each piece is its own scan's.
     std::mt19937 random(77);
