@@ -75,7 +75,17 @@ class RecordSink final : public ServerSink {
                 }
                 break;
             case Format::Csv:
-                AppendCsvRecord(mission, held);
+                // The mission's fields are made once for all its pilots.
+                // (Made, they hold two commas at least.)
+                if (csvMission_.empty() || mission.dateStamp != csvDate_ ||
+                    mission.missionName != csvMissionName_) {
+                    csvDate_ = mission.dateStamp;
+                    csvMissionName_ = mission.missionName;
+                    csvMission_.clear();
+                    AppendCsvMission(mission, csvMission_);
+                }
+                held += csvMission_;
+                AppendCsvSortie(mission, held);
                 held += "\r\n";
                 break;
             case Format::Json:
@@ -140,6 +150,9 @@ class RecordSink final : public ServerSink {
     WideText separator_;
     WideText line_;
     std::vector<std::string> prefixes_;
+    WideText csvDate_;
+    WideText csvMissionName_;
+    std::string csvMission_;
     Spool spool_;
     std::size_t count_ = 0;
 };

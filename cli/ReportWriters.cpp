@@ -140,11 +140,19 @@ std::string CsvRecord(const MissionRecord& mission) {
 }
 
 void AppendCsvRecord(const MissionRecord& mission, std::string& out) {
-    // A server's report writes a record for every mission: no field is copied on the way.
+    AppendCsvMission(mission, out);
+    AppendCsvSortie(mission, out);
+}
+
+void AppendCsvMission(const MissionRecord& mission, std::string& out) {
     AppendCsvField(mission.dateStamp, out);
     out.push_back(',');
     AppendCsvField(mission.missionName, out);
     out.push_back(',');
+}
+
+void AppendCsvSortie(const MissionRecord& mission, std::string& out) {
+    // A server's report writes a record for every mission: no field is copied on the way.
     AppendCsvField(mission.startClock, out);
     out.push_back(',');
     AppendCsvField(mission.endClock, out);

@@ -47,6 +47,9 @@ std::unique_ptr<ReportPrinter> MakeJsonPrinter(BufferedWriter& out);
 extern const char kCsvReportHeader[];
 std::string CsvRecord(const MissionRecord& mission);
 void AppendCsvRecord(const MissionRecord& mission, std::string& out);
+// The record's first fields, the mission's own with their commas, and the rest.
+void AppendCsvMission(const MissionRecord& mission, std::string& out);
+void AppendCsvSortie(const MissionRecord& mission, std::string& out);
 // The members of one mission's json object, without its braces.
 std::string JsonFields(const MissionRecord& mission);
 

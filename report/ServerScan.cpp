@@ -540,8 +540,12 @@ void ServerScan::Leave(std::uint32_t s, ScanPhase phase) {
 }
 
 void ServerScan::Write(const Sortie& sortie, bool withStatus) {
-    codePage_.Decode(dateStamp_, record_.dateStamp);
-    codePage_.Decode(missionName_, record_.missionName);
+    // The mission's own values are decoded once for all its pilots.
+    if (recordMission_ != mission_) {
+        codePage_.Decode(dateStamp_, record_.dateStamp);
+        codePage_.Decode(missionName_, record_.missionName);
+        recordMission_ = mission_;
+    }
     codePage_.Decode(sortie.startClock, record_.startClock);
     codePage_.Decode(sortie.endClock, record_.endClock);
     codePage_.Decode(sortie.aircraft, record_.aircraft);

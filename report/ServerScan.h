@@ -119,6 +119,7 @@ class ServerScan {
     std::vector<std::string_view> needles_;
     std::vector<std::size_t> named_;  // the flying pilots a piece names
     MissionRecord record_;
+    std::uint64_t recordMission_ = UINT64_MAX;  // the mission whose values record_ holds
 };
 
 // Feeds the scan the rest of the log, passing over the pieces that can change nothing.
