@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "cli/Console.h"
 
 namespace sortiebook::cli {
@@ -11,6 +15,16 @@ std::filesystem::path PathFromArgument(const std::string& argument) {
     return std::filesystem::path(argument);
 }
 
-void PrepareStandardOutput() {}
+void PrepareStandardOutput() {
+#if defined(F_SETPIPE_SZ)
+    // A report of a whole server runs to hundreds of MiB; into a pipe of the default 64 KiB
+    // the writer waits for the reader every few records. A larger pipe lets both run. Where
+    // the system refuses, the pipe stays as it was.
+    struct stat out {};
+    if (fstat(STDOUT_FILENO, &out) == 0 && S_ISFIFO(out.st_mode)) {
+        fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
+    }
+#endif
+}
 
 }  // namespace sortiebook::cli
