@@ -77,8 +77,8 @@ class RecordSink final : public ServerSink {
             case Format::Csv:
                 // The mission's fields are made once for all its pilots.
                 // (Made, they hold two commas at least.)
-                if (csvMission_.empty() || mission.dateStamp != csvDate_ ||
-                    mission.missionName != csvMissionName_) {
+                if (csvMission_.empty() || !SameText(mission.dateStamp, csvDate_) ||
+                    !SameText(mission.missionName, csvMissionName_)) {
                     csvDate_ = mission.dateStamp;
                     csvMissionName_ = mission.missionName;
                     csvMission_.clear();

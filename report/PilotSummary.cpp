@@ -9,8 +9,9 @@ namespace sortiebook {
 namespace {
 
 AircraftTally& TallyOf(std::vector<AircraftTally>& tallies, const WideText& aircraft) {
-    auto it = std::find_if(tallies.begin(), tallies.end(),
-                           [&](const AircraftTally& row) { return row.aircraft == aircraft; });
+    auto it = std::find_if(tallies.begin(), tallies.end(), [&](const AircraftTally& row) {
+        return SameText(row.aircraft, aircraft);
+    });
     if (it == tallies.end()) it = tallies.insert(it, AircraftTally{aircraft});
     return *it;
 }

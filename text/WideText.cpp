@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 namespace sortiebook {
 
@@ -47,6 +48,11 @@ WideText FormatTwoDigits(long long value) {
     WideText text;
     AppendTwoDigits(value, text);
     return text;
+}
+
+bool SameText(WideView a, WideView b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0);
 }
 
 int ParseDecimal(WideView text) {

@@ -23,6 +23,9 @@ WideText FormatTwoDigits(long long value);
 void AppendTwoDigits(long long value, WideText& out);
 void AppendTwoDigits(long long value, std::string& out);
 
+// Whether two texts are equal: one compare of their memory, where == compares unit by unit.
+bool SameText(WideView a, WideView b);
+
 // Leading white space, an optional sign, then digits up to the first other character;
 // no digits give 0. Values beyond the range of int saturate.
 int ParseDecimal(WideView text);
