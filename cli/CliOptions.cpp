@@ -32,7 +32,7 @@ const char kUsageText[] =
     "Options:\n"
     "  --pilot NAME    the pilot, exactly as the log writes the name (case matters)\n"
     "  --all-pilots    every pilot of the roster, in the order pilots lists them, from\n"
-    "                  one read for the roster and one for the missions: a text report\n"
+    "                  one read that learns the pilots on the way: a text report\n"
     "                  line starts with the pilot's name and the separator, csv and\n"
     "                  json records with a pilot field; a text summary is one table\n"
     "  --coop          cooperative missions\n"
