@@ -293,7 +293,7 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
             sinks[k].reset();
         });
         if (std::find(ranked.begin(), ranked.end(), false) != ranked.end()) {
-            ReportError("error writing a scratch file");
+            ReportError("cannot keep the report's records in a scratch file");
             return 1;
         }
     }
