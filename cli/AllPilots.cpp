@@ -1,9 +1,7 @@
 #include "cli/AllPilots.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -11,9 +9,8 @@
 #include "cli/Console.h"
 #include "cli/LogFiles.h"
 #include "cli/LogbookOutput.h"
-#include "cli/RankedRecords.h"
+#include "cli/PilotRecords.h"
 #include "cli/ReportWriters.h"
-#include "cli/Spool.h"
 #include "cli/Summary.h"
 #include "report/PilotSummary.h"
 #include "report/ReportLine.h"
@@ -35,12 +32,14 @@ std::vector<std::size_t> PilotListOrder(std::span<const WideText> names) {
 
 namespace {
 
-// The records held in memory by all parts together: as they come, and again as they are put
-// in order, so half the budget each.
-constexpr std::size_t kRecordBudget = RankedRecords::kDefaultBudget / 2;
+// The records held in memory by all parts together while the log is read, and again while
+// they are written in order.
+constexpr std::size_t kRecordBudget = PilotRecords::kDefaultBudget;
+
+constexpr const char* kScratchFailed = "cannot keep the report's records in a scratch file";
 
 // Each pilot's report lines or records, composed as the pilot's own report composes them and
-// kept in the order they came with the pilot's index in the part's scan.
+// kept by the pilot's index in the part's scan, the pilots in the order of their folded names.
 class RecordSink final : public ServerSink {
   public:
     RecordSink(const CliOptions& options, const CodePage& codePage, bool textFile,
@@ -49,19 +48,25 @@ class RecordSink final : public ServerSink {
           codePage_(codePage),
           textFile_(textFile),
           separator_(options.tabs ? u"\t" : u"    "),
-          spool_(budget) {}
+          records_([this](std::uint32_t a, std::uint32_t b) { return folded_[a] < folded_[b]; },
+                   budget) {}
 
     // The scan whose pilots the missions name; set before its first mission.
     const ServerScan* scan = nullptr;
 
     void OnMission(std::size_t pilot, const MissionRecord& mission) override {
-        if (pilot >= prefixes_.size()) prefixes_.resize(pilot + 1);
+        if (pilot >= prefixes_.size()) {
+            prefixes_.resize(pilot + 1);
+            folded_.resize(pilot + 1);
+        }
         // Each pilot's own start of a record is made once.
         std::string& prefix = prefixes_[pilot];
-        if (prefix.empty()) prefix = PrefixOf(scan->Names()[pilot]);
-        std::string& held = spool_.Held();
-        const std::size_t start = held.size();
-        held.append(8, '\0');
+        if (prefix.empty()) {
+            const WideText decoded = codePage_.Decode(scan->Names()[pilot]);
+            prefix = PrefixOf(scan->Names()[pilot], decoded);
+            folded_[pilot] = FoldedText(decoded);
+        }
+        std::string& held = records_.Begin(static_cast<std::uint32_t>(pilot));
         held += prefix;
         switch (options_.format) {
             case Format::Text:
@@ -94,37 +99,18 @@ class RecordSink final : public ServerSink {
             case Format::Html:  // a format of summary only
                 break;
         }
-        const auto header = std::array{static_cast<std::uint32_t>(pilot),
-                                       static_cast<std::uint32_t>(held.size() - start - 8)};
-        std::memcpy(held.data() + start, header.data(), 8);
-        ++count_;
-        spool_.Appended();
+        records_.End();
     }
 
-    // Gives every record to `keep` with its pilot, in the order they came; false when the
-    // scratch file failed.
-    bool ForEach(const std::function<void(std::size_t, std::string_view)>& keep) {
-        if (!spool_.StartReading()) return false;
-        for (std::size_t i = 0; i < count_; ++i) {
-            const auto header = spool_.Take(8);
-            if (!header) return false;
-            std::array<std::uint32_t, 2> numbers;
-            std::memcpy(numbers.data(), header->data(), 8);
-            const auto record = spool_.Take(numbers[1]);
-            if (!record) return false;
-            keep(numbers[0], *record);
-        }
-        return true;
-    }
+    PilotRecords& Records() { return records_; }
 
   private:
     // The pilot's name, as the log writes it in a text file and in UTF-8 elsewhere, and what
     // follows it.
-    std::string PrefixOf(std::string_view name) const {
+    std::string PrefixOf(std::string_view name, const WideText& decoded) const {
         if (options_.format == Format::Text && textFile_) {
             return std::string(name) + (options_.tabs ? "\t" : "    ");
         }
-        const WideText decoded = codePage_.Decode(name);
         std::string prefix;
         switch (options_.format) {
             case Format::Text:
@@ -150,11 +136,11 @@ class RecordSink final : public ServerSink {
     WideText separator_;
     WideText line_;
     std::vector<std::string> prefixes_;
+    std::vector<WideText> folded_;  // by pilot: the name, folded
     WideText csvDate_;
     WideText csvMissionName_;
     std::string csvMission_;
-    Spool spool_;
-    std::size_t count_ = 0;
+    PilotRecords records_;
 };
 
 class SummarySink final : public ServerSink {
@@ -276,25 +262,24 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     std::vector<std::size_t> ranks(names.size());
     for (std::size_t i = 0; i < order.size(); ++i) ranks[order[i]] = i;
 
-    // Each part's records by the rank of their pilot, the parts side by side.
-    std::vector<std::unique_ptr<RankedRecords>> records;
+    // Where each part's pilots come in the list, and which are apart from the one before.
+    std::vector<std::vector<std::size_t>> rankOf(sinks.size());
+    for (std::size_t k = 0; k < sinks.size(); ++k) {
+        for (const std::size_t p : joined.indexOf[k]) rankOf[k].push_back(ranks[p]);
+    }
+    std::vector<bool> newRun(order.size(), true);
+    for (std::size_t r = 1; r < order.size(); ++r) {
+        newRun[r] = CompareFolded(decoded[order[r - 1]], decoded[order[r]]) != 0;
+    }
+
+    std::vector<PilotRecords*> kept;
     if (!summary) {
-        for (std::size_t k = 0; k < sinks.size(); ++k) {
-            records.push_back(
-                std::make_unique<RankedRecords>(names.size(), kRecordBudget / sinks.size()));
-        }
-        std::vector<char> ranked(sinks.size(), false);
-        RunSideBySide(sinks.size(), [&](std::size_t k) {
-            const std::vector<std::size_t>& indexOf = joined.indexOf[k];
-            ranked[k] = static_cast<RecordSink&>(*sinks[k]).ForEach(
-                [&](std::size_t pilot, std::string_view record) {
-                    records[k]->Add(ranks[indexOf[pilot]], record);
-                });
-            sinks[k].reset();
-        });
-        if (std::find(ranked.begin(), ranked.end(), false) != ranked.end()) {
-            ReportError("cannot keep the report's records in a scratch file");
-            return 1;
+        for (const auto& sink : sinks) {
+            kept.push_back(&static_cast<RecordSink&>(*sink).Records());
+            if (!kept.back()->Finish()) {
+                ReportError(kScratchFailed);
+                return 1;
+            }
         }
     }
 
@@ -308,10 +293,10 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
             return 1;
         }
     }
-    std::vector<RankedRecords*> kept;
-    for (const auto& part : records) kept.push_back(part.get());
+    bool scratchFailed = false;
     const auto forEachRecord = [&](const std::function<void(std::string_view)>& each) {
-        return RankedRecords::ForEachOf(kept, each);
+        scratchFailed = !PilotRecords::ForEachOf(kept, rankOf, newRun, each, kRecordBudget);
+        return !scratchFailed;
     };
     bool written = true;
     StdoutFile terminal;
@@ -370,6 +355,10 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
             written = forEachRecord([&](std::string_view line) { out.Write(line); });
         }
         written = out.Finish() && written;
+    }
+    if (scratchFailed) {
+        ReportError(kScratchFailed);
+        return 1;
     }
     if (!written) {
         ReportError("error writing " +

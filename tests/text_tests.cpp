@@ -393,5 +393,19 @@ TEST(WideTextOps, NameOrder) {
               (std::vector<WideText>{u"_x", u"ace", u"bob", u"Bob", u"BOB", u"Zed", u"\u0416"}));
 }
 
+TEST(WideTextOps, FoldedTextsCompareAsTheirNames) {
+    const std::vector<WideText> names = {u"",       u"bo",        u"Bob",        u"bOB",
+                                         u"Bobby",  u"bob\u00E4", u"BOB\u00C4",  u"\u0416",
+                                         u"\u0436", u"\uFFFF",    u"\U0001F600", u"Z"};
+    const auto sign = [](int n) { return (n > 0) - (n < 0); };
+    for (const WideText& a : names) {
+        for (const WideText& b : names) {
+            const WideText fa = FoldedText(a), fb = FoldedText(b);
+            EXPECT_EQ(sign(fa.compare(fb)), sign(CompareFolded(a, b)))
+                << ToUtf8(a) << " / " << ToUtf8(b);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sortiebook

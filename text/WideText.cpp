@@ -104,6 +104,12 @@ int CompareFolded(WideView a, WideView b) {
     return 0;
 }
 
+WideText FoldedText(WideView name) {
+    WideText folded(name.size(), u'\0');
+    for (std::size_t i = 0; i < name.size(); ++i) folded[i] = Fold(name[i]);
+    return folded;
+}
+
 void SortPilotNames(std::vector<WideText>& names) {
     std::stable_sort(names.begin(), names.end(),
                      [](const WideText& a, const WideText& b) { return CompareFolded(a, b) < 0; });

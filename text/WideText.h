@@ -36,6 +36,9 @@ WideText Wide(std::string_view ascii);
 // Compares two names without regard to letter case (simple case folding of the Latin, Greek
 // and Cyrillic letters), then by length. Returns <0, 0 or >0; 0 for names equal but for case.
 int CompareFolded(WideView a, WideView b);
+// The name with its letters folded as CompareFolded folds them: two such texts compare with <
+// as their names compare with CompareFolded.
+WideText FoldedText(WideView name);
 
 // Puts pilot names in the order the pilot list and `sortiebook-cli pilots` show them: by
 // CompareFolded, names equal but for case in the order given (their order of appearance).

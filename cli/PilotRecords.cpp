@@ -1,0 +1,219 @@
+#include "cli/PilotRecords.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sortiebook::cli {
+
+namespace {
+
+// Each record is its pilot and its size, then its bytes.
+constexpr std::size_t kHeader = 8;
+
+bool SeekTo(std::FILE* file, std::uint64_t at) {
+#if defined(_WIN32)
+    return _fseeki64(file, static_cast<long long>(at), SEEK_SET) == 0;
+#else
+    return fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0;
+#endif
+}
+
+std::uint32_t NumberAt(const char* at) {
+    std::uint32_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+}
+
+// Gives each record of a run of records, false when the run is cut short.
+bool GiveRecords(std::string_view run, const std::function<void(std::string_view)>& each) {
+    while (!run.empty()) {
+        if (run.size() < kHeader) return false;
+        const std::size_t size = NumberAt(run.data() + 4);
+        if (run.size() - kHeader < size) return false;
+        each(run.substr(kHeader, size));
+        run.remove_prefix(kHeader + size);
+    }
+    return true;
+}
+
+}  // namespace
+
+PilotRecords::PilotRecords(Order order, std::size_t budget)
+    : order_(std::move(order)), budget_(budget) {}
+
+PilotRecords::~PilotRecords() {
+    if (scratch_) std::fclose(scratch_);
+}
+
+std::string& PilotRecords::Begin(std::uint32_t pilot) {
+    begun_ = held_.size();
+    held_.append(kHeader, '\0');
+    std::memcpy(held_.data() + begun_, &pilot, sizeof pilot);
+    return held_;
+}
+
+void PilotRecords::End() {
+    const auto size = static_cast<std::uint32_t>(held_.size() - begun_ - kHeader);
+    std::memcpy(held_.data() + begun_ + 4, &size, sizeof size);
+    if (held_.size() > budget_) Seal(true);
+}
+
+void PilotRecords::Seal(bool write) {
+    if (held_.empty()) return;
+    // How many bytes each pilot's records take, and the pilots in order.
+    present_.clear();
+    for (std::size_t at = 0; at < held_.size();) {
+        const std::uint32_t pilot = NumberAt(held_.data() + at);
+        const std::size_t size = kHeader + NumberAt(held_.data() + at + 4);
+        if (pilot >= sizeOf_.size()) sizeOf_.resize(std::size_t{pilot} + 1);
+        if (sizeOf_[pilot] == 0) present_.push_back(pilot);
+        sizeOf_[pilot] += size;
+        at += size;
+    }
+    std::sort(present_.begin(), present_.end(), [&](std::uint32_t a, std::uint32_t b) {
+        if (order_(a, b)) return true;
+        if (order_(b, a)) return false;
+        return a < b;
+    });
+    Block& block = blocks_.emplace_back();
+    std::uint64_t at = 0;
+    for (const std::uint32_t pilot : present_) {
+        block.entries.push_back({pilot, at, sizeOf_[pilot]});
+        // From here on, where the pilot's next record goes.
+        sizeOf_[pilot] = at;
+        at += block.entries.back().size;
+    }
+    // Each record to its place, each pilot's in the order they came.
+    sorted_.resize(held_.size());
+    for (std::size_t from = 0; from < held_.size();) {
+        const std::uint32_t pilot = NumberAt(held_.data() + from);
+        const std::size_t size = kHeader + NumberAt(held_.data() + from + 4);
+        std::memcpy(sorted_.data() + sizeOf_[pilot], held_.data() + from, size);
+        sizeOf_[pilot] += size;
+        from += size;
+    }
+    for (const std::uint32_t pilot : present_) sizeOf_[pilot] = 0;
+    held_.clear();
+
+    if (write && !scratch_ && !failed_) {
+        scratch_ = std::tmpfile();
+        // Without a scratch file every block stays in memory.
+        failed_ = scratch_ == nullptr;
+    }
+    if (write && scratch_) {
+        if (std::fwrite(sorted_.data(), 1, sorted_.size(), scratch_) != sorted_.size()) {
+            failed_ = true;
+        }
+        block.at = scratchSize_;
+        scratchSize_ += sorted_.size();
+    } else {
+        block.held = true;
+        block.bytes = std::move(sorted_);
+        sorted_.clear();
+    }
+}
+
+bool PilotRecords::Finish() {
+    Seal(false);
+    std::string().swap(held_);
+    if (scratch_ && std::fflush(scratch_) != 0) failed_ = true;
+    return !failed_;
+}
+
+std::optional<std::string_view> PilotRecords::View(const Block& block, std::uint64_t at,
+                                                   std::uint64_t size, std::string& buffer) {
+    if (block.held) return std::string_view(block.bytes).substr(at, size);
+    const std::size_t start = buffer.size();
+    buffer.resize(start + size);
+    if (!SeekTo(scratch_, block.at + at) ||
+        std::fread(buffer.data() + start, 1, size, scratch_) != size) {
+        failed_ = true;
+        return std::nullopt;
+    }
+    return std::string_view(buffer).substr(start, size);
+}
+
+bool PilotRecords::ForEachOf(std::span<PilotRecords* const> parts,
+                             std::span<const std::vector<std::size_t>> rankOf,
+                             const std::vector<bool>& newRun,
+                             const std::function<void(std::string_view)>& each,
+                             std::size_t budget) {
+    // Where the blocks are read from, each in the order of its pilots.
+    struct Piece {
+        std::size_t part;
+        const Block* block;
+        std::size_t next = 0;  // the first entry not given yet
+    };
+    std::vector<Piece> pieces;
+    std::vector<std::uint64_t> sizeOfRank(newRun.size());
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        PilotRecords& part = *parts[k];
+        if (!part.Finish()) return false;
+        for (const Block& block : part.blocks_) {
+            pieces.push_back({k, &block});
+            for (const Entry& entry : block.entries) {
+                sizeOfRank[rankOf[k][entry.pilot]] += entry.size;
+            }
+        }
+    }
+
+    // A group of neighbouring ranks at a time, as many as the budget holds, pilots in no
+    // order never apart. Each block's records of the group lie together.
+    struct Taken {
+        std::size_t rank;
+        std::size_t piece;
+        const Entry* entry;
+        std::string_view bytes;  // when the group is read whole
+    };
+    std::vector<Taken> taken;
+    std::string buffer;
+    for (std::size_t first = 0; first < newRun.size();) {
+        std::size_t end = first;
+        std::uint64_t total = 0;
+        do {
+            total += sizeOfRank[end++];
+        } while (end < newRun.size() && (!newRun[end] || total + sizeOfRank[end] <= budget));
+        // A group past the budget (one pilot's records, mostly) is read a block's worth of a
+        // pilot at a time.
+        const bool whole = total <= budget;
+        taken.clear();
+        buffer.clear();
+        if (whole) buffer.reserve(total);
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            Piece& piece = pieces[i];
+            const std::vector<std::size_t>& ranks = rankOf[piece.part];
+            const std::vector<Entry>& entries = piece.block->entries;
+            const std::size_t start = piece.next;
+            while (piece.next < entries.size() && ranks[entries[piece.next].pilot] < end) {
+                taken.push_back({ranks[entries[piece.next].pilot], i, &entries[piece.next], {}});
+                ++piece.next;
+            }
+            if (!whole || start == piece.next) continue;
+            const std::uint64_t from = entries[start].at;
+            const Entry& last = entries[piece.next - 1];
+            const auto run =
+                parts[piece.part]->View(*piece.block, from, last.at + last.size - from, buffer);
+            if (!run) return false;
+            for (std::size_t t = taken.size() - (piece.next - start); t < taken.size(); ++t) {
+                taken[t].bytes = run->substr(taken[t].entry->at - from, taken[t].entry->size);
+            }
+        }
+        std::stable_sort(taken.begin(), taken.end(),
+                         [](const Taken& a, const Taken& b) { return a.rank < b.rank; });
+        for (const Taken& t : taken) {
+            std::optional<std::string_view> run = t.bytes;
+            if (!whole) {
+                const Piece& piece = pieces[t.piece];
+                buffer.clear();
+                buffer.reserve(t.entry->size);
+                run = parts[piece.part]->View(*piece.block, t.entry->at, t.entry->size, buffer);
+            }
+            if (!run || !GiveRecords(*run, each)) return false;
+        }
+        first = end;
+    }
+    for (PilotRecords* part : parts) part->blocks_.clear();
+    return true;
+}
+
+}  // namespace sortiebook::cli
