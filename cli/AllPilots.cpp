@@ -66,20 +66,24 @@ class RecordSink final : public ServerSink {
             prefix = PrefixOf(scan->Names()[pilot], decoded);
             folded_[pilot] = FoldedText(decoded);
         }
+        // Each record is the bytes the output holds for it.
         std::string& held = records_.Begin(static_cast<std::uint32_t>(pilot));
-        held += prefix;
         switch (options_.format) {
             case Format::Text:
                 ComposeReportLine(mission, options_.columns, separator_, line_);
                 if (textFile_) {
                     // The line as the pilot's own report file holds it.
-                    held += codePage_.Encode(line_).value_or(std::string());
+                    fileLine_ = prefix;
+                    fileLine_ += codePage_.Encode(line_).value_or(std::string());
+                    AppendTextLine(fileLine_, held);
                 } else {
+                    held += prefix;
                     AppendUtf8(line_, held);
                     held.push_back('\n');
                 }
                 break;
             case Format::Csv:
+                held += prefix;
                 // The mission's fields are made once for all its pilots.
                 // (Made, they hold two commas at least.)
                 if (csvMission_.empty() || !SameText(mission.dateStamp, csvDate_) ||
@@ -94,6 +98,9 @@ class RecordSink final : public ServerSink {
                 held += "\r\n";
                 break;
             case Format::Json:
+                // The comma that parts it from the record before; the first one's is dropped.
+                held += ",\n  ";
+                held += prefix;
                 held += JsonFields(mission) + "}";
                 break;
             case Format::Html:  // a format of summary only
@@ -135,6 +142,7 @@ class RecordSink final : public ServerSink {
     bool textFile_;
     WideText separator_;
     WideText line_;
+    std::string fileLine_;
     std::vector<std::string> prefixes_;
     std::vector<WideText> folded_;  // by pilot: the name, folded
     WideText csvDate_;
@@ -301,61 +309,59 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     bool written = true;
     StdoutFile terminal;
     BufferedWriter out(file ? static_cast<OutputFile&>(*file) : terminal);
-    if (textFile) {
-        written = forEachRecord([&](std::string_view line) { out.WriteLine(line); });
-        written = out.Finish() && written;
-    } else {
-        if (page) {
-            // One part: its logbooks, in the order of the pilot list.
-            std::vector<PilotLogbook>& found = static_cast<LogbookSink&>(*sinks[0]).logbooks;
-            std::vector<PilotLogbook> logbooks(names.size(), PilotLogbook(std::string(), false));
-            for (std::size_t p = 0; p < found.size(); ++p) {
-                logbooks[ranks[joined.indexOf[0][p]]] = std::move(found[p]);
-            }
-            for (std::size_t p = 0; p < names.size(); ++p)
-                logbooks[ranks[p]].name = ToUtf8(decoded[p]);
-            WriteServerPage(logbooks, PageSourceOf(options), PageTo(out));
-        } else if (summary) {
-            // The parts' summaries joined in the order of the log.
-            std::vector<PilotSummary> summaries(names.size());
-            for (std::size_t k = 0; k < sinks.size(); ++k) {
-                const auto& part = static_cast<const SummarySink&>(*sinks[k]).summaries;
-                for (std::size_t p = 0; p < part.size(); ++p) {
-                    summaries[joined.indexOf[k][p]].Append(part[p]);
-                }
-            }
-            std::vector<NamedSummary> rows;
-            rows.reserve(order.size());
-            for (const std::size_t p : order) rows.push_back({decoded[p], &summaries[p]});
-            switch (options.format) {
-                case Format::Text:
-                    WriteSummaryTable(out, rows);
-                    break;
-                case Format::Csv:
-                    WriteSummaryCsv(out, rows);
-                    break;
-                case Format::Json:
-                    WriteSummaryJson(out, rows);
-                    break;
-                case Format::Html:  // the page above
-                    break;
-            }
-        } else if (options.format == Format::Csv) {
-            out.Write(std::string("pilot,") + kCsvReportHeader + "\r\n");
-            written = forEachRecord([&](std::string_view record) { out.Write(record); });
-        } else if (options.format == Format::Json) {
-            bool first = true;
-            written = forEachRecord([&](std::string_view record) {
-                out.Write(first ? "[\n  " : ",\n  ");
-                out.Write(record);
-                first = false;
-            });
-            out.Write(first ? "[]\n" : "\n]\n");
-        } else {
-            written = forEachRecord([&](std::string_view line) { out.Write(line); });
+    if (page) {
+        // One part: its logbooks, in the order of the pilot list.
+        std::vector<PilotLogbook>& found = static_cast<LogbookSink&>(*sinks[0]).logbooks;
+        std::vector<PilotLogbook> logbooks(names.size(), PilotLogbook(std::string(), false));
+        for (std::size_t p = 0; p < found.size(); ++p) {
+            logbooks[ranks[joined.indexOf[0][p]]] = std::move(found[p]);
         }
-        written = out.Finish() && written;
+        for (std::size_t p = 0; p < names.size(); ++p) logbooks[ranks[p]].name = ToUtf8(decoded[p]);
+        WriteServerPage(logbooks, PageSourceOf(options), PageTo(out));
+    } else if (summary) {
+        // The parts' summaries joined in the order of the log.
+        std::vector<PilotSummary> summaries(names.size());
+        for (std::size_t k = 0; k < sinks.size(); ++k) {
+            const auto& part = static_cast<const SummarySink&>(*sinks[k]).summaries;
+            for (std::size_t p = 0; p < part.size(); ++p) {
+                summaries[joined.indexOf[k][p]].Append(part[p]);
+            }
+        }
+        std::vector<NamedSummary> rows;
+        rows.reserve(order.size());
+        for (const std::size_t p : order) rows.push_back({decoded[p], &summaries[p]});
+        switch (options.format) {
+            case Format::Text:
+                WriteSummaryTable(out, rows);
+                break;
+            case Format::Csv:
+                WriteSummaryCsv(out, rows);
+                break;
+            case Format::Json:
+                WriteSummaryJson(out, rows);
+                break;
+            case Format::Html:  // the page above
+                break;
+        }
+    } else if (options.format == Format::Csv) {
+        out.Write(std::string("pilot,") + kCsvReportHeader + "\r\n");
+        written = forEachRecord([&](std::string_view run) { out.Write(run); });
+    } else if (options.format == Format::Json) {
+        bool first = true;
+        written = forEachRecord([&](std::string_view run) {
+            if (first) {
+                out.Write("[");
+                run.remove_prefix(1);
+                first = false;
+            }
+            out.Write(run);
+        });
+        out.Write(first ? "[]\n" : "\n]\n");
+    } else {
+        // Text, as the terminal shows it or as the report file holds it.
+        written = forEachRecord([&](std::string_view run) { out.Write(run); });
     }
+    written = out.Finish() && written;
     if (scratchFailed) {
         ReportError(kScratchFailed);
         return 1;

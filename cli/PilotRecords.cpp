@@ -7,8 +7,12 @@ namespace sortiebook::cli {
 
 namespace {
 
-// Each record is its pilot and its size, then its bytes.
+// While held, each record is its pilot and its size, then its bytes; a block holds the bytes
+// alone.
 constexpr std::size_t kHeader = 8;
+
+// A pilot without records in the block being sealed.
+constexpr std::uint64_t kNone = UINT64_MAX;
 
 bool SeekTo(std::FILE* file, std::uint64_t at) {
 #if defined(_WIN32)
@@ -22,18 +26,6 @@ std::uint32_t NumberAt(const char* at) {
     std::uint32_t value;
     std::memcpy(&value, at, sizeof value);
     return value;
-}
-
-// Gives each record of a run of records, false when the run is cut short.
-bool GiveRecords(std::string_view run, const std::function<void(std::string_view)>& each) {
-    while (!run.empty()) {
-        if (run.size() < kHeader) return false;
-        const std::size_t size = NumberAt(run.data() + 4);
-        if (run.size() - kHeader < size) return false;
-        each(run.substr(kHeader, size));
-        run.remove_prefix(kHeader + size);
-    }
-    return true;
 }
 
 }  // namespace
@@ -64,11 +56,14 @@ void PilotRecords::Seal(bool write) {
     present_.clear();
     for (std::size_t at = 0; at < held_.size();) {
         const std::uint32_t pilot = NumberAt(held_.data() + at);
-        const std::size_t size = kHeader + NumberAt(held_.data() + at + 4);
-        if (pilot >= sizeOf_.size()) sizeOf_.resize(std::size_t{pilot} + 1);
-        if (sizeOf_[pilot] == 0) present_.push_back(pilot);
+        const std::size_t size = NumberAt(held_.data() + at + 4);
+        if (pilot >= sizeOf_.size()) sizeOf_.resize(std::size_t{pilot} + 1, kNone);
+        if (sizeOf_[pilot] == kNone) {
+            present_.push_back(pilot);
+            sizeOf_[pilot] = 0;
+        }
         sizeOf_[pilot] += size;
-        at += size;
+        at += kHeader + size;
     }
     std::sort(present_.begin(), present_.end(), [&](std::uint32_t a, std::uint32_t b) {
         if (order_(a, b)) return true;
@@ -84,15 +79,15 @@ void PilotRecords::Seal(bool write) {
         at += block.entries.back().size;
     }
     // Each record to its place, each pilot's in the order they came.
-    sorted_.resize(held_.size());
+    sorted_.resize(at);
     for (std::size_t from = 0; from < held_.size();) {
         const std::uint32_t pilot = NumberAt(held_.data() + from);
-        const std::size_t size = kHeader + NumberAt(held_.data() + from + 4);
-        std::memcpy(sorted_.data() + sizeOf_[pilot], held_.data() + from, size);
+        const std::size_t size = NumberAt(held_.data() + from + 4);
+        std::memcpy(sorted_.data() + sizeOf_[pilot], held_.data() + from + kHeader, size);
         sizeOf_[pilot] += size;
-        from += size;
+        from += kHeader + size;
     }
-    for (const std::uint32_t pilot : present_) sizeOf_[pilot] = 0;
+    for (const std::uint32_t pilot : present_) sizeOf_[pilot] = kNone;
     held_.clear();
 
     if (write && !scratch_ && !failed_) {
@@ -208,7 +203,8 @@ bool PilotRecords::ForEachOf(std::span<PilotRecords* const> parts,
                 buffer.reserve(t.entry->size);
                 run = parts[piece.part]->View(*piece.block, t.entry->at, t.entry->size, buffer);
             }
-            if (!run || !GiveRecords(*run, each)) return false;
+            if (!run) return false;
+            if (!run->empty()) each(*run);
         }
         first = end;
     }

@@ -38,13 +38,13 @@ class PilotRecords {
     // scratch file; false when it failed. No record may be added after.
     bool Finish();
 
-    // Gives every record of the parts in order of rank: a rank's records from the first part,
-    // then from the next, each part's in the order they came. rankOf[k] maps part k's pilots
-    // to ranks, which must follow each part's order; newRun[r] says whether rank r's pilot
-    // comes after the one before it in that order (pilots in neither order share a group).
-    // At most `budget` bytes of records are read at once, or one block's records of a pilot
-    // when they alone are more. The parts' records are let go; false when a scratch file
-    // failed.
+    // Gives the bytes of every record of the parts in order of rank, in runs of one pilot's
+    // records: a rank's records from the first part, then from the next, each part's in the
+    // order they came. rankOf[k] maps part k's pilots to ranks, which must follow each part's
+    // order; newRun[r] says whether rank r's pilot comes after the one before it in that order
+    // (pilots in neither order share a group). At most `budget` bytes of records are read at
+    // once, or one block's records of a pilot when they alone are more. The parts' records are
+    // let go; false when a scratch file failed.
     static bool ForEachOf(std::span<PilotRecords* const> parts,
                           std::span<const std::vector<std::size_t>> rankOf,
                           const std::vector<bool>& newRun,
@@ -77,7 +77,7 @@ class PilotRecords {
     std::string held_;
     std::size_t begun_ = 0;
     std::string sorted_;
-    std::vector<std::uint64_t> sizeOf_;  // by pilot, while a block is sealed
+    std::vector<std::uint64_t> sizeOf_;  // by pilot, while a block is sealed: where it goes
     std::vector<std::uint32_t> present_;
     std::vector<Block> blocks_;
     std::FILE* scratch_ = nullptr;

@@ -68,13 +68,13 @@ TEST(PilotRecords, GiveEachRanksRecordsPartByPartInTheOrderAdded) {
                 std::stable_sort(added.begin(), added.end(), [](const auto& a, const auto& b) {
                     return std::get<0>(a) < std::get<0>(b);
                 });
-                std::vector<std::string> expected, given;
-                for (const auto& entry : added) expected.push_back(std::get<2>(entry));
+                // The records come in runs, each one pilot's.
+                std::string expected, given;
+                for (const auto& entry : added) expected += std::get<2>(entry);
                 std::vector<PilotRecords*> all;
                 for (const auto& part : parts) all.push_back(part.get());
                 EXPECT_TRUE(PilotRecords::ForEachOf(
-                    all, rankOf, newRun, [&](std::string_view r) { given.emplace_back(r); },
-                    readBudget));
+                    all, rankOf, newRun, [&](std::string_view run) { given += run; }, readBudget));
                 EXPECT_EQ(given, expected)
                     << pilots << " pilots, budgets " << budget << " and " << readBudget;
             }

@@ -214,6 +214,16 @@ TEST(BufferedWriter, GathersWritesAndRemembersTheFirstFailure) {
     EXPECT_TRUE(bigOut.Finish());
     EXPECT_LE(big.writes.size(), 10u);
 
+    // A write as large as a gathered one goes out as it is, after what was held.
+    RecordingFile through;
+    BufferedWriter throughOut(through);
+    const std::string large(100000, 'x');
+    throughOut.Write("held");
+    throughOut.Write(large);
+    throughOut.Write("after");
+    EXPECT_TRUE(throughOut.Finish());
+    EXPECT_EQ(through.writes, (std::vector<std::string>{"held", large, "after"}));
+
     // After a failed write nothing more reaches the file, and Finish says so.
     RecordingFile failing;
     failing.failWrite = 1;

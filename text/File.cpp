@@ -4,19 +4,28 @@
 
 namespace sortiebook {
 
+void AppendTextLine(std::string_view bytes, std::string& out) {
+    for (const char c : bytes) {
+        if (c == '\n') out.push_back('\r');
+        out.push_back(c);
+    }
+    out += "\r\n";
+}
+
 void BufferedWriter::Write(std::string_view bytes) {
     if (failed_) return;
+    if (bytes.size() >= kFlushSize) {
+        Flush();
+        if (!failed_ && !file_.Write(bytes)) failed_ = true;
+        return;
+    }
     buffer_.append(bytes);
     FlushWhenFull();
 }
 
 void BufferedWriter::WriteLine(std::string_view bytes) {
     if (failed_) return;
-    for (const char c : bytes) {
-        if (c == '\n') buffer_.push_back('\r');
-        buffer_.push_back(c);
-    }
-    buffer_ += "\r\n";
+    AppendTextLine(bytes, buffer_);
     FlushWhenFull();
 }
 

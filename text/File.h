@@ -67,6 +67,10 @@ class FileSystem {
 // The platform's file system.
 FileSystem& NativeFileSystem();
 
+// Appends the bytes and a line end as a text-mode write gives them: every line feed, one
+// inside the bytes included, reaches the file as CR LF.
+void AppendTextLine(std::string_view bytes, std::string& out);
+
 // Bytes on their way to an output file, gathered into large writes. The first failed write
 // is remembered: what comes after it is dropped, and Finish reports it.
 class BufferedWriter {
@@ -75,9 +79,9 @@ class BufferedWriter {
     BufferedWriter(const BufferedWriter&) = delete;
     BufferedWriter& operator=(const BufferedWriter&) = delete;
 
+    // Bytes of a gathered write's size or more go to the file as they are, after what is held.
     void Write(std::string_view bytes);
-    // The bytes and a line end as a text-mode write gives them: every line feed, one inside
-    // the bytes included, reaches the file as CR LF.
+    // The bytes and a line end as AppendTextLine gives them.
     void WriteLine(std::string_view bytes);
     // Writes what is held and closes the file; false when anything written was lost.
     bool Finish();
