@@ -24,7 +24,7 @@ class PilotRecords {
     // will be asked for. Pilots that neither comes before lie together in every block.
     using Order = std::function<bool(std::uint32_t, std::uint32_t)>;
 
-    static constexpr std::size_t kDefaultBudget = std::size_t{8} << 20;
+    static constexpr std::size_t kDefaultBudget = std::size_t{4} << 20;
     explicit PilotRecords(Order order, std::size_t budget = kDefaultBudget);
     ~PilotRecords();
     PilotRecords(const PilotRecords&) = delete;
