@@ -12,7 +12,7 @@ namespace {
 constexpr std::size_t kHeader = 8;
 
 // A pilot without records in the block being sealed.
-constexpr std::uint64_t kNone = UINT64_MAX;
+constexpr std::size_t kNone = SIZE_MAX;
 
 bool SeekTo(std::FILE* file, std::uint64_t at) {
 #if defined(_WIN32)
@@ -71,7 +71,7 @@ void PilotRecords::Seal(bool write) {
         return a < b;
     });
     Block& block = blocks_.emplace_back();
-    std::uint64_t at = 0;
+    std::size_t at = 0;
     for (const std::uint32_t pilot : present_) {
         block.entries.push_back({pilot, at, sizeOf_[pilot]});
         // From here on, where the pilot's next record goes.
@@ -90,22 +90,24 @@ void PilotRecords::Seal(bool write) {
     for (const std::uint32_t pilot : present_) sizeOf_[pilot] = kNone;
     held_.clear();
 
-    if (write && !scratch_ && !failed_) {
-        scratch_ = std::tmpfile();
-        // Without a scratch file every block stays in memory.
-        failed_ = scratch_ == nullptr;
-    }
-    if (write && scratch_) {
-        if (std::fwrite(sorted_.data(), 1, sorted_.size(), scratch_) != sorted_.size()) {
-            failed_ = true;
-        }
-        block.at = scratchSize_;
-        scratchSize_ += sorted_.size();
-    } else {
+    if (!write) {
         block.held = true;
         block.bytes = std::move(sorted_);
         sorted_.clear();
+        return;
     }
+    if (!scratch_ && !failed_) {
+        scratch_ = std::tmpfile();
+        failed_ = scratch_ == nullptr;
+    }
+    // Records that cannot be kept are lost, and Finish says so.
+    if (!scratch_) {
+        blocks_.pop_back();
+        return;
+    }
+    if (std::fwrite(sorted_.data(), 1, sorted_.size(), scratch_) != sorted_.size()) failed_ = true;
+    block.at = scratchSize_;
+    scratchSize_ += sorted_.size();
 }
 
 bool PilotRecords::Finish() {
@@ -115,8 +117,8 @@ bool PilotRecords::Finish() {
     return !failed_;
 }
 
-std::optional<std::string_view> PilotRecords::View(const Block& block, std::uint64_t at,
-                                                   std::uint64_t size, std::string& buffer) {
+std::optional<std::string_view> PilotRecords::View(const Block& block, std::size_t at,
+                                                   std::size_t size, std::string& buffer) {
     if (block.held) return std::string_view(block.bytes).substr(at, size);
     const std::size_t start = buffer.size();
     buffer.resize(start + size);
@@ -173,7 +175,7 @@ bool PilotRecords::ForEachOf(std::span<PilotRecords* const> parts,
         const bool whole = total <= budget;
         taken.clear();
         buffer.clear();
-        if (whole) buffer.reserve(total);
+        if (whole) buffer.reserve(static_cast<std::size_t>(total));
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             Piece& piece = pieces[i];
             const std::vector<std::size_t>& ranks = rankOf[piece.part];
@@ -184,7 +186,7 @@ bool PilotRecords::ForEachOf(std::span<PilotRecords* const> parts,
                 ++piece.next;
             }
             if (!whole || start == piece.next) continue;
-            const std::uint64_t from = entries[start].at;
+            const std::size_t from = entries[start].at;
             const Entry& last = entries[piece.next - 1];
             const auto run =
                 parts[piece.part]->View(*piece.block, from, last.at + last.size - from, buffer);

@@ -52,11 +52,11 @@ class PilotRecords {
                           std::size_t budget = kDefaultBudget);
 
   private:
-    // Where one pilot's records lie in a block.
+    // Where one pilot's records lie in a block (which was held in memory whole once).
     struct Entry {
         std::uint32_t pilot;
-        std::uint64_t at;
-        std::uint64_t size;
+        std::size_t at;
+        std::size_t size;
     };
     struct Block {
         bool held = false;     // in memory, else in the scratch file
@@ -69,7 +69,7 @@ class PilotRecords {
     // `size` bytes of a block from `at`: where the block is held, a view of them; else read
     // onto the end of `buffer`, which must not grow past its capacity. Nothing when the
     // scratch file failed.
-    std::optional<std::string_view> View(const Block& block, std::uint64_t at, std::uint64_t size,
+    std::optional<std::string_view> View(const Block& block, std::size_t at, std::size_t size,
                                          std::string& buffer);
 
     Order order_;
@@ -77,7 +77,7 @@ class PilotRecords {
     std::string held_;
     std::size_t begun_ = 0;
     std::string sorted_;
-    std::vector<std::uint64_t> sizeOf_;  // by pilot, while a block is sealed: where it goes
+    std::vector<std::size_t> sizeOf_;  // by pilot, while a block is sealed: where it goes
     std::vector<std::uint32_t> present_;
     std::vector<Block> blocks_;
     std::FILE* scratch_ = nullptr;

@@ -1,7 +1,9 @@
 // sortiebook-cli as a whole program: each command run on a small log, its output and exit
 // status compared whole, and its report file compared byte for byte with the dialog's export.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -611,6 +613,56 @@ TEST_F(Cli, AllPilotsIsEveryPilotsReportInListOrder) {
         EXPECT_EQ(run({"--output", allFile, "--all-pilots"}), "") << name;
         EXPECT_EQ(ReadBytes(allFile), file) << name;
     }
+}
+
+TEST_F(Cli, ServerRecordsPastTheirBudgetGoThroughAScratchFile) {
+    // A log whose csv report (4.5 MiB and more) is larger than the records' memory budget.
+    const std::string generated = (dir / "big.lst").string();
+    ASSERT_EQ(Start({"--seed", "3", "--size", "48M", "--output", generated}, "", SORTIEBOOK_LOGGEN)
+                  .status,
+              0);
+    const std::vector<std::string> args = {"report", generated, "--all-pilots", "--format", "csv"};
+    auto run = [&](const char* threads) {
+        setenv("SORTIEBOOK_THREADS", threads, 1);
+        const ProgramRun result = Start(args);
+        unsetenv("SORTIEBOOK_THREADS");
+        return result;
+    };
+    const ProgramRun whole = run("1");
+    ASSERT_EQ(whole.status, 0);
+    EXPECT_GT(whole.out.size(), std::size_t{9} << 19);
+    // Cut in two parts, the records spill in other blocks.
+    EXPECT_EQ(run("2").out, whole.out);
+    // The first, a middle and the last pilot of the list: each one's lines together, in order.
+    const std::string text = Start({"report", generated, "--all-pilots"}).out;
+    const std::vector<std::string> pilots = Lines(Start({"pilots", generated}).out);
+    ASSERT_GT(pilots.size(), 100u);
+    std::size_t after = 0;
+    for (const std::string& pilot : {pilots.front(), pilots[pilots.size() / 2], pilots.back()}) {
+        std::string lines;
+        for (const std::string& line : Lines(Start({"report", generated, "--pilot", pilot}).out)) {
+            lines += pilot + "    " + line + "\n";
+        }
+        ASSERT_GT(lines.size(), 0u) << pilot;
+        const std::size_t at = text.find(lines, after);
+        ASSERT_NE(at, std::string::npos) << pilot;
+        EXPECT_TRUE(at == 0 || text[at - 1] == '\n') << pilot;
+        after = at + lines.size();
+    }
+    EXPECT_EQ(after, text.size());
+
+    // Files may not grow past 1 MiB: the scratch file fails, and nothing is written.
+    struct rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const struct rlimit small = {rlim_t{1} << 20, limit.rlim_max};
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ProgramRun failed = Start(args);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, signal);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_EQ(failed.err, "sortiebook-cli: cannot keep the report's records in a scratch file\n");
 }
 
 TEST_F(Cli, LogsReadInPartsSideBySideGiveWhatOneReadGives) {
