@@ -66,6 +66,8 @@ const char kUsageText[] =
     "  SORTIEBOOK_THREADS  how many parts a log of 8 MiB or more is read in, side by\n"
     "                  side: one a processor by default (at most eight); 1 reads it\n"
     "                  in one go. The output is the same either way\n"
+    "  SORTIEBOOK_MIN_PART_BYTES  the smallest part worth a thread of its own, in\n"
+    "                  bytes: 4194304 by default. Tests set it lower to cut small logs\n"
     "\n"
     "Exit status: 0 on success, 1 on a failure (a log that does not open, a pilot who\n"
     "takes no seat in the log, a write error), 2 on a usage error.\n";

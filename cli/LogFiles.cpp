@@ -44,10 +44,18 @@ std::size_t PartsWanted() {
     return std::min<std::size_t>(ProcessorCount(), 8);
 }
 
+std::uint64_t MinPartBytes() {
+    if (const char* wanted = std::getenv("SORTIEBOOK_MIN_PART_BYTES")) {
+        const long long bytes = std::strtoll(wanted, nullptr, 10);
+        if (bytes > 0) return static_cast<std::uint64_t>(bytes);
+    }
+    return kMinPartBytes;
+}
+
 std::vector<LogCut> CutAtMissionStarts(const std::vector<OpenLog>& logs, std::size_t parts,
                                        const ScanModes& modes) {
     const std::vector<InputFile*> inputs = FilesOf(logs);
-    return FindCuts(inputs, parts, kMinPartBytes, MissionStartKey(modes),
+    return FindCuts(inputs, parts, MinPartBytes(), MissionStartKey(modes),
                     [&](std::string_view piece) { return IsMissionStartUnder(piece, modes); });
 }
 

@@ -41,6 +41,10 @@ std::size_t PartsWanted();
 // Smaller parts are not worth a thread.
 inline constexpr std::uint64_t kMinPartBytes = std::uint64_t{4} << 20;
 
+// The smallest part: kMinPartBytes, or as many bytes as SORTIEBOOK_MIN_PART_BYTES says (so
+// tests can cut small logs).
+std::uint64_t MinPartBytes();
+
 // Where the logs are cut into parts, at the mission starts of the modes.
 std::vector<LogCut> CutAtMissionStarts(const std::vector<OpenLog>& logs, std::size_t parts,
                                        const ScanModes& modes);

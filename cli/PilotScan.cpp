@@ -12,18 +12,21 @@
 
 namespace sortiebook::cli {
 
-// Passes the missions on to the printer and tells the note that the report has a line.
+// Passes the missions on to the printer, or holds them while they may yet be taken back, and
+// tells the note that the report has a line.
 class PilotScan::NotingSink final : public MissionSink {
   public:
     NotingSink(MissionSink& printer, EmptyReportNote& note) : printer_(printer), note_(note) {}
     void OnMission(const MissionRecord& mission) override {
         note_.Stop();
-        printer_.OnMission(mission);
+        (held_ ? *held_ : printer_).OnMission(mission);
     }
+    void HoldIn(MissionSink* held) { held_ = held; }
 
   private:
     MissionSink& printer_;
     EmptyReportNote& note_;
+    MissionSink* held_ = nullptr;
 };
 
 PilotScan::PilotScan(WideView pilot, const CliOptions& options, const CodePage& codePage,
@@ -96,6 +99,10 @@ std::optional<bool> PilotScan::ReadInParts(const std::vector<OpenLog>& logs,
     std::vector<KeptMissions> kept(cuts.size() + 1);
     std::vector<std::optional<HistoryScan>> scans(cuts.size() + 1);
     const std::vector<InputFile*> files = FilesOf(logs);
+    // A log of several files may be read again as one when its parts do not join up: the
+    // first part's missions are then held until the parts are known to join.
+    const bool mayReadAgain = files.size() > 1;
+    if (mayReadAgain) sink_->HoldIn(&kept[0]);
     const PartsRead read =
         sortiebook::ReadInParts(files, cuts, [&](std::size_t k, LogReader& reader) {
             if (k == 0) {
@@ -110,27 +117,34 @@ std::optional<bool> PilotScan::ReadInParts(const std::vector<OpenLog>& logs,
         return std::nullopt;
     }
     if (!read.parts) return false;
-    if (*read.parts == 1) {
+    sink_->HoldIn(nullptr);
+    if (mayReadAgain && !PassOn(kept[0])) return std::nullopt;
+    const std::size_t parts = *read.parts;
+    if (parts == 1) {
         // The log ends in the first part.
         note_->OnEnd(scan_->Phase());
         scan_->OnEnd();
-        return true;
+    } else {
+        scans[parts - 1]->OnEnd();
+        // An empty report, the note on it and the message on a pilot who takes no seat come
+        // from one read of the whole log. The parts past the one that ended the log hold no
+        // part of it.
+        const bool empty =
+            !note_->Stopped() && std::all_of(kept.begin() + 1, kept.begin() + parts,
+                                             [](const KeptMissions& part) { return part.Empty(); });
+        if (empty) return false;
+        presence_->MarkFound();
     }
-    scans[*read.parts - 1]->OnEnd();
-    // An empty report, the note on it and the message on a pilot who takes no seat come
-    // from one read of the whole log.
-    const bool empty =
-        !note_->Stopped() && std::all_of(kept.begin(), kept.end(),
-                                         [](const KeptMissions& part) { return part.Empty(); });
-    if (empty) return false;
-    presence_->MarkFound();
-    for (std::size_t k = 1; k < *read.parts; ++k) {
-        if (!kept[k].ForEach(*sink_)) {
-            ReportError("cannot keep the report's lines in a scratch file");
-            return std::nullopt;
-        }
+    for (std::size_t k = 1; k < parts; ++k) {
+        if (!PassOn(kept[k])) return std::nullopt;
     }
     return true;
+}
+
+bool PilotScan::PassOn(KeptMissions& kept) {
+    if (kept.ForEach(*sink_)) return true;
+    ReportError("cannot keep the report's lines in a scratch file");
+    return false;
 }
 
 std::optional<std::string> PilotScan::EmptyReportText(std::string_view typed) const {

@@ -20,6 +20,8 @@
 
 namespace sortiebook::cli {
 
+class KeptMissions;
+
 class PilotScan {
   public:
     // The pilot's missions go to `printer`; `onSeated` is called once the pilot is known to
@@ -49,6 +51,9 @@ class PilotScan {
     // to be read as one; none after a read error.
     std::optional<bool> ReadInParts(const std::vector<OpenLog>& logs,
                                     const std::vector<LogCut>& cuts);
+    // Gives a part's kept missions to the printer; false after a scratch-file failure, which
+    // is reported.
+    bool PassOn(KeptMissions& kept);
 
     WideText pilot_;
     std::optional<std::string> pilotBytes_;
