@@ -16,8 +16,10 @@
 namespace sortiebook::testing {
 namespace {
 
-// A last mission where a pilot takes a seat for the first time.
+// A last mission where a pilot takes a seat for the first time, after a seat taken outside
+// any mission by a pilot who flew before.
 const std::string kGhostMission =
+    "[8:59:00 PM] Marlow:Tern-12(0) seat occupied by Marlow at 1.5 2.5\n"
     "[May 9, 2014 9:00:00 PM] Mission: net/dogfight/Steppe/Late.mis is Playing\n"
     "[9:01:00 PM] Ghost:Tern-12(0) seat occupied by Ghost at 1.5 2.5\n"
     "[9:05:00 PM] Ghost:Tern-12 landed at 3.5 4.5\n"
