@@ -12,6 +12,7 @@
 #include "cli/PilotRecords.h"
 #include "cli/ReportWriters.h"
 #include "cli/Summary.h"
+#include "cli/TerminalText.h"
 #include "report/PilotSummary.h"
 #include "report/ReportLine.h"
 #include "report/ServerScan.h"

@@ -107,12 +107,6 @@ class JsonPrinter final : public ReportPrinter {
 
 }  // namespace
 
-bool StdoutFile::Write(std::string_view bytes) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-}
-
-bool StdoutFile::Close() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
-
 std::unique_ptr<ReportPrinter> MakeTextPrinter(BufferedWriter& out, ColumnOptions columns,
                                                WideView separator) {
     return std::make_unique<TextPrinter>(out, columns, separator);

@@ -16,13 +16,6 @@
 
 namespace sortiebook::cli {
 
-// Standard output as an output file, so it is written as a report file is.
-class StdoutFile final : public OutputFile {
-  public:
-    bool Write(std::string_view bytes) override;
-    bool Close() override;
-};
-
 // A report in one of the formats. The first bytes are written with the first mission or at
 // Finish, so a run that ends in an error before Finish writes nothing at all.
 class ReportPrinter : public MissionSink {
