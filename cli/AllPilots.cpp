@@ -92,10 +92,10 @@ class RecordSink final : public ServerSink {
                     csvDate_ = mission.dateStamp;
                     csvMissionName_ = mission.missionName;
                     csvMission_.clear();
-                    AppendCsvMission(mission, csvMission_);
+                    AppendCsvMission(mission, csvMission_, CsvCellsOf(options_));
                 }
                 held += csvMission_;
-                AppendCsvSortie(mission, held);
+                AppendCsvSortie(mission, held, CsvCellsOf(options_));
                 held += "\r\n";
                 break;
             case Format::Json:
@@ -126,7 +126,7 @@ class RecordSink final : public ServerSink {
                 AppendUtf8(separator_, prefix);
                 break;
             case Format::Csv:
-                AppendCsvField(decoded, prefix);
+                AppendCsvField(decoded, prefix, CsvCellsOf(options_));
                 prefix.push_back(',');
                 break;
             case Format::Json:
@@ -336,7 +336,7 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
                 WriteSummaryTable(out, rows);
                 break;
             case Format::Csv:
-                WriteSummaryCsv(out, rows);
+                WriteSummaryCsv(out, rows, CsvCellsOf(options));
                 break;
             case Format::Json:
                 WriteSummaryJson(out, rows);

@@ -101,9 +101,9 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
     if (options.command == Command::Summary && options.format == Format::Html) {
         printer = MakePilotPagePrinter(out, pilot, PageSourceOf(options));
     } else if (options.command == Command::Summary) {
-        printer = MakeSummaryPrinter(out, pilot, options.format);
+        printer = MakeSummaryPrinter(out, pilot, options.format, CsvCellsOf(options));
     } else if (options.format == Format::Csv) {
-        printer = MakeCsvPrinter(out);
+        printer = MakeCsvPrinter(out, CsvCellsOf(options));
     } else if (options.format == Format::Json) {
         printer = MakeJsonPrinter(out);
     } else if (textFile) {
