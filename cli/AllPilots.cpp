@@ -12,6 +12,7 @@
 #include "cli/PilotRecords.h"
 #include "cli/ReportWriters.h"
 #include "cli/Summary.h"
+#include "cli/TerminalText.h"
 #include "report/PilotSummary.h"
 #include "report/ReportLine.h"
 #include "report/ServerScan.h"
@@ -91,10 +92,10 @@ class RecordSink final : public ServerSink {
                     csvDate_ = mission.dateStamp;
                     csvMissionName_ = mission.missionName;
                     csvMission_.clear();
-                    AppendCsvMission(mission, csvMission_);
+                    AppendCsvMission(mission, csvMission_, CsvCellsOf(options_));
                 }
                 held += csvMission_;
-                AppendCsvSortie(mission, held);
+                AppendCsvSortie(mission, held, CsvCellsOf(options_));
                 held += "\r\n";
                 break;
             case Format::Json:
@@ -125,7 +126,7 @@ class RecordSink final : public ServerSink {
                 AppendUtf8(separator_, prefix);
                 break;
             case Format::Csv:
-                AppendCsvField(decoded, prefix);
+                AppendCsvField(decoded, prefix, CsvCellsOf(options_));
                 prefix.push_back(',');
                 break;
             case Format::Json:
@@ -335,7 +336,7 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
                 WriteSummaryTable(out, rows);
                 break;
             case Format::Csv:
-                WriteSummaryCsv(out, rows);
+                WriteSummaryCsv(out, rows, CsvCellsOf(options));
                 break;
             case Format::Json:
                 WriteSummaryJson(out, rows);

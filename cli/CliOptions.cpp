@@ -12,11 +12,11 @@ const char kUsageText[] =
     "       sortiebook-cli report LOG... (--pilot NAME | --all-pilots) [--coop]\n"
     "                      [--dogfight] [--missions net|any] [--every-sortie]\n"
     "                      [--columns LIST] [--tabs] [--format text|csv|json]\n"
-    "                      [--output FILE] [--codepage CP]\n"
+    "                      [--csv-for-spreadsheets] [--output FILE] [--codepage CP]\n"
     "       sortiebook-cli summary LOG... (--pilot NAME | --all-pilots) [--coop]\n"
     "                      [--dogfight] [--missions net|any] [--every-sortie]\n"
-    "                      [--format text|csv|json|html] [--output FILE]\n"
-    "                      [--codepage CP]\n"
+    "                      [--format text|csv|json|html] [--csv-for-spreadsheets]\n"
+    "                      [--output FILE] [--codepage CP]\n"
     "       sortiebook-cli --help | --version\n"
     "\n"
     "Reads a flight simulator server's event log and reports a pilot's missions.\n"
@@ -54,6 +54,12 @@ const char kUsageText[] =
     "                  open in a browser, with charts of the time flown per month and\n"
     "                  per aircraft and of the outcomes, and the pilot's whole report\n"
     "                  or every pilot's sums\n"
+    "  --csv-for-spreadsheets\n"
+    "                  csv for a spreadsheet: a cell that starts with =, +, -, @, a tab\n"
+    "                  or a CR (a clan tag like =WLF=, or a name written as a formula\n"
+    "                  that fetches a web page) is quoted with a ' first, so it shows as\n"
+    "                  text; without it every cell holds exactly what the log writes,\n"
+    "                  and a spreadsheet takes such a cell for a formula\n"
     "  --output FILE   writes the report to FILE, overwriting it: a text report in the\n"
     "                  log's code page with CR LF line ends, as the dialog's \"Save to\n"
     "                  File\" writes it; csv, json, html and summaries in UTF-8\n"
@@ -83,7 +89,7 @@ struct OptionSpec {
     bool pilots, report, summary;
 };
 
-constexpr std::array<OptionSpec, 11> kOptions = {{
+constexpr std::array<OptionSpec, 12> kOptions = {{
     {"--pilot", Takes::Value, false, true, true},
     {"--all-pilots", Takes::Flag, false, true, true},
     {"--coop", Takes::Flag, false, true, true},
@@ -95,6 +101,7 @@ constexpr std::array<OptionSpec, 11> kOptions = {{
     {"--format", Takes::Value, false, true, true},
     {"--output", Takes::Value, false, true, true},
     {"--codepage", Takes::Value, true, true, true},
+    {"--csv-for-spreadsheets", Takes::Flag, false, true, true},
 }};
 
 std::string_view CommandName(Command command) {
@@ -224,6 +231,10 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
             if (equals != std::string_view::npos) {
                 throw UsageError("option " + Quoted(name) + " takes no value");
             }
+            if (name == "--csv-for-spreadsheets") {
+                options.csvForSpreadsheets = true;
+                continue;
+            }
             (name == "--coop"           ? coop
              : name == "--dogfight"     ? dogfight
              : name == "--every-sortie" ? options.modes.everySortie
@@ -262,6 +273,9 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
     if (options.logs.empty()) throw UsageError("no log given");
     if (options.format == Format::Html && options.command != Command::Summary) {
         throw UsageError("--format html is a format of summary");
+    }
+    if (options.csvForSpreadsheets && options.format != Format::Csv) {
+        throw UsageError("--csv-for-spreadsheets is an option of --format csv");
     }
     if (options.pilot && options.allPilots) {
         throw UsageError("--pilot and --all-pilots exclude each other");

@@ -30,6 +30,8 @@ struct CliOptions {
     ColumnOptions columns = ColumnOptions::All();
     bool tabs = false;
     Format format = Format::Text;
+    // csv cells that a spreadsheet would take for formulas written as text.
+    bool csvForSpreadsheets = false;
     std::optional<std::string> output;
     int codePage = 1252;
 };

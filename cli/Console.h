@@ -18,4 +18,9 @@ std::filesystem::path PathFromArgument(const std::string& argument);
 // them as UTF-8.
 void PrepareStandardOutput();
 
+// Whether standard output, or standard error, is a terminal (a console on Windows): what is
+// written there is shown, not kept.
+bool StandardOutputIsTerminal();
+bool StandardErrorIsTerminal();
+
 }  // namespace sortiebook::cli

@@ -27,4 +27,8 @@ void PrepareStandardOutput() {
 #endif
 }
 
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+
 }  // namespace sortiebook::cli

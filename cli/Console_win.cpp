@@ -35,4 +35,17 @@ void PrepareStandardOutput() {
     SetConsoleOutputCP(CP_UTF8);
 }
 
+namespace {
+
+bool IsConsole(DWORD handle) {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(handle), &mode) != 0;
+}
+
+}  // namespace
+
+bool StandardOutputIsTerminal() { return IsConsole(STD_OUTPUT_HANDLE); }
+
+bool StandardErrorIsTerminal() { return IsConsole(STD_ERROR_HANDLE); }
+
 }  // namespace sortiebook::cli

@@ -2,10 +2,17 @@
 
 #include <cstdio>
 
+#include "cli/Console.h"
+#include "cli/TerminalText.h"
+
 namespace sortiebook::cli {
 
 void ReportError(const std::string& message) {
-    std::fprintf(stderr, "sortiebook-cli: %s\n", message.c_str());
+    // A name in the message keeps every byte, a NUL too, but on a terminal.
+    const std::string line =
+        "sortiebook-cli: " + (StandardErrorIsTerminal() ? ShownOnTerminal(message) : message) +
+        "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }

@@ -7,7 +7,8 @@
 
 namespace sortiebook::cli {
 
-// "sortiebook-cli: <message>" on standard error.
+// "sortiebook-cli: <message>" on standard error; on a terminal, its control characters shown
+// as "?".
 void ReportError(const std::string& message);
 
 // The text in single quotes, as messages show names.

@@ -69,10 +69,10 @@ std::vector<Field> Fields(const MissionRecord& m) {
 
 class CsvPrinter final : public ReportPrinter {
   public:
-    explicit CsvPrinter(BufferedWriter& out) : out_(out) {}
+    CsvPrinter(BufferedWriter& out, CsvCells cells) : out_(out), cells_(cells) {}
     void OnMission(const MissionRecord& mission) override {
         Begin();
-        out_.Write(CsvRecord(mission) + "\r\n");
+        out_.Write(CsvRecord(mission, cells_) + "\r\n");
     }
     bool Finish() override {
         Begin();
@@ -86,6 +86,7 @@ class CsvPrinter final : public ReportPrinter {
         out_.Write(std::string(kCsvReportHeader) + "\r\n");
     }
     BufferedWriter& out_;
+    CsvCells cells_;
     bool begun_ = false;
 };
 
@@ -107,12 +108,6 @@ class JsonPrinter final : public ReportPrinter {
 
 }  // namespace
 
-bool StdoutFile::Write(std::string_view bytes) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
-}
-
-bool StdoutFile::Close() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
-
 std::unique_ptr<ReportPrinter> MakeTextPrinter(BufferedWriter& out, ColumnOptions columns,
                                                WideView separator) {
     return std::make_unique<TextPrinter>(out, columns, separator);
@@ -123,8 +118,8 @@ std::unique_ptr<ReportPrinter> MakeTextFilePrinter(BufferedWriter& out, const Co
     return std::make_unique<TextFilePrinter>(out, codePage, columns, separator);
 }
 
-std::unique_ptr<ReportPrinter> MakeCsvPrinter(BufferedWriter& out) {
-    return std::make_unique<CsvPrinter>(out);
+std::unique_ptr<ReportPrinter> MakeCsvPrinter(BufferedWriter& out, CsvCells cells) {
+    return std::make_unique<CsvPrinter>(out, cells);
 }
 
 std::unique_ptr<ReportPrinter> MakeJsonPrinter(BufferedWriter& out) {
@@ -133,38 +128,38 @@ std::unique_ptr<ReportPrinter> MakeJsonPrinter(BufferedWriter& out) {
 
 const char kCsvReportHeader[] = "date,mission,start,end,elapsed,aircraft,status";
 
-std::string CsvRecord(const MissionRecord& mission) {
+std::string CsvRecord(const MissionRecord& mission, CsvCells cells) {
     std::string record;
-    AppendCsvRecord(mission, record);
+    AppendCsvRecord(mission, record, cells);
     return record;
 }
 
-void AppendCsvRecord(const MissionRecord& mission, std::string& out) {
-    AppendCsvMission(mission, out);
-    AppendCsvSortie(mission, out);
+void AppendCsvRecord(const MissionRecord& mission, std::string& out, CsvCells cells) {
+    AppendCsvMission(mission, out, cells);
+    AppendCsvSortie(mission, out, cells);
 }
 
-void AppendCsvMission(const MissionRecord& mission, std::string& out) {
-    AppendCsvField(mission.dateStamp, out);
+void AppendCsvMission(const MissionRecord& mission, std::string& out, CsvCells cells) {
+    AppendCsvField(mission.dateStamp, out, cells);
     out.push_back(',');
-    AppendCsvField(mission.missionName, out);
+    AppendCsvField(mission.missionName, out, cells);
     out.push_back(',');
 }
 
-void AppendCsvSortie(const MissionRecord& mission, std::string& out) {
+void AppendCsvSortie(const MissionRecord& mission, std::string& out, CsvCells cells) {
     // A server's report writes a record for every mission: no field is copied on the way.
-    AppendCsvField(mission.startClock, out);
+    AppendCsvField(mission.startClock, out, cells);
     out.push_back(',');
-    AppendCsvField(mission.endClock, out);
+    AppendCsvField(mission.endClock, out, cells);
     out.push_back(',');
     // Digits and colons need no quotes.
     if (const std::optional<long long> elapsed = ElapsedSeconds(mission)) {
         AppendDuration(*elapsed, out);
     }
     out.push_back(',');
-    AppendCsvField(mission.aircraft, out);
+    AppendCsvField(mission.aircraft, out, cells);
     out.push_back(',');
-    AppendCsvField(mission.statusText, out);
+    AppendCsvField(mission.statusText, out, cells);
 }
 
 namespace {
@@ -174,9 +169,29 @@ bool NeedsQuotes(std::string_view utf8) {
                        [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
 }
 
+// Whether a spreadsheet takes a cell that starts with the character for a formula.
+bool StartsFormula(char16_t first) {
+    return first == '=' || first == '+' || first == '-' || first == '@' || first == '\t' ||
+           first == '\r';
+}
+
+// The text quoted, with a ' before it.
+void AppendAsText(std::string_view utf8, std::string& out) {
+    out += "\"'";
+    for (const char c : utf8) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+}
+
 }  // namespace
 
-void AppendCsvField(WideView text, std::string& out) {
+void AppendCsvField(WideView text, std::string& out, CsvCells cells) {
+    if (cells == CsvCells::ForSpreadsheets && !text.empty() && StartsFormula(text[0])) {
+        AppendAsText(ToUtf8(text), out);
+        return;
+    }
     const std::size_t start = out.size();
     // Most fields are ASCII without quotes, and are copied as they are; a comma or a line
     // break in one only puts it in quotes.
@@ -244,7 +259,13 @@ std::string JsonFields(const MissionRecord& mission) {
     return fields;
 }
 
-std::string CsvField(std::string_view utf8) {
+std::string CsvField(std::string_view utf8, CsvCells cells) {
+    if (cells == CsvCells::ForSpreadsheets && !utf8.empty() &&
+        StartsFormula(static_cast<unsigned char>(utf8[0]))) {
+        std::string text;
+        AppendAsText(utf8, text);
+        return text;
+    }
     if (!NeedsQuotes(utf8)) return std::string(utf8);
     std::string quoted = "\"";
     for (const char c : utf8) {

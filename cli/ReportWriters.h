@@ -16,12 +16,11 @@
 
 namespace sortiebook::cli {
 
-// Standard output as an output file, so it is written as a report file is.
-class StdoutFile final : public OutputFile {
-  public:
-    bool Write(std::string_view bytes) override;
-    bool Close() override;
-};
+// How csv cells are written: exactly as the log gives them, or for a spreadsheet, which takes
+// a cell that starts with = + - @ (or a tab or a carriage return) for a formula: a name such
+// as "=WLF=Rannoch" would show as #NAME?, and a name can be a formula that fetches a web page.
+// For a spreadsheet such a cell is quoted with a ' before its text, which shows it as text.
+enum class CsvCells { Exact, ForSpreadsheets };
 
 // A report in one of the formats. The first bytes are written with the first mission or at
 // Finish, so a run that ends in an error before Finish writes nothing at all.
@@ -39,24 +38,29 @@ std::unique_ptr<ReportPrinter> MakeTextPrinter(BufferedWriter& out, ColumnOption
 std::unique_ptr<ReportPrinter> MakeTextFilePrinter(BufferedWriter& out, const CodePage& codePage,
                                                    ColumnOptions columns, WideView separator);
 // RFC 4180 records with a header; every field of every mission.
-std::unique_ptr<ReportPrinter> MakeCsvPrinter(BufferedWriter& out);
+std::unique_ptr<ReportPrinter> MakeCsvPrinter(BufferedWriter& out,
+                                              CsvCells cells = CsvCells::Exact);
 // An array of objects; "status" is null for a line without a Status column.
 std::unique_ptr<ReportPrinter> MakeJsonPrinter(BufferedWriter& out);
 
 // The fields of a csv report's header, and of one mission's record (without its line end).
 extern const char kCsvReportHeader[];
-std::string CsvRecord(const MissionRecord& mission);
-void AppendCsvRecord(const MissionRecord& mission, std::string& out);
+std::string CsvRecord(const MissionRecord& mission, CsvCells cells = CsvCells::Exact);
+void AppendCsvRecord(const MissionRecord& mission, std::string& out,
+                     CsvCells cells = CsvCells::Exact);
 // The record's first fields, the mission's own with their commas, and the rest.
-void AppendCsvMission(const MissionRecord& mission, std::string& out);
-void AppendCsvSortie(const MissionRecord& mission, std::string& out);
+void AppendCsvMission(const MissionRecord& mission, std::string& out,
+                      CsvCells cells = CsvCells::Exact);
+void AppendCsvSortie(const MissionRecord& mission, std::string& out,
+                     CsvCells cells = CsvCells::Exact);
 // The members of one mission's json object, without its braces.
 std::string JsonFields(const MissionRecord& mission);
 
 // One field of a csv record, quoted when it holds a comma, a quote or a line end.
-std::string CsvField(std::string_view utf8);
+// For a spreadsheet, also quoted with a ' first when it starts like a formula.
+std::string CsvField(std::string_view utf8, CsvCells cells = CsvCells::Exact);
 // The same of a wide text, appended to `out` in UTF-8.
-void AppendCsvField(WideView text, std::string& out);
+void AppendCsvField(WideView text, std::string& out, CsvCells cells = CsvCells::Exact);
 // A json string, quotes included.
 std::string JsonString(std::string_view utf8);
 

@@ -21,8 +21,8 @@ std::string RightAligned(const std::string& ascii, std::size_t width) {
 
 class SummaryPrinter final : public ReportPrinter {
   public:
-    SummaryPrinter(BufferedWriter& out, WideView pilot, Format format)
-        : out_(out), pilot_(pilot), format_(format) {}
+    SummaryPrinter(BufferedWriter& out, WideView pilot, Format format, CsvCells cells)
+        : out_(out), pilot_(pilot), format_(format), cells_(cells) {}
     void OnMission(const MissionRecord& mission) override { summary_.Add(mission); }
     bool Finish() override {
         const NamedSummary one[] = {{pilot_, &summary_}};
@@ -31,7 +31,7 @@ class SummaryPrinter final : public ReportPrinter {
                 WritePilotSummary(out_, pilot_, summary_);
                 break;
             case Format::Csv:
-                WriteSummaryCsv(out_, one);
+                WriteSummaryCsv(out_, one, cells_);
                 break;
             case Format::Json:
                 WriteSummaryJson(out_, one);
@@ -46,6 +46,7 @@ class SummaryPrinter final : public ReportPrinter {
     BufferedWriter& out_;
     WideText pilot_;
     Format format_;
+    CsvCells cells_;
     PilotSummary summary_;
 };
 
@@ -125,15 +126,15 @@ void WriteSummaryTable(BufferedWriter& out, std::span<const NamedSummary> pilots
     }
 }
 
-void WriteSummaryCsv(BufferedWriter& out, std::span<const NamedSummary> pilots) {
+void WriteSummaryCsv(BufferedWriter& out, std::span<const NamedSummary> pilots, CsvCells cells) {
     out.Write("pilot,aircraft,missions,time_flown,seconds\r\n");
     auto row = [&](const std::string& pilot, WideView aircraft, long long missions,
                    long long seconds) {
-        out.Write(pilot + "," + CsvField(ToUtf8(aircraft)) + "," + std::to_string(missions) + "," +
-                  ToUtf8(FormatDuration(seconds)) + "," + std::to_string(seconds) + "\r\n");
+        out.Write(pilot + "," + CsvField(ToUtf8(aircraft), cells) + "," + std::to_string(missions) +
+                  "," + ToUtf8(FormatDuration(seconds)) + "," + std::to_string(seconds) + "\r\n");
     };
     for (const NamedSummary& p : pilots) {
-        const std::string pilot = CsvField(ToUtf8(p.pilot));
+        const std::string pilot = CsvField(ToUtf8(p.pilot), cells);
         row(pilot, {}, p.summary->missions, p.summary->seconds);
         for (const AircraftTally& a : p.summary->MostFlownFirst()) {
             row(pilot, a.aircraft, a.missions, a.seconds);
@@ -175,8 +176,8 @@ void WriteSummaryJson(BufferedWriter& out, std::span<const NamedSummary> pilots)
 }
 
 std::unique_ptr<ReportPrinter> MakeSummaryPrinter(BufferedWriter& out, WideView pilot,
-                                                  Format format) {
-    return std::make_unique<SummaryPrinter>(out, pilot, format);
+                                                  Format format, CsvCells cells) {
+    return std::make_unique<SummaryPrinter>(out, pilot, format, cells);
 }
 
 }  // namespace sortiebook::cli

@@ -17,18 +17,24 @@ struct NamedSummary {
     const PilotSummary* summary;
 };
 
+// The cells of csv output as the options ask for them.
+inline CsvCells CsvCellsOf(const CliOptions& options) {
+    return options.csvForSpreadsheets ? CsvCells::ForSpreadsheets : CsvCells::Exact;
+}
+
 // One pilot: its name, missions and time flown, then a table of its aircraft.
 void WritePilotSummary(BufferedWriter& out, WideView pilot, const PilotSummary& summary);
 // Every pilot in one aligned table: a row for the pilot's total with its first and last
 // mission's date, then a row per aircraft.
 void WriteSummaryTable(BufferedWriter& out, std::span<const NamedSummary> pilots);
 // pilot,aircraft,missions,time_flown,seconds: the total (no aircraft), then each aircraft.
-void WriteSummaryCsv(BufferedWriter& out, std::span<const NamedSummary> pilots);
+void WriteSummaryCsv(BufferedWriter& out, std::span<const NamedSummary> pilots,
+                     CsvCells cells = CsvCells::Exact);
 // An array of pilot objects, each with its aircraft array.
 void WriteSummaryJson(BufferedWriter& out, std::span<const NamedSummary> pilots);
 
 // A summary of one pilot's missions in the format, written at Finish.
 std::unique_ptr<ReportPrinter> MakeSummaryPrinter(BufferedWriter& out, WideView pilot,
-                                                  Format format);
+                                                  Format format, CsvCells cells = CsvCells::Exact);
 
 }  // namespace sortiebook::cli

@@ -23,6 +23,7 @@
 #include "cli/PilotScan.h"
 #include "cli/ReportWriters.h"
 #include "cli/Summary.h"
+#include "cli/TerminalText.h"
 #include "log/LogRules.h"
 #include "log/Roster.h"
 #include "report/HistoryScan.h"
@@ -100,9 +101,9 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
     if (options.command == Command::Summary && options.format == Format::Html) {
         printer = MakePilotPagePrinter(out, pilot, PageSourceOf(options));
     } else if (options.command == Command::Summary) {
-        printer = MakeSummaryPrinter(out, pilot, options.format);
+        printer = MakeSummaryPrinter(out, pilot, options.format, CsvCellsOf(options));
     } else if (options.format == Format::Csv) {
-        printer = MakeCsvPrinter(out);
+        printer = MakeCsvPrinter(out, CsvCellsOf(options));
     } else if (options.format == Format::Json) {
         printer = MakeJsonPrinter(out);
     } else if (textFile) {
@@ -140,7 +141,8 @@ int Run(std::span<const std::string_view> args) {
     try {
         options = ParseCommandLine(args);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "sortiebook-cli: %s\nTry 'sortiebook-cli --help'.\n", e.what());
+        ReportError(e.what());
+        std::fputs("Try 'sortiebook-cli --help'.\n", stderr);
         return 2;
     }
     switch (options.command) {
@@ -174,7 +176,7 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         std::fputs("sortiebook-cli: out of memory\n", stderr);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "sortiebook-cli: %s\n", e.what());
+        ReportError(e.what());
     }
     return 1;
 }

@@ -7,6 +7,9 @@
 #include "log/Clock.h"
 #include "log/DateStamp.h"
 #include "report/ReportLine.h"
+// kSortScript, which sorts a table by the column whose header is pressed (numbers by their
+// data-v; the table reads the same without it, in its written order), and its hash.
+#include "report/SortScript.h"
 #include "text/Utf8.h"
 
 namespace sortiebook {
@@ -89,35 +92,6 @@ a { color: var(--bar); }
   thead { display: table-header-group; }
   .stats div, thead th { background: none; border: 1px solid var(--line); }
 }
-)";
-
-// Sorts a table by the column whose header is pressed; numbers sort by their data-v.
-// The table reads the same without it, in its written order.
-constexpr char kSortScript[] = R"(
-document.querySelectorAll("table.sortable").forEach(function (table) {
-  var heads = table.tHead.rows[0].cells;
-  Array.prototype.forEach.call(heads, function (th, col) {
-    var button = document.createElement("button");
-    button.type = "button";
-    button.textContent = th.textContent;
-    th.textContent = "";
-    th.appendChild(button);
-    button.addEventListener("click", function () {
-      var down = th.getAttribute("aria-sort") !== "descending";
-      Array.prototype.forEach.call(heads, function (h) { h.removeAttribute("aria-sort"); });
-      th.setAttribute("aria-sort", down ? "descending" : "ascending");
-      var body = table.tBodies[0];
-      var rows = Array.prototype.slice.call(body.rows);
-      rows.sort(function (a, b) {
-        var x = a.cells[col], y = b.cells[col];
-        var c = x.dataset.v !== undefined ? x.dataset.v - y.dataset.v
-                                          : x.textContent.localeCompare(y.textContent);
-        return down ? -c : c;
-      });
-      rows.forEach(function (row) { body.appendChild(row); });
-    });
-  });
-});
 )";
 
 // Whether the byte starts a UTF-8 sequence (is not a continuation byte).
@@ -245,9 +219,11 @@ class Page {
     void Begin(const std::string& title) {
         *this << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
               << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-              // Nothing from outside the file, even if a browser found something to fetch.
+              // Nothing from outside the file, even if a browser found something to fetch,
+              // and no script but the page's own: one a name smuggled in would not run.
               << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-                 "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
+                 "style-src 'unsafe-inline'; script-src "
+              << kSortScriptHash << "\">\n"
               << "<title>";
         Text(title);
         *this << "</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n<main>\n";
