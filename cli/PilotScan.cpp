@@ -126,7 +126,8 @@ std::optional<bool> PilotScan::ReadInParts(const std::vector<OpenLog>& logs,
     presence_->MarkFound();
     for (std::size_t k = 1; k < *read.parts; ++k) {
         if (!kept[k].ForEach(*sink_)) {
-            ReportError("cannot keep the report's lines in a scratch file");
+            const auto& failure = kept[k].Failure();
+            ReportError(ScratchFailedMessage("the report's lines", failure ? &*failure : nullptr));
             return std::nullopt;
         }
     }
