@@ -1,6 +1,7 @@
 #include "cli/ReportWriters.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -108,10 +109,16 @@ class JsonPrinter final : public ReportPrinter {
 }  // namespace
 
 bool StdoutFile::Write(std::string_view bytes) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() || Failed();
 }
 
-bool StdoutFile::Close() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+bool StdoutFile::Close() { return (std::fflush(stdout) == 0 && !std::ferror(stdout)) || Failed(); }
+
+bool StdoutFile::Failed() {
+    // The failed write's errno, kept from the first failure.
+    if (reason_.empty() && errno != 0) reason_ = SystemErrorText(static_cast<unsigned long>(errno));
+    return false;
+}
 
 std::unique_ptr<ReportPrinter> MakeTextPrinter(BufferedWriter& out, ColumnOptions columns,
                                                WideView separator) {

@@ -21,6 +21,12 @@ class StdoutFile final : public OutputFile {
   public:
     bool Write(std::string_view bytes) override;
     bool Close() override;
+    std::string FailureReason() const override { return reason_; }
+
+  private:
+    bool Failed();
+
+    std::string reason_;
 };
 
 // A report in one of the formats. The first bytes are written with the first mission or at
