@@ -306,6 +306,8 @@ void CheckScratchAndWholeFiles(const std::filesystem::path& folder) {
         const auto interrupted = files.CreateWhole(target, nullptr);
         Check(interrupted && interrupted->Write("new"), "a report is written again");
         RemoveUnfinishedFile();
+        // Removed: gone once the file is closed, as when the process ends.
+        Check(!interrupted->Close(), "a report removed by an interruption is not finished");
         Check(Names(reports) == alone, "an interruption removes the unfinished report");
     }
     Check(ReadAll(target) == std::string("old"), "an interruption leaves the earlier report");
