@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <span>
+#include <string>
 #include <unordered_map>
 
 #include "cli/Console.h"
 #include "cli/LogFiles.h"
 #include "cli/LogbookOutput.h"
+#include "cli/Messages.h"
 #include "cli/PilotRecords.h"
 #include "cli/ReportWriters.h"
 #include "cli/Summary.h"
@@ -37,7 +40,13 @@ namespace {
 // they are written in order.
 constexpr std::size_t kRecordBudget = PilotRecords::kDefaultBudget;
 
-constexpr const char* kScratchFailed = "cannot keep the report's records in a scratch file";
+// What the records' scratch files report: the first failure among the parts'.
+std::string ScratchFailed(std::span<PilotRecords* const> parts) {
+    for (const PilotRecords* part : parts) {
+        if (part->Failure()) return ScratchFailedMessage("the report's records", &*part->Failure());
+    }
+    return ScratchFailedMessage("the report's records", nullptr);
+}
 
 // Each pilot's report lines or records, composed as the pilot's own report composes them and
 // kept by the pilot's index in the part's scan, the pilots in the order of their folded names.
@@ -286,17 +295,18 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         for (const auto& sink : sinks) {
             kept.push_back(&static_cast<RecordSink&>(*sink).Records());
             if (!kept.back()->Finish()) {
-                ReportError(kScratchFailed);
+                ReportError(ScratchFailed(kept));
                 return 1;
             }
         }
     }
 
-    // The output file is created once the logs are read whole.
+    // The output file is created once the logs are read whole, and takes the place of an
+    // earlier one only once it is written whole.
     std::unique_ptr<OutputFile> file;
     if (outputPath) {
         FileError error;
-        file = files.CreateForWriting(*outputPath, &error);
+        file = files.CreateWhole(*outputPath, &error);
         if (!file) {
             ReportError("cannot create " + Quoted(*options.output) + ": " + error.reason);
             return 1;
@@ -362,14 +372,16 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         // Text, as the terminal shows it or as the report file holds it.
         written = forEachRecord([&](std::string_view run) { out.Write(run); });
     }
-    written = out.Finish() && written;
     if (scratchFailed) {
-        ReportError(kScratchFailed);
+        // Dropped unfinished: an earlier output file stays as it was.
+        ReportError(ScratchFailed(kept));
         return 1;
     }
+    written = out.Finish() && written;
     if (!written) {
-        ReportError("error writing " +
-                    (options.output ? Quoted(*options.output) : std::string("standard output")));
+        ReportError(WriteFailedMessage(
+            options.output ? Quoted(*options.output) : std::string("standard output"),
+            file ? file->FailureReason() : terminal.FailureReason()));
         return 1;
     }
     return 0;

@@ -62,7 +62,9 @@ const char kUsageText[] =
     "                  and a spreadsheet takes such a cell for a formula\n"
     "  --output FILE   writes the report to FILE, overwriting it: a text report in the\n"
     "                  log's code page with CR LF line ends, as the dialog's \"Save to\n"
-    "                  File\" writes it; csv, json, html and summaries in UTF-8\n"
+    "                  File\" writes it; csv, json, html and summaries in UTF-8. FILE\n"
+    "                  is replaced only once the report is written whole: a failed or\n"
+    "                  interrupted run leaves it as it was. - is standard output\n"
     "  --codepage CP   the code page the log is written in: 1250, 1251 or 1252 (the\n"
     "                  default)\n"
     "  --help          shows this text\n"
@@ -74,6 +76,8 @@ const char kUsageText[] =
     "                  in one go. The output is the same either way\n"
     "  SORTIEBOOK_MIN_PART_BYTES  the smallest part worth a thread of its own, in\n"
     "                  bytes: 4194304 by default. Tests set it lower to cut small logs\n"
+    "  TMPDIR          the folder of the scratch files a large report passes through\n"
+    "                  (/tmp when unset; on Windows, the folder TMP names)\n"
     "\n"
     "Exit status: 0 on success, 1 on a failure (a log that does not open, a pilot who\n"
     "takes no seat in the log, a write error), 2 on a usage error.\n";
@@ -264,7 +268,8 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
             options.format = ParseFormat(value);
         } else if (name == "--output") {
             if (value.empty()) throw UsageError("option '--output' needs a file name");
-            options.output = std::string(value);
+            // "-" is standard output, as if no file were named.
+            if (value != "-") options.output = std::string(value);
         } else {
             options.codePage = ParseCodePage(value);
         }

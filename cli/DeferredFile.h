@@ -1,5 +1,5 @@
 // A report file created only once it is known to be wanted, so a mistyped name leaves an
-// earlier report as it was.
+// earlier report as it was; and written whole before it takes that report's place.
 #pragma once
 
 #include <filesystem>
@@ -19,7 +19,7 @@ class DeferredFile final : public OutputFile {
 
     void Create() {
         FileError error;
-        file_ = files_.CreateForWriting(path_, &error);
+        file_ = files_.CreateWhole(path_, &error);
         reason_ = error.reason;
         if (file_ && !held_.empty()) writeFailed_ = !file_->Write(held_);
         held_.clear();
@@ -36,6 +36,7 @@ class DeferredFile final : public OutputFile {
         return file_ && file_->Write(bytes);
     }
     bool Close() override { return file_ && file_->Close() && !writeFailed_; }
+    std::string FailureReason() const override { return file_ ? file_->FailureReason() : reason_; }
 
   private:
     FileSystem& files_;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,9 @@ class KeptMissions final : public MissionSink {
         spool_.Appended();
     }
     bool Empty() const { return entries_.empty(); }
+
+    // Why the scratch file failed, once it did.
+    const std::optional<ScratchFailure>& Failure() const { return spool_.Failure(); }
 
     // Gives each mission in turn, in the order they came; false when the scratch file failed.
     bool ForEach(MissionSink& sink) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/ScratchFile.h"
+
 namespace sortiebook::cli {
 
 // "sortiebook-cli: <message>" on standard error; on a terminal, its control characters shown
@@ -13,5 +15,11 @@ void ReportError(const std::string& message);
 
 // The text in single quotes, as messages show names.
 std::string Quoted(std::string_view text);
+
+// "cannot keep <what> in a scratch file in <folder>: <reason>", as far as the failure is known.
+std::string ScratchFailedMessage(std::string_view what, const ScratchFailure* failure);
+
+// "error writing <name>: <reason>", the reason when there is one.
+std::string WriteFailedMessage(std::string_view name, const std::string& reason);
 
 }  // namespace sortiebook::cli

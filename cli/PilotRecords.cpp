@@ -14,14 +14,6 @@ constexpr std::size_t kHeader = 8;
 // A pilot without records in the block being sealed.
 constexpr std::size_t kNone = SIZE_MAX;
 
-bool SeekTo(std::FILE* file, std::uint64_t at) {
-#if defined(_WIN32)
-    return _fseeki64(file, static_cast<long long>(at), SEEK_SET) == 0;
-#else
-    return fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0;
-#endif
-}
-
 std::uint32_t NumberAt(const char* at) {
     std::uint32_t value;
     std::memcpy(&value, at, sizeof value);
@@ -33,9 +25,7 @@ std::uint32_t NumberAt(const char* at) {
 PilotRecords::PilotRecords(Order order, std::size_t budget)
     : order_(std::move(order)), budget_(budget) {}
 
-PilotRecords::~PilotRecords() {
-    if (scratch_) std::fclose(scratch_);
-}
+PilotRecords::~PilotRecords() = default;
 
 std::string& PilotRecords::Begin(std::uint32_t pilot) {
     begun_ = held_.size();
@@ -96,25 +86,15 @@ void PilotRecords::Seal(bool write) {
         sorted_.clear();
         return;
     }
-    if (!scratch_ && !failed_) {
-        scratch_ = std::tmpfile();
-        failed_ = scratch_ == nullptr;
-    }
     // Records that cannot be kept are lost, and Finish says so.
-    if (!scratch_) {
-        blocks_.pop_back();
-        return;
-    }
-    if (std::fwrite(sorted_.data(), 1, sorted_.size(), scratch_) != sorted_.size()) failed_ = true;
-    block.at = scratchSize_;
-    scratchSize_ += sorted_.size();
+    block.at = scratch_.Size();
+    if (!scratch_.Append(sorted_)) blocks_.pop_back();
 }
 
 bool PilotRecords::Finish() {
     Seal(false);
     std::string().swap(held_);
-    if (scratch_ && std::fflush(scratch_) != 0) failed_ = true;
-    return !failed_;
+    return !scratch_.Failure();
 }
 
 std::optional<std::string_view> PilotRecords::View(const Block& block, std::size_t at,
@@ -122,11 +102,7 @@ std::optional<std::string_view> PilotRecords::View(const Block& block, std::size
     if (block.held) return std::string_view(block.bytes).substr(at, size);
     const std::size_t start = buffer.size();
     buffer.resize(start + size);
-    if (!SeekTo(scratch_, block.at + at) ||
-        std::fread(buffer.data() + start, 1, size, scratch_) != size) {
-        failed_ = true;
-        return std::nullopt;
-    }
+    if (!scratch_.ReadAt(buffer.data() + start, size, block.at + at)) return std::nullopt;
     return std::string_view(buffer).substr(start, size);
 }
 

@@ -4,13 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "text/ScratchFile.h"
 
 namespace sortiebook::cli {
 
@@ -34,8 +35,8 @@ class PilotRecords {
     // End, which may spill the records held.
     std::string& Begin(std::uint32_t pilot);
     void End();
-    // Keeps the records still held in memory, as a block of their own, and flushes the
-    // scratch file; false when it failed. No record may be added after.
+    // Keeps the records still held in memory, as a block of their own; false when the
+    // scratch file failed. No record may be added after.
     bool Finish();
 
     // Gives the bytes of every record of the parts in order of rank, in runs of one pilot's
@@ -44,7 +45,10 @@ class PilotRecords {
     // order; newRun[r] says whether rank r's pilot comes after the one before it in that order
     // (pilots in neither order share a group). At most `budget` bytes of records are read at
     // once, or one block's records of a pilot when they alone are more. The parts' records are
-    // let go; false when a scratch file failed.
+    // let go; false when a scratch file failed (the part's Failure says why).
+    // Why the scratch file failed, once it did.
+    const std::optional<ScratchFailure>& Failure() const { return scratch_.Failure(); }
+
     static bool ForEachOf(std::span<PilotRecords* const> parts,
                           std::span<const std::vector<std::size_t>> rankOf,
                           const std::vector<bool>& newRun,
@@ -80,9 +84,7 @@ class PilotRecords {
     std::vector<std::size_t> sizeOf_;  // by pilot, while a block is sealed: where it goes
     std::vector<std::uint32_t> present_;
     std::vector<Block> blocks_;
-    std::FILE* scratch_ = nullptr;
-    std::uint64_t scratchSize_ = 0;
-    bool failed_ = false;
+    ScratchFile scratch_;
 };
 
 }  // namespace sortiebook::cli

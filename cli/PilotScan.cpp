@@ -143,7 +143,8 @@ std::optional<bool> PilotScan::ReadInParts(const std::vector<OpenLog>& logs,
 
 bool PilotScan::PassOn(KeptMissions& kept) {
     if (kept.ForEach(*sink_)) return true;
-    ReportError("cannot keep the report's lines in a scratch file");
+    const auto& failure = kept.Failure();
+    ReportError(ScratchFailedMessage("the report's lines", failure ? &*failure : nullptr));
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/ReportWriters.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "text/ScratchFile.h"
 
 namespace sortiebook::cli {
 
@@ -16,9 +18,6 @@ class Spool {
     explicit Spool(std::size_t budget) : budget_(budget) {}
     Spool(const Spool&) = delete;
     Spool& operator=(const Spool&) = delete;
-    ~Spool() {
-        if (scratch_) std::fclose(scratch_);
-    }
 
     // The bytes are appended to Held(); Appended() then spills them past the budget.
     std::string& Held() { return held_; }
@@ -29,20 +28,24 @@ class Spool {
     // Starts the reading; false when the scratch file failed.
     bool StartReading() {
         at_ = 0;
-        if (!scratch_) return true;
+        readAt_ = 0;
+        if (scratch_.Size() == 0 && !scratch_.Failure()) return true;
         Spill();
-        return !failed_ && std::fflush(scratch_) == 0 && std::fseek(scratch_, 0, SEEK_SET) == 0;
+        // A scratch file that could not be made holds nothing: everything is in memory.
+        return !scratch_.Failure() || scratch_.Size() == 0;
     }
     // The next `size` bytes, valid until the next call; nothing when they are not there.
     std::optional<std::string_view> Take(std::size_t size) {
-        if (held_.size() - at_ < size && scratch_) {
+        if (held_.size() - at_ < size && readAt_ < scratch_.Size()) {
             // The next stretch of the scratch file.
             held_.erase(0, at_);
             at_ = 0;
-            const std::size_t want = std::max(size, budget_);
+            const std::size_t want = static_cast<std::size_t>(
+                std::min<std::uint64_t>(std::max(size, budget_), scratch_.Size() - readAt_));
             const std::size_t before = held_.size();
             held_.resize(before + want);
-            held_.resize(before + std::fread(held_.data() + before, 1, want, scratch_));
+            if (!scratch_.ReadAt(held_.data() + before, want, readAt_)) return std::nullopt;
+            readAt_ += want;
         }
         if (held_.size() - at_ < size) return std::nullopt;
         at_ += size;
@@ -51,21 +54,20 @@ class Spool {
 
   private:
     void Spill() {
-        if (!scratch_ && !failed_) {
-            scratch_ = std::tmpfile();
-            failed_ = scratch_ == nullptr;
-        }
-        // Without a scratch file everything stays in memory.
-        if (!scratch_) return;
-        if (std::fwrite(held_.data(), 1, held_.size(), scratch_) != held_.size()) failed_ = true;
-        held_.clear();
+        // Past a failure everything stays in memory.
+        if (!scratch_.Failure() && scratch_.Append(held_)) held_.clear();
     }
 
+  public:
+    // Why the scratch file failed, once it did.
+    const std::optional<ScratchFailure>& Failure() const { return scratch_.Failure(); }
+
+  private:
     std::size_t budget_;
     std::string held_;
     std::size_t at_ = 0;
-    std::FILE* scratch_ = nullptr;
-    bool failed_ = false;
+    std::uint64_t readAt_ = 0;  // where the scratch file's next stretch starts
+    ScratchFile scratch_;
 };
 
 }  // namespace sortiebook::cli

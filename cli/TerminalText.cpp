@@ -1,5 +1,6 @@
 #include "cli/TerminalText.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "cli/Console.h"
@@ -72,7 +73,7 @@ bool StdoutFile::Write(std::string_view bytes) {
         filter_.Append(bytes, shown_);
         bytes = shown_;
     }
-    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() || Failed();
 }
 
 bool StdoutFile::Close() {
@@ -82,7 +83,12 @@ bool StdoutFile::Close() {
         filter_.Finish(shown_);
         written = std::fwrite(shown_.data(), 1, shown_.size(), stdout) == shown_.size();
     }
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) && written;
+    return (std::fflush(stdout) == 0 && !std::ferror(stdout) && written) || Failed();
+}
+
+bool StdoutFile::Failed() {
+    if (reason_.empty() && errno != 0) reason_ = SystemErrorText(static_cast<unsigned long>(errno));
+    return false;
 }
 
 }  // namespace sortiebook::cli

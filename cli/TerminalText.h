@@ -37,8 +37,13 @@ class StdoutFile final : public OutputFile {
     StdoutFile();
     bool Write(std::string_view bytes) override;
     bool Close() override;
+    std::string FailureReason() const override { return reason_; }
 
   private:
+    // Keeps the failed write's reason, from the first failure; always false.
+    bool Failed();
+
+    std::string reason_;
     bool terminal_;
     TerminalFilter filter_;
     std::string shown_;

@@ -2,6 +2,7 @@
 // in a file, for scripts and server admins. Every command reads each log once, piece by
 // piece, through the same core as the dialog.
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -66,7 +67,7 @@ int RunPilots(const CliOptions& options, const CodePage& codePage, FileSystem& f
     BufferedWriter out(terminal);
     for (const WideText& name : names) out.Write(ToUtf8(name) + "\n");
     if (!out.Finish()) {
-        ReportError("error writing standard output");
+        ReportError(WriteFailedMessage("standard output", terminal.FailureReason()));
         return 1;
     }
     return 0;
@@ -127,13 +128,33 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
         return 1;
     }
     if (!printer->Finish()) {
-        ReportError("error writing " +
-                    (options.output ? Quoted(*options.output) : std::string("standard output")));
+        ReportError(WriteFailedMessage(
+            options.output ? Quoted(*options.output) : std::string("standard output"),
+            file ? file->FailureReason() : terminal.FailureReason()));
         return 1;
     }
     // An empty report is no failure, but it is seldom what was meant.
     if (const auto note = scan.EmptyReportText(*options.pilot)) ReportError(*note);
     return 0;
+}
+
+// Ctrl+C, a closed terminal or a request to end leaves no half-written report file behind.
+void EndOnSignal(int signal) {
+    RemoveUnfinishedFile();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void RemoveUnfinishedFileOnSignals() {
+    const auto handle = [](int signal) {
+        // A signal the program was started to ignore stays ignored.
+        if (std::signal(signal, EndOnSignal) == SIG_IGN) std::signal(signal, SIG_IGN);
+    };
+    handle(SIGINT);
+    handle(SIGTERM);
+#if defined(SIGHUP)
+    handle(SIGHUP);
+#endif
 }
 
 int Run(std::span<const std::string_view> args) {
@@ -157,6 +178,7 @@ int Run(std::span<const std::string_view> args) {
     }
     const CodePage& codePage = *BuiltInCodePage(options.codePage);
     FileSystem& files = NativeFileSystem();
+    if (options.output) RemoveUnfinishedFileOnSignals();
     if (options.command == Command::Pilots) return RunPilots(options, codePage, files);
     if (options.allPilots) return RunAllPilots(options, codePage, files);
     return RunScan(options, codePage, files);

@@ -4,6 +4,10 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -452,7 +456,7 @@ TEST_F(Cli, FailuresAndUsageErrors) {
          "sortiebook-cli: refusing to write the report over '" + log + "', a log being read\n"},
         {{"report", log, "--pilot", "Bob", "--output", "/dev/full"},
          1,
-         "sortiebook-cli: error writing '/dev/full'\n"},
+         "sortiebook-cli: error writing '/dev/full': No space left on device\n"},
         {{"report", log, "--pilot", "Bob", "--frob"},
          2,
          "sortiebook-cli: unknown option '--frob'" + usage},
@@ -490,7 +494,7 @@ TEST_F(Cli, FailuresAndUsageErrors) {
          "sortiebook-cli: refusing to write the report over '" + log + "', a log being read\n"},
         {{"summary", log, "--all-pilots", "--output", "/dev/full"},
          1,
-         "sortiebook-cli: error writing '/dev/full'\n"},
+         "sortiebook-cli: error writing '/dev/full': No space left on device\n"},
         {{"pilots", log, "--every-sortie"},
          2,
          "sortiebook-cli: option '--every-sortie' does not apply to 'pilots'" + usage},
@@ -526,7 +530,7 @@ TEST_F(Cli, FailuresAndUsageErrors) {
 
     const ProgramRun full = Start({"pilots", log}, "/dev/full");
     EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.err, "sortiebook-cli: error writing standard output\n");
+    EXPECT_EQ(full.err, "sortiebook-cli: error writing standard output: No space left on device\n");
 
     const ProgramRun version = Start({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -662,7 +666,10 @@ TEST_F(Cli, ServerRecordsPastTheirBudgetGoThroughAScratchFile) {
     std::signal(SIGXFSZ, signal);
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out, "");
-    EXPECT_EQ(failed.err, "sortiebook-cli: cannot keep the report's records in a scratch file\n");
+    const char* tmpdir = std::getenv("TMPDIR");
+    EXPECT_EQ(failed.err, "sortiebook-cli: cannot keep the report's records in a scratch file in " +
+                              std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") +
+                              ": File too large\n");
 }
 
 TEST_F(Cli, LogsReadInPartsSideBySideGiveWhatOneReadGives) {
@@ -944,6 +951,205 @@ TEST_F(Cli, GeneratorWritesTheSampleLogAgain) {
     EXPECT_TRUE(sample.starts_with(small));
     EXPECT_TRUE(small.ends_with("\r\n"));
     EXPECT_NE(Start({"--seed", "6", "--size", "5000"}, "", SORTIEBOOK_LOGGEN).out, small);
+}
+
+// The files of a folder, by name, with their bytes.
+std::map<std::string, std::string> FolderFiles(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        files[entry.path().filename().string()] =
+            entry.is_regular_file() ? ReadBytes(entry.path()) : "(not a file)";
+    }
+    return files;
+}
+
+// The environment variable set to `value` while an object lives, then as it was.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* was = std::getenv(name)) was_ = was;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (was_) {
+            setenv(name_, was_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> was_;
+};
+
+TEST_F(Cli, AnOutputFileTakesTheEarlierOnesPlaceOnlyWhenWrittenWhole) {
+    const auto folder = dir / "reports";
+    std::filesystem::create_directory(folder);
+    const std::string target = (folder / "report.txt").string();
+    const std::string earlier = "the report of yesterday\r\n";
+    const std::map<std::string, std::string> untouched = {{"report.txt", earlier}};
+    const std::vector<std::string> jerome = {"report", log, "--pilot", kJerome, "--output", target};
+
+    // Written whole: the report, as a new file's permissions, and nothing else in the folder.
+    const std::string fresh = (dir / "fresh.txt").string();
+    ASSERT_EQ(Start({"report", log, "--pilot", kJerome, "--output", fresh}).status, 0);
+    const std::string report = ReadBytes(fresh);
+    ASSERT_GT(report.size(), 300u);
+    dir.Write("reports/report.txt", earlier);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read);
+    const mode_t mask = ::umask(027);
+    const ProgramRun whole = Start(jerome);
+    ::umask(mask);
+    EXPECT_EQ(whole.status, 0);
+    EXPECT_EQ(whole.err, "");
+    EXPECT_EQ(FolderFiles(folder), (std::map<std::string, std::string>{{"report.txt", report}}));
+    EXPECT_EQ(std::filesystem::status(target).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+
+    // A write that fails (files may not grow past 300 bytes: the message has room, the report
+    // has not) leaves the earlier file.
+    dir.Write("reports/report.txt", earlier);
+    struct rlimit limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const struct rlimit small = {300, limit.rlim_max};
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const ProgramRun failed = Start(jerome);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, signal);
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "sortiebook-cli: error writing '" + target + "': File too large\n");
+    EXPECT_EQ(FolderFiles(folder), untouched);
+
+    // A symbolic link and a device are written into as they are.
+    const std::string linked = (dir / "linked.txt").string();
+    const auto link = dir / "link.txt";
+    std::filesystem::create_symlink(linked, link);
+    EXPECT_EQ(Start({"report", log, "--pilot", kJerome, "--output", link.string()}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadBytes(linked), report);
+    const ProgramRun device = Start({"report", log, "--pilot", kJerome, "--output", "/dev/stdout"});
+    EXPECT_EQ(device.status, 0);
+    EXPECT_EQ(device.out, report);
+
+    // "-" is standard output, as if no file were named.
+    const ProgramRun dash = Start({"report", log, "--pilot", kJerome, "--output", "-"});
+    EXPECT_EQ(dash.status, 0);
+    EXPECT_EQ(dash.err, "");
+    EXPECT_EQ(dash.out, Start({"report", log, "--pilot", kJerome}).out);
+    EXPECT_EQ(Start({"summary", log, "--all-pilots", "--output=-"}).out,
+              Start({"summary", log, "--all-pilots"}).out);
+}
+
+TEST_F(Cli, AnOutputInterruptedBySignalLeavesTheEarlierFileAndNothingElse) {
+    // A large log: the report file is written from the pilot's first seat to the log's end.
+    const std::string generated = (dir / "big.lst").string();
+    ASSERT_EQ(Start({"--seed", "3", "--size", "16M", "--output", generated}, "", SORTIEBOOK_LOGGEN)
+                  .status,
+              0);
+    const std::string bytes = ReadBytes(generated);
+    const std::size_t seat = bytes.find(" seat occupied by ");
+    ASSERT_NE(seat, std::string::npos);
+    const std::size_t name = seat + std::strlen(" seat occupied by ");
+    const std::string pilot = bytes.substr(name, bytes.find(" at ", name) - name);
+
+    const auto folder = dir / "reports";
+    std::filesystem::create_directory(folder);
+    const std::string target = (folder / "report.txt").string();
+    const std::string earlier = "the report of yesterday\r\n";
+    const std::vector<std::string> args = {"report", generated,  "--pilot",
+                                           pilot,    "--output", target};
+    const std::map<std::string, std::string> untouched = {{"report.txt", earlier}};
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        dir.Write("reports/report.txt", earlier);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, signal);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        std::vector<char*> argv = {const_cast<char*>(SORTIEBOOK_CLI)};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, SORTIEBOOK_CLI, nullptr, &attributes, argv.data(), environ), 0);
+        posix_spawnattr_destroy(&attributes);
+        // Interrupted once the report is being written.
+        int status = 0;
+        bool sent = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (!sent &&
+                (FolderFiles(folder) != untouched || std::chrono::steady_clock::now() > deadline)) {
+                kill(pid, signal);
+                sent = true;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was interrupted";
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(FolderFiles(folder), untouched);
+    }
+}
+
+TEST_F(Cli, ScratchFilesAreMadeInTheFolderTmpdirNames) {
+    // A log whose records pass their memory budget.
+    const std::string generated = (dir / "big.lst").string();
+    ASSERT_EQ(Start({"--seed", "3", "--size", "48M", "--output", generated}, "", SORTIEBOOK_LOGGEN)
+                  .status,
+              0);
+    const auto folder = dir / "reports";
+    std::filesystem::create_directory(folder);
+    const std::string target = (folder / "report.csv").string();
+    const std::string earlier = "the report of yesterday\r\n";
+    const std::vector<std::string> args = {"report", generated, "--all-pilots", "--format", "csv"};
+    std::vector<std::string> toFile = args;
+    toFile.insert(toFile.end(), {"--output", target});
+
+    const std::string scratch = (dir / "scratch").string();
+    std::filesystem::create_directory(scratch);
+    const std::string whole = Start(args).out;
+    ASSERT_GT(whole.size(), std::size_t{9} << 19);
+    {
+        const ScopedEnv tmpdir("TMPDIR", scratch);
+        const ProgramRun run = Start(args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, whole);
+        EXPECT_TRUE(std::filesystem::is_empty(scratch)) << "no scratch file left behind";
+    }
+
+    // A folder that is not there, or not a folder: the records are not lost without a word,
+    // and an earlier report file stays as it was.
+    const std::string missing = (dir / "missing").string();
+    const std::string file = dir.Write("file", "").string();
+    const struct {
+        std::string folder;
+        std::string reason;
+    } cases[] = {{missing, "No such file or directory"}, {file, "Not a directory"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const ScopedEnv tmpdir("TMPDIR", c.folder);
+        const std::string err =
+            "sortiebook-cli: cannot keep the report's records in a scratch "
+            "file in " +
+            c.folder + ": " + c.reason + "\n";
+        const ProgramRun out = Start(args);
+        EXPECT_EQ(out.status, 1);
+        EXPECT_EQ(out.out, "");
+        EXPECT_EQ(out.err, err);
+        dir.Write("reports/report.csv", earlier);
+        const ProgramRun written = Start(toFile);
+        EXPECT_EQ(written.status, 1);
+        EXPECT_EQ(written.err, err);
+        EXPECT_EQ(FolderFiles(folder),
+                  (std::map<std::string, std::string>{{"report.csv", earlier}}));
+    }
 }
 
 }  // namespace

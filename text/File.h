@@ -43,6 +43,9 @@ class OutputFile {
     virtual bool Write(std::string_view bytes) = 0;
     // Flushes and closes; false when anything written was lost.
     virtual bool Close() = 0;
+    // Why the first failed write or close failed, in the system's words; empty when that is
+    // not known.
+    virtual std::string FailureReason() const { return std::string(); }
 };
 
 // Why an open failed, in the system's words ("No such file or directory").
@@ -60,12 +63,30 @@ class FileSystem {
     // Creates the file, or empties it when it exists.
     virtual std::unique_ptr<OutputFile> CreateForWriting(const std::filesystem::path& path,
                                                          FileError* error) = 0;
+    // A file that takes the place of `path` only when it is closed whole: written beside it
+    // under another name and moved over it by Close, so a run that fails or is interrupted
+    // leaves an earlier file as it was. Dropped without a Close, or closed after a failed
+    // write, it leaves nothing behind. A path that names a symbolic link, a file of several
+    // names or no regular file (a device, a FIFO) is written in place as CreateForWriting
+    // writes it.
+    virtual std::unique_ptr<OutputFile> CreateWhole(const std::filesystem::path& path,
+                                                    FileError* error) {
+        return CreateForWriting(path, error);
+    }
     // True when both paths name the same existing file, however they are written.
     virtual bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) = 0;
 };
 
 // The platform's file system.
 FileSystem& NativeFileSystem();
+
+// Removes the file a CreateWhole of NativeFileSystem is writing, if any, and nothing else:
+// for a handler of a signal that ends the process, so no half-written file is left behind.
+// Safe to call in a signal handler.
+void RemoveUnfinishedFile() noexcept;
+
+// The system's words for an error code (errno on Linux, GetLastError's on Windows), in UTF-8.
+std::string SystemErrorText(unsigned long code);
 
 // Appends the bytes and a line end as a text-mode write gives them: every line feed, one
 // inside the bytes included, reaches the file as CR LF.

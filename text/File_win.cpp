@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <string>
 #include <utility>
@@ -15,10 +16,8 @@ std::optional<std::filesystem::path> NativePath(WideView path) {
     return std::filesystem::path(std::wstring(path.begin(), path.end()));
 }
 
-namespace {
-
 // The system's description of an error code, in UTF-8, without its line end.
-std::string ErrorText(DWORD code) {
+std::string SystemErrorText(unsigned long code) {
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -30,6 +29,10 @@ std::string ErrorText(DWORD code) {
         text.pop_back();
     return ToUtf8(text);
 }
+
+namespace {
+
+std::string ErrorText(DWORD code) { return SystemErrorText(code); }
 
 // A handle closed when it goes out of scope.
 class Handle {
@@ -81,27 +84,87 @@ class WinInputFile final : public InputFile {
     Handle h_;
 };
 
-class WinOutputFile final : public OutputFile {
+class WinOutputFile : public OutputFile {
   public:
     explicit WinOutputFile(HANDLE h) : h_(h) {}
     bool Write(std::string_view bytes) override {
         while (!bytes.empty()) {
             DWORD written = 0;
-            if (!WriteFile(h_.Get(), bytes.data(), Chunk(bytes.size()), &written, nullptr) ||
-                written == 0) {
-                return false;
+            if (!WriteFile(h_.Get(), bytes.data(), Chunk(bytes.size()), &written, nullptr)) {
+                return Failed(GetLastError());
             }
+            if (written == 0) return Failed(ERROR_DISK_FULL);
             bytes.remove_prefix(written);
         }
         return true;
     }
     bool Close() override {
         const HANDLE h = h_.Release();
-        return h != INVALID_HANDLE_VALUE && CloseHandle(h) != 0;
+        if (h == INVALID_HANDLE_VALUE) return false;
+        return CloseHandle(h) != 0 || Failed(GetLastError());
+    }
+    std::string FailureReason() const override { return reason_; }
+
+  protected:
+    bool Failed(DWORD code) {
+        if (reason_.empty()) reason_ = ErrorText(code);
+        return false;
     }
 
   private:
     Handle h_;
+    std::string reason_;
+};
+
+// The name of the file CreateWhole is writing, for RemoveUnfinishedFile: one at a time.
+std::atomic<bool> unfinishedHeld{false};
+std::atomic<bool> unfinishedNamed{false};
+wchar_t unfinishedName[4096];
+
+// A file written under a name of its own beside its place, moved there by Close.
+class WholeFile final : public WinOutputFile {
+  public:
+    WholeFile(HANDLE h, std::wstring temporary, std::wstring path, bool named)
+        : WinOutputFile(h),
+          temporary_(std::move(temporary)),
+          path_(std::move(path)),
+          named_(named) {}
+    ~WholeFile() override {
+        if (!closed_) {
+            WinOutputFile::Close();
+            DeleteFileW(temporary_.c_str());
+        }
+        Forget();
+    }
+    bool Write(std::string_view bytes) override {
+        failed_ = failed_ || !WinOutputFile::Write(bytes);
+        return !failed_;
+    }
+    bool Close() override {
+        closed_ = true;
+        bool done = WinOutputFile::Close() && !failed_;
+        if (done && !MoveFileExW(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            done = Failed(GetLastError());
+        }
+        if (!done) DeleteFileW(temporary_.c_str());
+        Forget();
+        return done;
+    }
+
+  private:
+    void Forget() {
+        if (named_) {
+            unfinishedNamed = false;
+            unfinishedHeld = false;
+            named_ = false;
+        }
+    }
+
+    std::wstring temporary_;
+    std::wstring path_;
+    bool named_;
+    bool closed_ = false;
+    bool failed_ = false;
 };
 
 class WinFileSystem final : public FileSystem {
@@ -139,6 +202,63 @@ class WinFileSystem final : public FileSystem {
         return std::make_unique<WinOutputFile>(h);
     }
 
+    std::unique_ptr<OutputFile> CreateWhole(const std::filesystem::path& path,
+                                            FileError* error) override {
+        {
+            // A link, a file of several names, a folder or a device is written in place.
+            const Handle h(CreateFileW(
+                path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+            BY_HANDLE_FILE_INFORMATION info{};
+            if (h.Valid() && (GetFileType(h.Get()) != FILE_TYPE_DISK ||
+                              !GetFileInformationByHandle(h.Get(), &info) ||
+                              (info.dwFileAttributes &
+                               (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+                              info.nNumberOfLinks > 1)) {
+                return CreateForWriting(path, error);
+            }
+        }
+        if (!path.has_filename()) return CreateForWriting(path, error);
+        static std::atomic<unsigned> count{0};
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::wstring temporary =
+                (path.parent_path() /
+                 (path.filename().wstring().substr(0, 200) + L"." +
+                  std::to_wstring(GetCurrentProcessId()) + L"-" +
+                  std::to_wstring(GetTickCount64()) + L"-" + std::to_wstring(count++) + L".tmp"))
+                    .wstring();
+            // Named before it is made, so an interruption in between leaves nothing.
+            const bool named = !unfinishedHeld.exchange(true);
+            if (named) {
+                if (temporary.size() < std::size(unfinishedName)) {
+                    std::copy(temporary.c_str(), temporary.c_str() + temporary.size() + 1,
+                              unfinishedName);
+                    unfinishedNamed = true;
+                } else {
+                    unfinishedHeld = false;
+                }
+            }
+            // Removable while open, so an interruption can remove it.
+            const HANDLE h =
+                CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (h != INVALID_HANDLE_VALUE) {
+                return std::make_unique<WholeFile>(h, temporary, path.wstring(),
+                                                   named && unfinishedNamed);
+            }
+            const DWORD code = GetLastError();
+            if (named) {
+                unfinishedNamed = false;
+                unfinishedHeld = false;
+            }
+            if (code == ERROR_FILE_EXISTS) continue;
+            if (error) error->reason = ErrorText(code);
+            return nullptr;
+        }
+        if (error) error->reason = ErrorText(ERROR_FILE_EXISTS);
+        return nullptr;
+    }
+
     bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) override {
         BY_HANDLE_FILE_INFORMATION ia{}, ib{};
         if (!Identify(a, ia) || !Identify(b, ib)) return false;
@@ -166,6 +286,10 @@ class WinFileSystem final : public FileSystem {
 FileSystem& NativeFileSystem() {
     static WinFileSystem files;
     return files;
+}
+
+void RemoveUnfinishedFile() noexcept {
+    if (unfinishedNamed) DeleteFileW(unfinishedName);
 }
 
 }  // namespace sortiebook

@@ -22,6 +22,7 @@
 #include "text/CodePage.h"
 #include "text/File.h"
 #include "text/LogParts.h"
+#include "text/ScratchFile.h"
 #include "text/Utf8.h"
 
 namespace {
@@ -239,6 +240,89 @@ void CheckParts(const std::filesystem::path& folder) {
     Check(scan(cuts).lines == whole.lines, "the parts give every pilot what one read gives");
 }
 
+// The names of a folder's files.
+std::vector<std::wstring> Names(const std::filesystem::path& folder) {
+    std::vector<std::wstring> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+        names.push_back(entry.path().filename().wstring());
+    }
+    return names;
+}
+
+// Scratch files are made in the folder TMP names, never in the root of a drive, and leave no
+// name behind; a report file takes an earlier one's place only once it is written whole.
+void CheckScratchAndWholeFiles(const std::filesystem::path& folder) {
+    const auto scratchFolder = folder / L"scratch \u00C4";
+    std::filesystem::create_directories(scratchFolder);
+    std::array<wchar_t, 32768> was{};
+    const bool hadTmp = GetEnvironmentVariableW(L"TMP", was.data(), was.size()) != 0;
+    SetEnvironmentVariableW(L"TMP", scratchFolder.c_str());
+    {
+        ScratchFile scratch;
+        const std::string bytes(std::size_t{5} << 20, 'x');
+        Check(scratch.Append("head") && scratch.Append(bytes), "a scratch file takes 5 MiB");
+        const std::vector<std::wstring> names = Names(scratchFolder);
+        Check(names.size() == 1 && names[0].starts_with(L"sortiebook-"),
+              "the scratch file is made in the folder TMP names");
+        std::string back(6, '\0');
+        Check(scratch.ReadAt(back.data(), back.size(), 2) && back == "adxxxx",
+              "the scratch file gives its bytes back");
+        Check(!scratch.ReadAt(back.data(), back.size(), scratch.Size() - 2),
+              "a read past the scratch file's end fails");
+        Check(!scratch.Failure(), "no scratch failure");
+    }
+    Check(Names(scratchFolder).empty(), "a closed scratch file leaves no name behind");
+    const auto missing = folder / L"missing";
+    const std::wstring missingText = missing.wstring();
+    SetEnvironmentVariableW(L"TMP", missing.c_str());
+    {
+        ScratchFile scratch;
+        Check(!scratch.Append("x") && scratch.Failure() &&
+                  scratch.Failure()->folder ==
+                      ToUtf8(WideText(missingText.begin(), missingText.end())) &&
+                  !scratch.Failure()->reason.empty(),
+              "a missing folder is named with the system's reason: " +
+                  (scratch.Failure() ? scratch.Failure()->folder + ": " + scratch.Failure()->reason
+                                     : std::string()));
+    }
+    SetEnvironmentVariableW(L"TMP", hadTmp ? was.data() : nullptr);
+
+    FileSystem& files = NativeFileSystem();
+    const auto reports = folder / L"reports";
+    std::filesystem::create_directories(reports);
+    const auto target = reports / L"report.txt";
+    const std::vector<std::wstring> alone = {L"report.txt"};
+    Check(Write(target, "old"), "write an earlier report");
+    {
+        const auto dropped = files.CreateWhole(target, nullptr);
+        Check(dropped && dropped->Write("new, unfinished"), "a report is written beside the old");
+        Check(Names(reports).size() == 2 && ReadAll(target) == std::string("old"),
+              "the earlier report stays while the new one is written");
+    }
+    Check(Names(reports) == alone && ReadAll(target) == std::string("old"),
+          "a report dropped unfinished leaves the earlier one and nothing else");
+    {
+        const auto interrupted = files.CreateWhole(target, nullptr);
+        Check(interrupted && interrupted->Write("new"), "a report is written again");
+        RemoveUnfinishedFile();
+        // Removed: gone once the file is closed, as when the process ends.
+        Check(!interrupted->Close(), "a report removed by an interruption is not finished");
+        Check(Names(reports) == alone, "an interruption removes the unfinished report");
+    }
+    Check(ReadAll(target) == std::string("old"), "an interruption leaves the earlier report");
+    const auto whole = files.CreateWhole(target, nullptr);
+    Check(whole && whole->Write("new") && whole->Close(), "a report is written whole");
+    Check(Names(reports) == alone && ReadAll(target) == std::string("new"),
+          "a report written whole takes the earlier one's place");
+    const auto device = files.CreateWhole(L"NUL", nullptr);
+    Check(device && device->Write("x") && device->Close(), "a device is written in place");
+    FileError error;
+    Check(files.CreateWhole(folder / L"no such folder" / L"x.txt", &error) == nullptr &&
+              !error.reason.empty(),
+          "a report in a missing folder is not created: \"" + error.reason + "\"");
+}
+
 int wmain(int argc, wchar_t** argv) {
     const bool codePageOnly = argc == 2 && std::wstring(argv[1]) == L"--codepage";
     std::array<wchar_t, MAX_PATH + 1> temp{};
@@ -251,6 +335,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!codePageOnly) {
         CheckFiles(folder);
         CheckParts(folder);
+        CheckScratchAndWholeFiles(folder);
     }
     CheckCodePage();
 
