@@ -19,6 +19,9 @@ endif()
 set(SORTIEBOOK_APP_ID org.sortiebook.Sortiebook)
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(made ${PROJECT_BINARY_DIR}/packaging)
+# Whichever parts are built (no Qt, no help2man: the command-line program alone), the files
+# made for the installation have their folder.
+file(MAKE_DIRECTORY ${made})
 set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/sortiebook)
 find_program(SORTIEBOOK_GZIP gzip REQUIRED)
 set(made_files)
