@@ -1,7 +1,8 @@
 # What `cmake --install` puts where. On Linux, in the GNUInstallDirs layout: the programs,
-# the desktop entry, the AppStream description, the icon in the hicolor sizes (drawn from
-# the same drawing as the Windows icon), a manual page for each program, and the copyright
-# and changelog. On Windows: the two programs side by side at the top of the folder.
+# the event log's MIME type, sortiebook-cli's shell completions, the desktop entry, the
+# AppStream description, the icon in the hicolor sizes (drawn from the same drawing as the
+# Windows icon), a manual page for each program, and the copyright and changelog. On
+# Windows: the two programs side by side at the top of the folder.
 include(GNUInstallDirs)
 
 # Whatever the umask, directories made by the installation are 755.
@@ -67,6 +68,19 @@ if(SORTIEBOOK_HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
 elseif(NOT CMAKE_CROSSCOMPILING)
   message(STATUS "help2man not found or off: sortiebook-cli's manual page is not made (scripts/setup installs it)")
 endif()
+
+# The event log's MIME type (*.lst, or a mission's start on the first line), which the
+# desktop entry claims; dpkg's trigger of shared-mime-info brings the database up to date.
+install(FILES ${packaging}/sortiebook-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME sortiebook.xml)
+
+# sortiebook-cli's completions for bash, zsh and fish, where each shell looks for them.
+set(completions ${packaging}/completions)
+install(FILES ${completions}/sortiebook-cli.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME sortiebook-cli)
+install(FILES ${completions}/_sortiebook-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${completions}/sortiebook-cli.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 if(TARGET sortiebook)
   install(TARGETS sortiebook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
