@@ -1,7 +1,8 @@
 # What `cmake --install` puts where. On Linux, in the GNUInstallDirs layout: the programs,
-# the desktop entry, the AppStream description, the icon in the hicolor sizes (drawn from
-# the same drawing as the Windows icon), a manual page for each program, and the copyright
-# and changelog. On Windows: the two programs side by side at the top of the folder.
+# the event log's MIME type, sortiebook-cli's shell completions, the desktop entry, the
+# AppStream description, the icon in the hicolor sizes (drawn from the same drawing as the
+# Windows icon), a manual page for each program, and the copyright and changelog. On
+# Windows: the two programs side by side at the top of the folder.
 include(GNUInstallDirs)
 
 # Whatever the umask, directories made by the installation are 755.
@@ -19,6 +20,9 @@ endif()
 set(SORTIEBOOK_APP_ID org.sortiebook.Sortiebook)
 set(packaging ${PROJECT_SOURCE_DIR}/packaging)
 set(made ${PROJECT_BINARY_DIR}/packaging)
+# Whichever parts are built (no Qt, no help2man: the command-line program alone), the files
+# made for the installation have their folder.
+file(MAKE_DIRECTORY ${made})
 set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/sortiebook)
 find_program(SORTIEBOOK_GZIP gzip REQUIRED)
 set(made_files)
@@ -35,22 +39,17 @@ endfunction()
 
 install(TARGETS sortiebook-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# sortiebook-cli's manual page, from its own --help and --version. help2man reads each usage
-# after the first from an "or:" line, so a wrapper gives it the help in that form.
+# sortiebook-cli's manual page, from its own --help and --version, reshaped for help2man by
+# packaging/sortiebook-cli-help2man.awk. A build without it (help2man not found, or its
+# cache entry SORTIEBOOK_HELP2MAN set to OFF) has no manual page of sortiebook-cli.
 find_program(SORTIEBOOK_HELP2MAN help2man)
 if(SORTIEBOOK_HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
   set(wrapper ${made}/sortiebook-cli-for-help2man)
+  set(reshape ${packaging}/sortiebook-cli-help2man.awk)
   file(GENERATE OUTPUT ${wrapper}
     CONTENT "#!/bin/sh
-# sortiebook-cli, with its usage lines as help2man reads them.
-\"$<TARGET_FILE:sortiebook-cli>\" \"$@\" | awk '
-  /^Usage:/ { usage = 1 }
-  usage && /^$/ { usage = 0 }
-  usage && /^ +sortiebook-cli / { sub(/^ +/, \"   or: \") }
-  usage && /^ +\\[/ { sub(/^ +/, \" \"); line = line $0; next }
-  NR > 1 { print line }
-  { line = $0 }
-  END { if (NR) print line }'
+# sortiebook-cli, with its help as help2man reads it.
+\"$<TARGET_FILE:sortiebook-cli>\" \"$@\" | awk -f \"${reshape}\"
 "
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                      WORLD_READ WORLD_EXECUTE)
@@ -60,15 +59,28 @@ if(SORTIEBOOK_HELP2MAN AND NOT CMAKE_CROSSCOMPILING)
             "--name=reports a pilot's missions from a flight simulator server's event log"
             --include=${packaging}/sortiebook-cli.h2m --output=${made}/sortiebook-cli.1
             ${wrapper}
-    DEPENDS sortiebook-cli ${wrapper} ${packaging}/sortiebook-cli.h2m
+    DEPENDS sortiebook-cli ${wrapper} ${reshape} ${packaging}/sortiebook-cli.h2m
     COMMENT "Writing the manual page of sortiebook-cli"
     VERBATIM)
   sortiebook_gzip(${made}/sortiebook-cli.1 ${made}/sortiebook-cli.1.gz)
   list(APPEND made_files ${made}/sortiebook-cli.1.gz)
   install(FILES ${made}/sortiebook-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 elseif(NOT CMAKE_CROSSCOMPILING)
-  message(STATUS "help2man not found: sortiebook-cli's manual page is not made (scripts/setup installs it)")
+  message(STATUS "help2man not found or off: sortiebook-cli's manual page is not made (scripts/setup installs it)")
 endif()
+
+# The event log's MIME type (*.lst, or a mission's start on the first line), which the
+# desktop entry claims; dpkg's trigger of shared-mime-info brings the database up to date.
+install(FILES ${packaging}/sortiebook-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+        RENAME sortiebook.xml)
+
+# sortiebook-cli's completions for bash, zsh and fish, where each shell looks for them.
+set(completions ${packaging}/completions)
+install(FILES ${completions}/sortiebook-cli.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME sortiebook-cli)
+install(FILES ${completions}/_sortiebook-cli DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES ${completions}/sortiebook-cli.fish
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 if(TARGET sortiebook)
   install(TARGETS sortiebook RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -98,4 +98,32 @@ constexpr DialogRect DialogUnitsToPixels(DialogRect rect, DialogBaseUnits base) 
             DialogUnitsToPixelsX(rect.width, base), DialogUnitsToPixelsY(rect.height, base)};
 }
 
+// The control nearest below `control` in the table whose columns meet its own; null for none.
+constexpr const ControlTemplate* ControlBelow(const ControlTemplate& control) {
+    const ControlTemplate* below = nullptr;
+    for (const ControlTemplate& other : kMainDialogControls) {
+        const bool meets = other.rect.x < control.rect.x + control.rect.width &&
+                           control.rect.x < other.rect.x + other.rect.width;
+        if (meets && other.rect.y > control.rect.y && (!below || other.rect.y < below->rect.y)) {
+            below = &other;
+        }
+    }
+    return below;
+}
+
+// The closed drop-down list's height in pixels. The template's height also covers the
+// dropped-down list, so the closed box takes its own height, but stops `spacing` pixels
+// above the control below it.
+constexpr int ClosedDropDownHeight(const ControlTemplate& box, int ownHeight, int spacing,
+                                   DialogBaseUnits base) {
+    int height = DialogUnitsToPixelsY(box.rect.height, base);
+    if (ownHeight < height) height = ownHeight;
+    if (const ControlTemplate* below = ControlBelow(box)) {
+        const int room = DialogUnitsToPixelsY(below->rect.y, base) - spacing -
+                         DialogUnitsToPixelsY(box.rect.y, base);
+        if (room < height) height = room;
+    }
+    return height;
+}
+
 }  // namespace sortiebook

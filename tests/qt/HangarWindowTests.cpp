@@ -437,6 +437,15 @@ class HangarWindowTest : public QObject {
                 QCOMPARE(widget->geometry().topLeft(), expected.topLeft());
                 QCOMPARE(widget->width(), expected.width());
                 QVERIFY(widget->height() <= expected.height());
+                // Its text fits, and the style's spacing parts it from the list below.
+                QVERIFY(widget->height() >= metrics.height());
+                const ControlTemplate* below = ControlBelow(control);
+                QVERIFY(below && below->kind == ControlKind::ReportList);
+                QVERIFY2(widget->y() + widget->height() + window.LayoutSpacing() <=
+                             window.Control(below->id)->y(),
+                         qPrintable(QStringLiteral("the box ends at %1, the list starts at %2")
+                                        .arg(widget->y() + widget->height())
+                                        .arg(window.Control(below->id)->y())));
             } else {
                 QCOMPARE(widget->geometry(), expected);
             }

@@ -164,9 +164,8 @@ void HangarWindow::CreateControls() {
             return QRect(r.x, r.y, r.width, r.height);
         }();
         if (control.kind == ControlKind::DropDownList) {
-            // The template's height includes the dropped-down list; the closed box keeps
-            // its own height.
-            rect.setHeight(std::min(rect.height(), widget->sizeHint().height()));
+            rect.setHeight(ClosedDropDownHeight(control, widget->sizeHint().height(),
+                                                LayoutSpacing(), baseUnits_));
         }
         widget->setGeometry(rect);
         if (control.kind == ControlKind::RightLabel) {
@@ -178,6 +177,14 @@ void HangarWindow::CreateControls() {
         }
         if (id != kStaticId) controls_[id] = widget;
     }
+}
+
+int HangarWindow::LayoutSpacing() const {
+    const int spacing = style()->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, this);
+    if (spacing >= 0) return spacing;
+    // A style that leaves it to each pair of controls: a drop-down list above a list.
+    return std::max(0, style()->layoutSpacing(QSizePolicy::ComboBox, QSizePolicy::DefaultType,
+                                              Qt::Vertical, nullptr, this));
 }
 
 QWidget* HangarWindow::Control(int id) const {

@@ -40,6 +40,8 @@ class HangarWindow final : public QDialog, public WindowOps {
     QWidget* Control(int id) const;
     // The pixel size of this dialog's units.
     DialogBaseUnits BaseUnits() const { return baseUnits_; }
+    // The style's vertical spacing between controls, in pixels.
+    int LayoutSpacing() const;
     // The caption of every message box: the program file's name without its extension.
     QString MessageCaption() const { return caption_; }
 
