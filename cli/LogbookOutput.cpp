@@ -10,8 +10,8 @@ namespace {
 
 class PilotPagePrinter final : public ReportPrinter {
   public:
-    PilotPagePrinter(BufferedWriter& out, WideView pilot, PageSource source)
-        : out_(out), logbook_(ToUtf8(pilot), true), source_(std::move(source)) {}
+    PilotPagePrinter(BufferedWriter& out, WideView pilot, PageSource source, bool everySortie)
+        : out_(out), logbook_(ToUtf8(pilot), true, everySortie), source_(std::move(source)) {}
     void OnMission(const MissionRecord& mission) override { logbook_.Add(mission); }
     bool Finish() override {
         WritePilotPage(logbook_, source_, PageTo(out_));
@@ -47,8 +47,8 @@ PageOutput PageTo(BufferedWriter& out) {
 }
 
 std::unique_ptr<ReportPrinter> MakePilotPagePrinter(BufferedWriter& out, WideView pilot,
-                                                    PageSource source) {
-    return std::make_unique<PilotPagePrinter>(out, pilot, std::move(source));
+                                                    PageSource source, bool everySortie) {
+    return std::make_unique<PilotPagePrinter>(out, pilot, std::move(source), everySortie);
 }
 
 }  // namespace sortiebook::cli

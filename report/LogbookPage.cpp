@@ -259,7 +259,8 @@ class Page {
         Flush();
     }
 
-    void Header(const std::string& heading, const PageSource& source) {
+    // `note`, when not empty, is a line under the heading.
+    void Header(const std::string& heading, const PageSource& source, std::string_view note = {}) {
         *this << "<header>\n<h1>";
         Text(heading);
         *this << "</h1>\n<p class=\"source\">";
@@ -268,7 +269,13 @@ class Page {
             *this << " &middot; ";
             Text(source.selection);
         }
-        *this << "</p>\n</header>\n";
+        *this << "</p>\n";
+        if (!note.empty()) {
+            *this << "<p class=\"note\" id=\"empty-note\">";
+            Text(note);
+            *this << "</p>\n";
+        }
+        *this << "</header>\n";
     }
 
     // A list of name and value pairs shown as cards. The values are escaped here.
@@ -604,31 +611,71 @@ std::vector<std::pair<std::string, std::string>> PilotStats(const PilotLogbook& 
             {"Last mission", DateOrDash(pilot.summary.lastDate)}};
 }
 
+// The cells of a mission's row, from its date on.
+void MissionCells(Page& page, const LogbookMission& m) {
+    page << "<td class=\"nowrap\">";
+    page.Text(StampText(m.date));
+    page << "</td><td>";
+    page.Text(m.mission);
+    page << "</td><td class=\"nowrap\">";
+    page.Text(m.start);
+    page << "</td><td class=\"nowrap\">";
+    page.Text(m.end);
+    page << "</td><td class=\"num\">";
+    page.Text(m.elapsed);
+    page << "</td><td>";
+    page.Text(m.aircraft);
+    page << "</td><td>";
+    page.Text(m.status);
+    page << "</td>";
+}
+
+constexpr char kMissionColumns[] =
+    "<th scope=\"col\">Date</th><th scope=\"col\">Mission</th><th scope=\"col\">Start</th>"
+    "<th scope=\"col\">End</th><th scope=\"col\" class=\"num\">Elapsed</th>"
+    "<th scope=\"col\">Aircraft</th><th scope=\"col\">Outcome</th>";
+
 void MissionTable(Page& page, const PilotLogbook& pilot) {
     page << "<div class=\"table-wrap\">\n<table id=\"missions\">\n<caption>"
          << Plural(static_cast<long long>(pilot.missions.size()), "mission", "missions")
-         << " in the order of the log</caption>\n<thead><tr><th scope=\"col\">Date</th>"
-         << "<th scope=\"col\">Mission</th><th scope=\"col\">Start</th>"
-         << "<th scope=\"col\">End</th><th scope=\"col\" class=\"num\">Elapsed</th>"
-         << "<th scope=\"col\">Aircraft</th><th scope=\"col\">Outcome</th></tr></thead>\n<tbody>\n";
+         << " in the order of the log</caption>\n<thead><tr>" << kMissionColumns
+         << "</tr></thead>\n<tbody>\n";
     for (const LogbookMission& m : pilot.missions) {
-        page << "<tr><td class=\"nowrap\">";
-        page.Text(StampText(m.date));
-        page << "</td><td>";
-        page.Text(m.mission);
-        page << "</td><td class=\"nowrap\">";
-        page.Text(m.start);
-        page << "</td><td class=\"nowrap\">";
-        page.Text(m.end);
-        page << "</td><td class=\"num\">";
-        page.Text(m.elapsed);
-        page << "</td><td>";
-        page.Text(m.aircraft);
-        page << "</td><td>";
-        page.Text(m.status);
-        page << "</td></tr>\n";
+        page << "<tr>";
+        MissionCells(page, m);
+        page << "</tr>\n";
     }
     page << "</tbody>\n</table>\n</div>\n";
+}
+
+// The missions whose end clock comes before their start, with the pilot's name on a server's
+// page; nothing when there are none.
+void ClockOutOfOrderList(Page& page, std::span<const PilotLogbook* const> pilots, bool named) {
+    long long count = 0;
+    for (const PilotLogbook* pilot : pilots) {
+        count += static_cast<long long>(pilot->clockOutOfOrder.size());
+    }
+    if (count == 0) return;
+    page << "<section>\n<h2>Clock out of order</h2>\n<p class=\"note\" id=\"clock-out-of-order\">"
+         << Plural(count, "mission ends", "missions end")
+         << " at a clock earlier than its start by less than 12 hours: lines out of order, not "
+            "midnight passing. Their time is not counted in the time flown.</p>\n"
+         << "<div class=\"table-wrap\">\n<table id=\"clock-out-of-order-missions\">\n<thead><tr>"
+         << (named ? "<th scope=\"col\">Pilot</th>" : "") << kMissionColumns
+         << "</tr></thead>\n<tbody>\n";
+    for (const PilotLogbook* pilot : pilots) {
+        for (const LogbookMission& m : pilot->clockOutOfOrder) {
+            page << "<tr>";
+            if (named) {
+                page << "<td>";
+                page.Text(pilot->name);
+                page << "</td>";
+            }
+            MissionCells(page, m);
+            page << "</tr>\n";
+        }
+    }
+    page << "</tbody>\n</table>\n</div>\n</section>\n";
 }
 
 }  // namespace
@@ -700,12 +747,31 @@ bool InGroup(const WideText& group, WideView status, const GroupSpan& span) {
            group.ends_with(kOutcomeEllipsis);
 }
 
+// The mission as the page lists it.
+LogbookMission LineOf(const MissionRecord& mission) {
+    return {ToUtf8(mission.dateStamp),
+            ToUtf8(mission.missionName),
+            ToUtf8(mission.startClock),
+            ToUtf8(mission.endClock),
+            ToUtf8(ElapsedColumn(mission)),
+            ToUtf8(mission.aircraft),
+            ToUtf8(mission.hasStatus ? WideView(mission.statusText) : WideView()),
+            mission.hasStatus};
+}
+
 }  // namespace
 
 void PilotLogbook::Add(const MissionRecord& mission) {
     const long long before = summary.seconds;
+    const long long outOfOrderBefore = summary.clockOutOfOrder;
+    const long long seatChangesBefore = summary.seatChanges;
     summary.Add(mission);
     const long long flown = summary.seconds - before;
+    // A seat change is listed with the missions but counted in no month and no outcome.
+    if (summary.seatChanges != seatChangesBefore) {
+        if (keepMissions) missions.push_back(LineOf(mission));
+        return;
+    }
 
     const auto date = ParseDateStamp(mission.dateStamp);
     const int month = date ? date->year * 12 + date->month - 1 : kUnknownMonth;
@@ -733,12 +799,9 @@ void PilotLogbook::Add(const MissionRecord& mission) {
     }
     ++outcome->missions;
 
-    if (keepMissions) {
-        missions.push_back({ToUtf8(mission.dateStamp), ToUtf8(mission.missionName),
-                            ToUtf8(mission.startClock), ToUtf8(mission.endClock),
-                            ToUtf8(ElapsedColumn(mission)), ToUtf8(mission.aircraft),
-                            ToUtf8(status), mission.hasStatus});
-    }
+    const bool outOfOrder = summary.clockOutOfOrder != outOfOrderBefore;
+    if (outOfOrder) clockOutOfOrder.push_back(LineOf(mission));
+    if (keepMissions) missions.push_back(LineOf(mission));
 }
 
 void PilotLogbook::CloseMonth() {
@@ -850,11 +913,13 @@ void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const P
     page << "</div>\n</section>\n<section>\n<h2>Missions</h2>\n";
     MissionTable(page, pilot);
     page << "</section>\n";
+    const PilotLogbook* const one[] = {&pilot};
+    ClockOutOfOrderList(page, one, false);
     page.End(false);
 }
 
 void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& source,
-                     const PageOutput& out) {
+                     const PageOutput& out, std::string_view emptyNote) {
     // The table's order: most time flown first, then most missions, then as given.
     std::vector<std::size_t> order(pilots.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -901,7 +966,7 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
 
     Page page(out);
     page.Begin("Server logbook");
-    page.Header("Server logbook", source);
+    page.Header("Server logbook", source, emptyNote);
     page.Stats({{"Pilots", Number(static_cast<long long>(pilots.size()))},
                 {"Missions", Number(totals.missions)},
                 {"Time flown", FlightTime(totals.seconds)},
@@ -987,6 +1052,12 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
         page << ".</p>\n";
     }
     page << "</section>\n";
+    {
+        // In the pilots table's order.
+        std::vector<const PilotLogbook*> listed;
+        for (const std::size_t i : order) listed.push_back(&pilots[i]);
+        ClockOutOfOrderList(page, listed, true);
+    }
 
     page << "<section>\n<h2>Each pilot</h2>\n";
     for (const std::size_t i : order) {

@@ -55,6 +55,11 @@ struct OutcomeCount {
 struct PilotLogbook {
     PilotLogbook(std::string pilotName, bool keepTheMissions)
         : name(std::move(pilotName)), keepMissions(keepTheMissions) {}
+    // With every sortie reported, the seat changes are counted apart (see PilotSummary).
+    PilotLogbook(std::string pilotName, bool keepTheMissions, bool everySortie)
+        : PilotLogbook(std::move(pilotName), keepTheMissions) {
+        summary.seatChangesApart = everySortie;
+    }
 
     std::string name;  // UTF-8
     bool keepMissions = false;
@@ -65,6 +70,9 @@ struct PilotLogbook {
     // kMaxOutcomeGroups are counted under "other".
     std::vector<OutcomeCount> outcomes;
     std::vector<LogbookMission> missions;
+    // The missions whose end clock steps back from the start (see PilotSummary), kept always:
+    // the page lists them.
+    std::vector<LogbookMission> clockOutOfOrder;
 
     static constexpr std::size_t kMaxOutcomeGroups = 32;
 
@@ -108,9 +116,10 @@ using PageOutput = std::function<void(std::string_view)>;
 // as a table (the pilot's missions must have been kept).
 void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const PageOutput& out);
 // The server's page: the pilots table (most time flown first), the server's months and
-// aircraft, and a section per pilot in the table's order.
+// aircraft, and a section per pilot in the table's order. `emptyNote`, when the page holds no
+// mission, says why, under the title (UTF-8, escaped by the page).
 void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& source,
-                     const PageOutput& out);
+                     const PageOutput& out, std::string_view emptyNote = {});
 
 // Text for HTML and SVG content and attribute values: & < > " ' as references, control
 // characters other than tab and line ends as U+FFFD.
