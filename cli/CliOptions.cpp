@@ -81,9 +81,12 @@ struct OptionSpec {
     bool pilots, report, summary;
 };
 
-constexpr std::array<OptionSpec, 11> kOptions = {{
+constexpr std::array<OptionSpec, 14> kOptions = {{
     {"--pilot", Takes::Value, false, true, true},
     {"--all-pilots", Takes::Flag, false, true, true},
+    {"--squadron", Takes::Value, false, true, true},
+    {"--since", Takes::Value, false, true, true},
+    {"--until", Takes::Value, false, true, true},
     {"--coop", Takes::Flag, false, true, true},
     {"--dogfight", Takes::Flag, false, true, true},
     {"--missions", Takes::Value, false, true, true},
@@ -154,6 +157,15 @@ MissionFolders ParseMissions(std::string_view name) {
     if (name == "net") return MissionFolders::Net;
     if (name == "any") return MissionFolders::Any;
     throw UsageError("unknown mission folders " + Quoted(name) + " (use net or any)");
+}
+
+int ParseDate(std::string_view name, std::string_view value) {
+    const std::optional<int> date = ParseIsoDate(value);
+    if (!date) {
+        throw UsageError("option " + Quoted(name) + " needs a date as YYYY-MM-DD, not " +
+                         Quoted(value));
+    }
+    return *date;
 }
 
 int ParseCodePage(std::string_view number) {
@@ -237,12 +249,24 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
         } else {
             throw UsageError("option " + Quoted(name) + " needs a value");
         }
-        if (std::find(given.begin(), given.end(), name) != given.end()) {
+        // Several pilots may be asked for.
+        if (name != "--pilot" && std::find(given.begin(), given.end(), name) != given.end()) {
             throw UsageError("option " + Quoted(name) + " given twice");
         }
         given.push_back(name);
         if (name == "--pilot") {
-            options.pilot = std::string(value);
+            if (std::find(options.pilots.begin(), options.pilots.end(), value) !=
+                options.pilots.end()) {
+                throw UsageError("option " + Quoted(name) + " given twice");
+            }
+            options.pilots.emplace_back(value);
+        } else if (name == "--squadron") {
+            if (value.empty()) throw UsageError("option '--squadron' needs a tag");
+            options.squadron = std::string(value);
+        } else if (name == "--since") {
+            options.dates.since = ParseDate(name, value);
+        } else if (name == "--until") {
+            options.dates.until = ParseDate(name, value);
         } else if (name == "--columns") {
             options.columns = ParseColumns(value);
         } else if (name == "--missions") {
@@ -261,11 +285,19 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
     if (options.format == Format::Html && options.command != Command::Summary) {
         throw UsageError("--format html is a format of summary");
     }
-    if (options.pilot && options.allPilots) {
+    if (options.pilots.size() == 1 && !options.squadron) options.pilot = options.pilots.front();
+    if (!options.pilots.empty() && options.allPilots) {
         throw UsageError("--pilot and --all-pilots exclude each other");
     }
-    if (options.command != Command::Pilots && !options.pilot && !options.allPilots) {
+    if (options.squadron && options.allPilots) {
+        throw UsageError("--squadron and --all-pilots exclude each other");
+    }
+    if (options.command != Command::Pilots && !options.pilot && !options.allPilots &&
+        !ChoosesPilots(options)) {
         throw UsageError("--pilot NAME is required");
+    }
+    if (options.dates.since && options.dates.until && *options.dates.since > *options.dates.until) {
+        throw UsageError("--since comes after --until");
     }
     if (coop || dogfight) options.kinds = {coop, dogfight};
     return options;

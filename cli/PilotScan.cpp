@@ -12,11 +12,17 @@
 
 namespace sortiebook::cli {
 
-// Passes the missions on to the printer and tells the note that the report has a line.
+// Passes the missions of the dates asked for on to the printer and tells the note that the
+// report has a line, or that a mission was left out for its date.
 class PilotScan::NotingSink final : public MissionSink {
   public:
-    NotingSink(MissionSink& printer, EmptyReportNote& note) : printer_(printer), note_(note) {}
+    NotingSink(MissionSink& printer, EmptyReportNote& note, const DateRange& dates)
+        : printer_(printer), note_(note), dates_(dates) {}
     void OnMission(const MissionRecord& mission) override {
+        if (!dates_.Holds(mission.dateStamp)) {
+            note_.OnOutsideDates();
+            return;
+        }
         note_.Stop();
         printer_.OnMission(mission);
     }
@@ -24,6 +30,7 @@ class PilotScan::NotingSink final : public MissionSink {
   private:
     MissionSink& printer_;
     EmptyReportNote& note_;
+    const DateRange& dates_;
 };
 
 PilotScan::PilotScan(WideView pilot, const CliOptions& options, const CodePage& codePage,
@@ -48,7 +55,7 @@ void PilotScan::Start() {
     presence_.emplace(pilotBytes_, pilot_, codePage_, onSeated_);
     if (!pilotBytes_) return;
     note_.emplace(*pilotBytes_, options_.kinds, options_.modes, codePage_);
-    sink_ = std::make_unique<NotingSink>(printer_, *note_);
+    sink_ = std::make_unique<NotingSink>(printer_, *note_, options_.dates);
     scan_.emplace(*pilotBytes_, options_.kinds, codePage_, *sink_, options_.modes);
 }
 
@@ -85,7 +92,7 @@ bool PilotScan::Read(const std::vector<OpenLog>& logs) {
     LogReader reader(files);
     Feed(reader);
     if (!CheckRead(reader, logs)) return false;
-    if (note_) note_->OnEnd(scan_->Phase());
+    if (note_) note_->OnEnd(scan_->Phase() == ScanPhase::Flying);
     if (scan_) scan_->OnEnd();
     return true;
 }
@@ -112,7 +119,7 @@ std::optional<bool> PilotScan::ReadInParts(const std::vector<OpenLog>& logs,
     if (!read.parts) return false;
     if (*read.parts == 1) {
         // The log ends in the first part.
-        note_->OnEnd(scan_->Phase());
+        note_->OnEnd(scan_->Phase() == ScanPhase::Flying);
         scan_->OnEnd();
         return true;
     }

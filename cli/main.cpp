@@ -98,9 +98,10 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
     const WideText separator = options.tabs ? u"\t" : u"    ";
     std::unique_ptr<ReportPrinter> printer;
     if (options.command == Command::Summary && options.format == Format::Html) {
-        printer = MakePilotPagePrinter(out, pilot, PageSourceOf(options));
+        printer =
+            MakePilotPagePrinter(out, pilot, PageSourceOf(options), options.modes.everySortie);
     } else if (options.command == Command::Summary) {
-        printer = MakeSummaryPrinter(out, pilot, options.format);
+        printer = MakeSummaryPrinter(out, pilot, options.format, options.modes.everySortie);
     } else if (options.format == Format::Csv) {
         printer = MakeCsvPrinter(out);
     } else if (options.format == Format::Json) {
@@ -156,7 +157,7 @@ int Run(std::span<const std::string_view> args) {
     const CodePage& codePage = *BuiltInCodePage(options.codePage);
     FileSystem& files = NativeFileSystem();
     if (options.command == Command::Pilots) return RunPilots(options, codePage, files);
-    if (options.allPilots) return RunAllPilots(options, codePage, files);
+    if (options.allPilots || ChoosesPilots(options)) return RunAllPilots(options, codePage, files);
     return RunScan(options, codePage, files);
 }
 
