@@ -140,6 +140,22 @@ std::string Shorten(std::string_view utf8, std::size_t maxChars) {
     return std::string(utf8);
 }
 
+// The text cut after its last whole word that leaves room for the ellipsis within
+// `maxChars` characters; a first word too long for that is cut as Shorten cuts.
+std::string ShortenAtWord(std::string_view utf8, std::size_t maxChars) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) chars += StartsCharacter(utf8[i]);
+    if (chars <= maxChars) return std::string(utf8);
+    std::size_t cut = std::string_view::npos;
+    chars = 0;
+    for (std::size_t i = 0; i < utf8.size() && chars + 2 <= maxChars; ++i) {
+        if (utf8[i] == ' ' && i > 0) cut = i;
+        chars += StartsCharacter(utf8[i]);
+    }
+    if (cut == std::string_view::npos) return Shorten(utf8, maxChars);
+    return std::string(utf8.substr(0, cut)) + " " + kEllipsis;
+}
+
 std::string Number(long long value) { return std::to_string(value); }
 
 std::string FlightTime(long long seconds) { return ToUtf8(FormatDuration(seconds)); }
@@ -583,9 +599,10 @@ std::vector<Bar> OutcomeBars(const PilotLogbook& pilot) {
             rows.push_back(std::move(row));
         }
     }
+    // An outcome's words are not cut inside a word.
     auto makeBar = [](const std::string& name, long long count, const char* style) {
-        return Bar{name, count, Number(count), name + ": " + Plural(count, "mission", "missions"),
-                   style};
+        return Bar{ShortenAtWord(name, kLabelChars), count, Number(count),
+                   name + ": " + Plural(count, "mission", "missions"), style};
     };
     std::vector<Bar> bars = TopBars(
         rows, kOutcomeBars, [&](const Row& row) { return makeBar(row.first, row.second, "bar"); },
@@ -747,6 +764,23 @@ bool InGroup(const WideText& group, WideView status, const GroupSpan& span) {
            group.ends_with(kOutcomeEllipsis);
 }
 
+// Whether `word` (lower case ASCII) stands in `text` as whole words, in any letter case.
+bool HoldsWords(WideView text, std::u16string_view word) {
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+    auto letter = [&](char16_t c) {
+        return (lower(c) >= u'a' && lower(c) <= u'z') || (c >= u'0' && c <= u'9');
+    };
+    for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
+        std::size_t i = 0;
+        while (i < word.size() && lower(text[at + i]) == word[i]) ++i;
+        if (i == word.size() && (at == 0 || !letter(text[at - 1])) &&
+            (at + i == text.size() || !letter(text[at + i]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The mission as the page lists it.
 LogbookMission LineOf(const MissionRecord& mission) {
     return {ToUtf8(mission.dateStamp),
@@ -782,7 +816,10 @@ void PilotLogbook::Add(const MissionRecord& mission) {
     ++open_.missions;
     open_.seconds += flown;
 
-    const WideView status = mission.hasStatus ? WideView(mission.statusText) : WideView();
+    // Only an outcome that ends the flight has a group of its own.
+    const WideView status = mission.hasStatus && EndsFlight(mission.statusText)
+                                ? WideView(mission.statusText)
+                                : WideView();
     const GroupSpan span = FindGroup(status);
     const std::uint64_t key = GroupKey(status, span);
     auto outcome = std::find_if(outcomes.begin(), outcomes.end(), [&](const OutcomeCount& row) {
@@ -841,6 +878,15 @@ FlightTotals PilotLogbook::DateUnknown() const {
         unknown.seconds += open_.seconds;
     }
     return unknown;
+}
+
+bool EndsFlight(WideView status) {
+    static constexpr std::u16string_view kEnds[] = {
+        u"landed",  u"crashed", u"shot down",    u"killed",    u"captured", u"bailed out",
+        u"ditched", u"kia",     u"hit the silk", u"destroyed", u"was lost",
+    };
+    return std::any_of(std::begin(kEnds), std::end(kEnds),
+                       [&](std::u16string_view words) { return HoldsWords(status, words); });
 }
 
 WideText OutcomeGroup(WideView status) {

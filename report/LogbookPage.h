@@ -66,7 +66,8 @@ struct PilotLogbook {
 
     // Missions, time flown, first and last date and the aircraft, as the summary gives them.
     PilotSummary summary;
-    // Mission counts by OutcomeGroup, in order of first appearance; groups past the first
+    // Mission counts by OutcomeGroup of the outcomes that end the flight (EndsFlight), the
+    // others under "no outcome", in order of first appearance; groups past the first
     // kMaxOutcomeGroups are counted under "other".
     std::vector<OutcomeCount> outcomes;
     std::vector<LogbookMission> missions;
@@ -102,6 +103,11 @@ struct PilotLogbook {
 // different every time) left out: "shot down by …", "was killed", "Landed at Airfield".
 // A mission without an outcome is counted as "no outcome".
 WideText OutcomeGroup(WideView status);
+// Whether the outcome ends the flight (landed, crashed, shot down, killed, captured, bailed
+// out, ditched, KIA, hit the silk, destroyed, lost), in any letter case. Only these are counted
+// by their group on the page; the others ("In Flight", "damaged on the ground", "turned landing
+// lights off", "seat occupied by …") as "no outcome".
+bool EndsFlight(WideView status);
 
 // What the page was made from, shown under its heading (UTF-8, escaped by the page).
 struct PageSource {
