@@ -146,8 +146,10 @@ void WriteSummaryTable(BufferedWriter& out, std::span<const NamedSummary> pilots
     for (const Row& row : rows) {
         text = Padded(row.pilot, pilotWidth) + "  " + Padded(row.aircraft, aircraftWidth) + "  " +
                RightAligned(row.missions, missionsWidth) + "  " + RightAligned(row.time, timeWidth);
-        if (sorties) text += "  " + RightAligned(row.seatChanges, seatWidth);
-        if (outOfOrder) text += "  " + RightAligned(row.clockOutOfOrder, orderWidth);
+        // An aircraft's row ends with its time.
+        const bool counts = !row.seatChanges.empty();
+        if (sorties && counts) text += "  " + RightAligned(row.seatChanges, seatWidth);
+        if (outOfOrder && counts) text += "  " + RightAligned(row.clockOutOfOrder, orderWidth);
         if (!row.first.empty() || !row.last.empty()) {
             text += "  " + Padded(row.first, firstWidth) + "  " + ToUtf8(row.last);
         }

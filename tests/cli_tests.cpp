@@ -980,11 +980,11 @@ TEST_F(Cli, TotalsLeaveOutClocksOutOfOrder) {
               "       Last mission\n"
               "Al                      2    00:20:00                   1  [Sep 15, 2013 "
               "11:40:00 PM]  [Sep 16, 2013 9:00:00 PM]\n"
-              "Al     Yak-3            1    00:20:00                    \n"
-              "Al     La-5             1    00:00:00                    \n"
+              "Al     Yak-3            1    00:20:00\n"
+              "Al     La-5             1    00:00:00\n"
               "Bo                      1    00:00:00                   0  [Sep 16, 2013 9:00:00 "
               "PM]   [Sep 16, 2013 9:00:00 PM]\n"
-              "Bo     La-5             1    00:00:00                    \n");
+              "Bo     La-5             1    00:00:00\n");
     EXPECT_EQ(Start({"summary", clocks, "--all-pilots", "--format", "csv"}).out,
               "pilot,aircraft,missions,time_flown,seconds,clock_out_of_order\r\n"
               "Al,,2,00:20:00,1200,1\r\nAl,Yak-3,1,00:20:00,1200,\r\nAl,La-5,1,00:00:00,0,\r\n"
