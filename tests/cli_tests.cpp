@@ -1108,6 +1108,8 @@ TEST_F(Cli, DatesAndPilotsChosen) {
     EXPECT_EQ(PageStat(html, "Pilots"), "2");
     EXPECT_EQ(PageStat(html, "Missions"), "2");
     EXPECT_EQ(html.find(">Cy<"), std::string::npos);
+    EXPECT_NE(html.find(", to 2013-09-16; pilots whose name holds =JG52=</p>"), std::string::npos)
+        << PagePart(html, "<header>", "</header>");
 
     const std::string note = "sortiebook-cli: ";
     const std::string usage = "\nTry 'sortiebook-cli --help'.\n";
