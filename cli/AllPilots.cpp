@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "cli/Console.h"
+#include "cli/EmptyReportNote.h"
 #include "cli/LogFiles.h"
 #include "cli/LogbookOutput.h"
 #include "cli/Messages.h"
@@ -163,21 +164,29 @@ class RecordSink final : public ServerSink {
 
 class SummarySink final : public ServerSink {
   public:
+    explicit SummarySink(bool everySortie) : everySortie_(everySortie) {}
     void OnMission(std::size_t pilot, const MissionRecord& mission) override {
-        if (pilot >= summaries.size()) summaries.resize(pilot + 1);
+        while (pilot >= summaries.size()) summaries.emplace_back().seatChangesApart = everySortie_;
         summaries[pilot].Add(mission);
     }
     std::vector<PilotSummary> summaries;
+
+  private:
+    bool everySortie_;
 };
 
 // Every pilot's logbook for the server's page.
 class LogbookSink final : public ServerSink {
   public:
+    explicit LogbookSink(bool everySortie) : everySortie_(everySortie) {}
     void OnMission(std::size_t pilot, const MissionRecord& mission) override {
-        while (pilot >= logbooks.size()) logbooks.emplace_back(std::string(), false);
+        while (pilot >= logbooks.size()) logbooks.emplace_back(std::string(), false, everySortie_);
         logbooks[pilot].Add(mission);
     }
     std::vector<PilotLogbook> logbooks;
+
+  private:
+    bool everySortie_;
 };
 
 // The names of the parts' scans as one roster, in order of first seat, and where each part's
@@ -206,6 +215,89 @@ JoinedNames JoinNames(std::span<const std::unique_ptr<ServerScan>> scans) {
         }
     }
     return joined;
+}
+
+// The pilots asked for by name or by a tag in the name, in the log's bytes; every pilot when
+// none is.
+class PilotChoice {
+  public:
+    PilotChoice(const CliOptions& options, const CodePage& codePage) {
+        if (!ChoosesPilots(options)) return;
+        all_ = false;
+        for (const std::string& typed : options.pilots) {
+            // A name the code page cannot hold takes no seat.
+            if (auto bytes = codePage.Encode(FromUtf8(typed))) names_.push_back(std::move(*bytes));
+        }
+        if (options.squadron) tag_ = codePage.Encode(FromUtf8(*options.squadron));
+    }
+    bool All() const { return all_; }
+    bool Holds(std::string_view name) const {
+        return all_ || HoldsTag(name) ||
+               std::find(names_.begin(), names_.end(), name) != names_.end();
+    }
+    bool HoldsTag(std::string_view name) const {
+        return tag_ && name.find(*tag_) != std::string_view::npos;
+    }
+
+  private:
+    bool all_ = true;
+    std::vector<std::string> names_;
+    std::optional<std::string> tag_;
+};
+
+// A part's missions on their way to its sink: those of the pilots and the dates asked for go
+// on, and the part's note learns that the report has a line or that a date left one out.
+class ChoosingSink final : public ServerSink {
+  public:
+    ChoosingSink(ServerSink& sink, ServerEmptyNote& note, const PilotChoice& choice,
+                 const DateRange& dates)
+        : sink_(sink), note_(note), choice_(choice), dates_(dates) {}
+
+    // The scan whose pilots the missions name; set before its first mission.
+    const ServerScan* scan = nullptr;
+
+    void OnMission(std::size_t pilot, const MissionRecord& mission) override {
+        if (!choice_.All()) {
+            if (pilot >= chosen_.size()) chosen_.resize(pilot + 1, kUnknown);
+            if (chosen_[pilot] == kUnknown) {
+                chosen_[pilot] = choice_.Holds(scan->Names()[pilot]) ? kYes : kNo;
+            }
+            if (chosen_[pilot] == kNo) return;
+        }
+        if (!dates_.Holds(mission.dateStamp)) {
+            note_.OnOutsideDates();
+            return;
+        }
+        note_.Stop();
+        sink_.OnMission(pilot, mission);
+    }
+
+  private:
+    static constexpr char kUnknown = 0, kYes = 1, kNo = 2;
+    ServerSink& sink_;
+    ServerEmptyNote& note_;
+    const PilotChoice& choice_;
+    const DateRange& dates_;
+    std::vector<char> chosen_;  // by pilot
+};
+
+// Feeds the scan the rest of the part, and the note beside it until the report has a line.
+void FeedScanAndNote(LogReader& reader, ServerScan& scan, ServerEmptyNote& note) {
+    std::vector<std::string_view> needles;
+    std::string_view piece;
+    while (!note.Stopped()) {
+        const std::span<const std::string_view> scanNeedles = scan.Needles();
+        needles.assign(scanNeedles.begin(), scanNeedles.end());
+        note.AddNeedles(needles);
+        reader.TrackPreviousPiece(scan.NeedsPreviousPiece() || note.WantsPreviousPiece());
+        // While every piece is wanted, there is nothing to look for.
+        const bool every =
+            std::find(needles.begin(), needles.end(), std::string_view()) != needles.end();
+        if (!(every ? reader.ReadLogLine(piece) : reader.NextPieceWith(needles, piece))) return;
+        scan.OnPiece(piece, reader.PreviousPiecePrefix());
+        note.OnPiece(piece, reader.PreviousPiecePrefix());
+    }
+    FeedScan(reader, scan);
 }
 
 }  // namespace
@@ -237,17 +329,28 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     // What each part's missions go to. The records of a report are kept in the order they came
     // and put in the order of the pilot list at the end.
     std::vector<std::unique_ptr<ServerSink>> sinks;
+    // Each part's note on an empty report, and the sink that chooses the part's missions.
+    const PilotChoice choice(options, codePage);
+    std::vector<std::unique_ptr<ServerEmptyNote>> notes;
+    std::vector<std::unique_ptr<ChoosingSink>> choosers;
     const auto makeSinks = [&] {
         sinks.clear();
+        notes.clear();
+        choosers.clear();
         for (std::size_t k = 0; k <= cuts.size(); ++k) {
             if (page) {
-                sinks.push_back(std::make_unique<LogbookSink>());
+                sinks.push_back(std::make_unique<LogbookSink>(options.modes.everySortie));
             } else if (summary) {
-                sinks.push_back(std::make_unique<SummarySink>());
+                sinks.push_back(std::make_unique<SummarySink>(options.modes.everySortie));
             } else {
                 sinks.push_back(std::make_unique<RecordSink>(options, codePage, textFile,
                                                              kRecordBudget / (cuts.size() + 1)));
             }
+            notes.push_back(std::make_unique<ServerEmptyNote>(std::string_view(), options.kinds,
+                                                              options.modes, codePage));
+            if (k > 0) notes.back()->StartAtCut();
+            choosers.push_back(std::make_unique<ChoosingSink>(*sinks.back(), *notes.back(), choice,
+                                                              options.dates));
         }
     };
     makeSinks();
@@ -256,9 +359,10 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         *logs, cuts,
         [&](std::size_t k, LogReader& reader) {
             scans[k] = std::make_unique<ServerScan>(std::span<const std::string>(), options.kinds,
-                                                    codePage, *sinks[k], options.modes);
+                                                    codePage, *choosers[k], options.modes);
             if (!page && !summary) static_cast<RecordSink&>(*sinks[k]).scan = scans[k].get();
-            FeedScan(reader, *scans[k]);
+            choosers[k]->scan = scans[k].get();
+            FeedScanAndNote(reader, *scans[k], *notes[k]);
         },
         [&] {
             scans.resize(1);
@@ -266,9 +370,20 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         });
     if (!scanned) return 1;
     // The last part that holds the log ends its scan; the parts after it hold nothing.
+    notes[*scanned - 1]->OnEnd(scans[*scanned - 1]->NeedsPreviousPiece());
     scans[*scanned - 1]->OnEnd();
     scans.resize(*scanned);
     sinks.resize(*scanned);
+
+    // Why the report holds nothing, from what every part's note found.
+    std::optional<std::string> emptyNote;
+    if (std::none_of(notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(*scanned),
+                     [](const auto& note) { return note->Stopped(); })) {
+        EmptyReportFacts facts = notes[0]->Facts();
+        for (std::size_t k = 1; k < *scanned; ++k) facts.Join(notes[k]->Facts());
+        emptyNote =
+            EmptyReportText(facts, {choice.All() ? "the pilots" : "the pilots asked for", true});
+    }
 
     const JoinedNames joined = JoinNames(scans);
     const std::vector<std::string>& names = joined.names;
@@ -288,6 +403,26 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     std::vector<bool> newRun(order.size(), true);
     for (std::size_t r = 1; r < order.size(); ++r) {
         newRun[r] = CompareFolded(decoded[order[r - 1]], decoded[order[r]]) != 0;
+    }
+
+    // The pilots asked for by name must take a seat, as one pilot's report asks.
+    if (!choice.All()) {
+        bool missing = false;
+        for (const std::string& typed : options.pilots) {
+            const auto bytes = codePage.Encode(FromUtf8(typed));
+            if (!bytes || std::find(names.begin(), names.end(), *bytes) == names.end()) {
+                ReportError("no pilot " + Quoted(typed) + " takes a seat in the log");
+                missing = true;
+            }
+        }
+        if (options.squadron &&
+            std::none_of(names.begin(), names.end(),
+                         [&](const std::string& name) { return choice.HoldsTag(name); })) {
+            ReportError("no pilot whose name holds " + Quoted(*options.squadron) +
+                        " takes a seat in the log");
+            missing = true;
+        }
+        if (missing) return 1;
     }
 
     std::vector<PilotRecords*> kept;
@@ -323,15 +458,24 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     if (page) {
         // One part: its logbooks, in the order of the pilot list.
         std::vector<PilotLogbook>& found = static_cast<LogbookSink&>(*sinks[0]).logbooks;
-        std::vector<PilotLogbook> logbooks(names.size(), PilotLogbook(std::string(), false));
+        std::vector<PilotLogbook> logbooks(
+            names.size(), PilotLogbook(std::string(), false, options.modes.everySortie));
         for (std::size_t p = 0; p < found.size(); ++p) {
             logbooks[ranks[joined.indexOf[0][p]]] = std::move(found[p]);
         }
         for (std::size_t p = 0; p < names.size(); ++p) logbooks[ranks[p]].name = ToUtf8(decoded[p]);
-        WriteServerPage(logbooks, PageSourceOf(options), PageTo(out));
+        if (!choice.All()) {
+            std::vector<PilotLogbook> chosen;
+            for (const std::size_t p : order) {
+                if (choice.Holds(names[p])) chosen.push_back(std::move(logbooks[ranks[p]]));
+            }
+            logbooks = std::move(chosen);
+        }
+        WriteServerPage(logbooks, PageSourceOf(options), PageTo(out), emptyNote.value_or(""));
     } else if (summary) {
         // The parts' summaries joined in the order of the log.
         std::vector<PilotSummary> summaries(names.size());
+        for (PilotSummary& s : summaries) s.seatChangesApart = options.modes.everySortie;
         for (std::size_t k = 0; k < sinks.size(); ++k) {
             const auto& part = static_cast<const SummarySink&>(*sinks[k]).summaries;
             for (std::size_t p = 0; p < part.size(); ++p) {
@@ -340,16 +484,18 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         }
         std::vector<NamedSummary> rows;
         rows.reserve(order.size());
-        for (const std::size_t p : order) rows.push_back({decoded[p], &summaries[p]});
+        for (const std::size_t p : order) {
+            if (choice.Holds(names[p])) rows.push_back({decoded[p], &summaries[p]});
+        }
         switch (options.format) {
             case Format::Text:
-                WriteSummaryTable(out, rows);
+                WriteSummaryTable(out, rows, options.modes.everySortie);
                 break;
             case Format::Csv:
-                WriteSummaryCsv(out, rows, CsvCellsOf(options));
+                WriteSummaryCsv(out, rows, options.modes.everySortie, CsvCellsOf(options));
                 break;
             case Format::Json:
-                WriteSummaryJson(out, rows);
+                WriteSummaryJson(out, rows, options.modes.everySortie);
                 break;
             case Format::Html:  // the page above
                 break;
@@ -384,6 +530,8 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
             file ? file->FailureReason() : terminal.FailureReason()));
         return 1;
     }
+    // An empty report is no failure, but it is seldom what was meant.
+    if (emptyNote) ReportError(*emptyNote);
     return 0;
 }
 

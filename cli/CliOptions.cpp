@@ -9,12 +9,14 @@ namespace sortiebook::cli {
 
 const char kUsageText[] =
     "Usage: sortiebook-cli pilots LOG... [--codepage CP]\n"
-    "       sortiebook-cli report LOG... (--pilot NAME | --all-pilots) [--coop]\n"
-    "                      [--dogfight] [--missions net|any] [--every-sortie]\n"
+    "       sortiebook-cli report LOG... (--pilot NAME... | --squadron TAG |\n"
+    "                      --all-pilots) [--coop] [--dogfight] [--missions net|any]\n"
+    "                      [--every-sortie] [--since DATE] [--until DATE]\n"
     "                      [--columns LIST] [--tabs] [--format text|csv|json]\n"
     "                      [--csv-for-spreadsheets] [--output FILE] [--codepage CP]\n"
-    "       sortiebook-cli summary LOG... (--pilot NAME | --all-pilots) [--coop]\n"
-    "                      [--dogfight] [--missions net|any] [--every-sortie]\n"
+    "       sortiebook-cli summary LOG... (--pilot NAME... | --squadron TAG |\n"
+    "                      --all-pilots) [--coop] [--dogfight] [--missions net|any]\n"
+    "                      [--every-sortie] [--since DATE] [--until DATE]\n"
     "                      [--format text|csv|json|html] [--csv-for-spreadsheets]\n"
     "                      [--output FILE] [--codepage CP]\n"
     "       sortiebook-cli --help | --version\n"
@@ -28,9 +30,17 @@ const char kUsageText[] =
     "  report          one line per mission the pilot flew, in the order of the log\n"
     "  summary         missions reported, time flown, and both per aircraft (with\n"
     "                  --all-pilots and in json, the first and last mission's date too)\n"
+    "                  A mission whose end clock is earlier than its start by less\n"
+    "                  than 12 hours is lines out of order: it adds no time flown and\n"
+    "                  is counted as \"clock out of order\" (shown when there are any)\n"
     "\n"
     "Options:\n"
-    "  --pilot NAME    the pilot, exactly as the log writes the name (case matters)\n"
+    "  --pilot NAME    the pilot, exactly as the log writes the name (case matters);\n"
+    "                  given more than once, each of these pilots, shown as\n"
+    "                  --all-pilots shows every pilot (with the pilot's name)\n"
+    "  --squadron TAG  every pilot whose name holds TAG (case matters), e.g. =JG52=,\n"
+    "                  shown as --all-pilots shows every pilot; with --pilot, those\n"
+    "                  pilots too\n"
     "  --all-pilots    every pilot of the roster, in the order pilots lists them, from\n"
     "                  one read that learns the pilots on the way: a text report\n"
     "                  line starts with the pilot's name and the separator, csv and\n"
@@ -43,6 +53,11 @@ const char kUsageText[] =
     "                  otherwise; the Mission column shows its whole path\n"
     "  --every-sortie  every sortie of a dogfight-style mission, not only the first:\n"
     "                  after a sortie ends, the pilot's next seat starts another line\n"
+    "                  (a summary then counts sorties, and a sortie with no time,\n"
+    "                  a seat left at once, as a seat change)\n"
+    "  --since DATE    missions of DATE (YYYY-MM-DD) and after, by the date stamp of\n"
+    "  --until DATE    the mission line; a mission whose stamp cannot be read as a\n"
+    "                  date is left out once either option is given\n"
     "  --columns LIST  the columns of a text report: a comma list of date, mission,\n"
     "                  time, elapsed, aircraft and status, or all (the default) or none;\n"
     "                  they always come in that order\n"
@@ -93,9 +108,12 @@ struct OptionSpec {
     bool pilots, report, summary;
 };
 
-constexpr std::array<OptionSpec, 12> kOptions = {{
+constexpr std::array<OptionSpec, 15> kOptions = {{
     {"--pilot", Takes::Value, false, true, true},
     {"--all-pilots", Takes::Flag, false, true, true},
+    {"--squadron", Takes::Value, false, true, true},
+    {"--since", Takes::Value, false, true, true},
+    {"--until", Takes::Value, false, true, true},
     {"--coop", Takes::Flag, false, true, true},
     {"--dogfight", Takes::Flag, false, true, true},
     {"--missions", Takes::Value, false, true, true},
@@ -167,6 +185,15 @@ MissionFolders ParseMissions(std::string_view name) {
     if (name == "net") return MissionFolders::Net;
     if (name == "any") return MissionFolders::Any;
     throw UsageError("unknown mission folders " + Quoted(name) + " (use net or any)");
+}
+
+int ParseDate(std::string_view name, std::string_view value) {
+    const std::optional<int> date = ParseIsoDate(value);
+    if (!date) {
+        throw UsageError("option " + Quoted(name) + " needs a date as YYYY-MM-DD, not " +
+                         Quoted(value));
+    }
+    return *date;
 }
 
 int ParseCodePage(std::string_view number) {
@@ -254,12 +281,24 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
         } else {
             throw UsageError("option " + Quoted(name) + " needs a value");
         }
-        if (std::find(given.begin(), given.end(), name) != given.end()) {
+        // Several pilots may be asked for.
+        if (name != "--pilot" && std::find(given.begin(), given.end(), name) != given.end()) {
             throw UsageError("option " + Quoted(name) + " given twice");
         }
         given.push_back(name);
         if (name == "--pilot") {
-            options.pilot = std::string(value);
+            if (std::find(options.pilots.begin(), options.pilots.end(), value) !=
+                options.pilots.end()) {
+                throw UsageError("option " + Quoted(name) + " given twice");
+            }
+            options.pilots.emplace_back(value);
+        } else if (name == "--squadron") {
+            if (value.empty()) throw UsageError("option '--squadron' needs a tag");
+            options.squadron = std::string(value);
+        } else if (name == "--since") {
+            options.dates.since = ParseDate(name, value);
+        } else if (name == "--until") {
+            options.dates.until = ParseDate(name, value);
         } else if (name == "--columns") {
             options.columns = ParseColumns(value);
         } else if (name == "--missions") {
@@ -282,11 +321,19 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
     if (options.csvForSpreadsheets && options.format != Format::Csv) {
         throw UsageError("--csv-for-spreadsheets is an option of --format csv");
     }
-    if (options.pilot && options.allPilots) {
+    if (options.pilots.size() == 1 && !options.squadron) options.pilot = options.pilots.front();
+    if (!options.pilots.empty() && options.allPilots) {
         throw UsageError("--pilot and --all-pilots exclude each other");
     }
-    if (options.command != Command::Pilots && !options.pilot && !options.allPilots) {
+    if (options.squadron && options.allPilots) {
+        throw UsageError("--squadron and --all-pilots exclude each other");
+    }
+    if (options.command != Command::Pilots && !options.pilot && !options.allPilots &&
+        !ChoosesPilots(options)) {
         throw UsageError("--pilot NAME is required");
+    }
+    if (options.dates.since && options.dates.until && *options.dates.since > *options.dates.until) {
+        throw UsageError("--since comes after --until");
     }
     if (coop || dogfight) options.kinds = {coop, dogfight};
     return options;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log/DateStamp.h"
 #include "report/HistoryScan.h"
 #include "report/ReportLine.h"
 
@@ -23,6 +24,13 @@ struct CliOptions {
     std::optional<std::string> pilot;
     // Every pilot of the roster instead of one.
     bool allPilots = false;
+    // Each --pilot as typed, in order; with more than one, or with --squadron, the pilots are
+    // read as --all-pilots reads them and only these are shown.
+    std::vector<std::string> pilots;
+    // --squadron: every pilot whose name holds the tag.
+    std::optional<std::string> squadron;
+    // --since and --until: the missions of these days only.
+    DateRange dates;
     // Neither --coop nor --dogfight given means both.
     MissionKinds kinds{true, true};
     // Missions in every folder, every sortie: both off by default.
@@ -35,6 +43,11 @@ struct CliOptions {
     std::optional<std::string> output;
     int codePage = 1252;
 };
+
+// Whether some pilots are chosen from the roster (several --pilot, or --squadron).
+inline bool ChoosesPilots(const CliOptions& options) {
+    return options.pilots.size() > 1 || options.squadron.has_value();
+}
 
 // A command line that asks for something the program does not offer.
 class UsageError : public std::runtime_error {

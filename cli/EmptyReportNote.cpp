@@ -1,5 +1,7 @@
 #include "cli/EmptyReportNote.h"
 
+#include <type_traits>
+
 #include "cli/Messages.h"
 #include "log/LogRules.h"
 
@@ -7,101 +9,175 @@ namespace sortiebook::cli {
 
 namespace {
 
-std::string Missions(int count) {
+std::string Missions(long long count) {
     return std::to_string(count) + (count == 1 ? " mission starts" : " missions start");
 }
 
+bool Flying(const HistoryScan& scan) { return scan.Phase() == ScanPhase::Flying; }
+bool Flying(const ServerScan& scan) { return scan.NeedsPreviousPiece(); }
+
 }  // namespace
 
-EmptyReportNote::Probe::Probe(std::string_view pilot, MissionKinds kinds, ScanModes modes,
-                              const CodePage& codePage)
-    : scan(pilot, kinds, codePage, found, modes) {
-    found.scan = &scan;
+void EmptyReportFacts::Join(const EmptyReportFacts& later) {
+    endedFlying = later.endedFlying;
+    bothKindsCoop += later.bothKindsCoop;
+    bothKindsDogfight += later.bothKindsDogfight;
+    anyFolderCoop += later.anyFolderCoop;
+    anyFolderDogfight += later.anyFolderDogfight;
+    netStarts += later.netStarts;
+    otherStarts += later.otherStarts;
+    outsideDates += later.outsideDates;
 }
 
-EmptyReportNote::EmptyReportNote(std::string_view pilot, MissionKinds kinds, ScanModes modes,
-                                 const CodePage& codePage)
-    : kinds_(kinds), modes_(modes) {
+std::string EmptyReportText(const EmptyReportFacts& facts, const NoteSubject& subject) {
+    const std::string& who = subject.name;
+    const std::string flies = subject.many ? " fly" : " flies";
+    // The option that leaves out the kind the pilot flies.
+    const std::string narrowed = facts.kinds.coop ? "--coop" : "--dogfight";
+    const std::string otherKind = facts.kinds.coop ? "dogfight" : "cooperative";
+    if (facts.outsideDates > 0) {
+        return who + flies + " " + std::to_string(facts.outsideDates) +
+               (facts.outsideDates == 1 ? " mission" : " missions") +
+               " of the kinds asked for, none between the dates asked for (--since, --until)";
+    }
+    if (facts.endedFlying) {
+        return (subject.many ? std::string("every sortie of ") + who + " is" : who + " is") +
+               " still flying when the log ends, and a sortie the log does not end is not "
+               "reported";
+    }
+    if (facts.bothKindsProbe && (facts.bothKindsCoop || facts.bothKindsDogfight)) {
+        return who + flies + " only in " + otherKind +
+               " missions, a kind not asked for: try without " + narrowed;
+    }
+    if (facts.anyFolderProbe) {
+        const int asked = (facts.kinds.coop ? facts.anyFolderCoop : 0) +
+                          (facts.kinds.dogfight ? facts.anyFolderDogfight : 0);
+        if (facts.netStarts == 0 && facts.otherStarts > 0) {
+            return "no mission under net/coop or net/dogfight in the log; " +
+                   Missions(facts.otherStarts) + " in other folders: try --missions any";
+        }
+        if (asked > 0) {
+            return who + flies + " only in missions outside net/coop and net/dogfight (" +
+                   Missions(facts.otherStarts) + " in other folders): try --missions any";
+        }
+        if (facts.anyFolderCoop || facts.anyFolderDogfight) {
+            return who + flies + " only in " + otherKind +
+                   " missions outside net/coop and net/dogfight: try --missions any without " +
+                   narrowed;
+        }
+    }
+    const int starts =
+        facts.netStarts + (facts.modes.missions == MissionFolders::Any ? facts.otherStarts : 0);
+    if (starts == 0) return "no mission opens before the log ends";
+    return (subject.many ? "none of " + who + " takes a seat" : who + " takes no seat") +
+           " while a mission of the kinds asked for is open";
+}
+
+template <class Scan>
+struct EmptyReportProbes<Scan>::Found final : MissionSink, ServerSink {
+    const Scan* scan = nullptr;
+    int* coop = nullptr;
+    int* dogfight = nullptr;
+    void OnMission(const MissionRecord&) override { Count(); }
+    void OnMission(std::size_t, const MissionRecord&) override { Count(); }
+    void Count() { ++*(scan->InCoopMission() ? coop : dogfight); }
+};
+
+template <class Scan>
+struct EmptyReportProbes<Scan>::Probe {
+    Probe(std::string_view pilot, MissionKinds kinds, ScanModes modes, const CodePage& codePage,
+          int& coop, int& dogfight)
+        : scan(MakeScan(pilot, kinds, codePage, modes)) {
+        found.scan = &scan;
+        found.coop = &coop;
+        found.dogfight = &dogfight;
+    }
+    // The probe's scan, one pilot's or the server's.
+    Scan MakeScan(std::string_view pilot, MissionKinds kinds, const CodePage& codePage,
+                  ScanModes modes) {
+        if constexpr (std::is_same_v<Scan, ServerScan>) {
+            return Scan(std::span<const std::string>(), kinds, codePage, found, modes);
+        } else {
+            return Scan(pilot, kinds, codePage, found, modes);
+        }
+    }
+    Found found;
+    Scan scan;
+};
+
+template <class Scan>
+EmptyReportProbes<Scan>::EmptyReportProbes(std::string_view pilot, MissionKinds kinds,
+                                           ScanModes modes, const CodePage& codePage) {
+    facts_.kinds = kinds;
+    facts_.modes = modes;
     const MissionKinds both{true, true};
-    if (!kinds.coop || !kinds.dogfight) bothKinds_.emplace(pilot, both, modes, codePage);
+    if (!kinds.coop || !kinds.dogfight) {
+        facts_.bothKindsProbe = true;
+        bothKinds_ = std::make_unique<Probe>(pilot, both, modes, codePage, facts_.bothKindsCoop,
+                                             facts_.bothKindsDogfight);
+    }
     if (modes.missions == MissionFolders::Net) {
-        anyFolder_.emplace(pilot, both, ScanModes{MissionFolders::Any, modes.everySortie},
-                           codePage);
+        facts_.anyFolderProbe = true;
+        anyFolder_ =
+            std::make_unique<Probe>(pilot, both, ScanModes{MissionFolders::Any, modes.everySortie},
+                                    codePage, facts_.anyFolderCoop, facts_.anyFolderDogfight);
     }
 }
 
-void EmptyReportNote::AddNeedles(std::vector<std::string_view>& needles) const {
+template <class Scan>
+EmptyReportProbes<Scan>::~EmptyReportProbes() = default;
+
+template <class Scan>
+void EmptyReportProbes<Scan>::AddNeedles(std::vector<std::string_view>& needles) {
     if (stopped_) return;
     needles.push_back(kAnyFolderMissionKey);
-    for (const auto* probe : {&bothKinds_, &anyFolder_}) {
-        if (*probe) {
-            const auto more = (*probe)->scan.Needles();
+    for (auto* probe : {bothKinds_.get(), anyFolder_.get()}) {
+        if (probe) {
+            const auto more = probe->scan.Needles();
             needles.insert(needles.end(), more.begin(), more.end());
         }
     }
 }
 
-bool EmptyReportNote::WantsPreviousPiece() const {
+template <class Scan>
+bool EmptyReportProbes<Scan>::WantsPreviousPiece() const {
     if (stopped_) return false;
-    for (const auto* probe : {&bothKinds_, &anyFolder_}) {
-        if (*probe && (*probe)->scan.Phase() == ScanPhase::Flying) return true;
+    for (const auto* probe : {bothKinds_.get(), anyFolder_.get()}) {
+        if (probe && Flying(probe->scan)) return true;
     }
     return false;
 }
 
-void EmptyReportNote::OnPiece(std::string_view piece, std::string_view previousPrefix) {
+template <class Scan>
+void EmptyReportProbes<Scan>::OnPiece(std::string_view piece, std::string_view previousPrefix) {
     if (stopped_) return;
-    if (IsMissionStart(piece)) {
-        ++netStarts_;
+    if (atCut_) {
+        atCut_ = false;
+    } else if (IsMissionStart(piece)) {
+        ++facts_.netStarts;
     } else if (IsAnyFolderMissionStart(piece)) {
-        ++otherStarts_;
+        ++facts_.otherStarts;
     }
-    for (auto* probe : {&bothKinds_, &anyFolder_}) {
-        if (*probe) (*probe)->scan.OnPiece(piece, previousPrefix);
+    for (auto* probe : {bothKinds_.get(), anyFolder_.get()}) {
+        if (probe) probe->scan.OnPiece(piece, previousPrefix);
     }
 }
 
-void EmptyReportNote::OnEnd(ScanPhase reportPhase) {
+template <class Scan>
+void EmptyReportProbes<Scan>::OnEnd(bool reportFlying) {
     if (stopped_) return;
-    endedFlying_ = reportPhase == ScanPhase::Flying;
-    for (auto* probe : {&bothKinds_, &anyFolder_}) {
-        if (*probe) (*probe)->scan.OnEnd();
+    facts_.endedFlying = reportFlying;
+    for (auto* probe : {bothKinds_.get(), anyFolder_.get()}) {
+        if (probe) probe->scan.OnEnd();
     }
 }
 
-std::string EmptyReportNote::Text(std::string_view pilot) const {
-    // The option that leaves out the kind the pilot flies.
-    const std::string narrowed = kinds_.coop ? "--coop" : "--dogfight";
-    const std::string otherKind = kinds_.coop ? "dogfight" : "cooperative";
-    if (endedFlying_) {
-        return Quoted(pilot) +
-               " is still flying when the log ends, and a sortie the log does not end is not "
-               "reported";
-    }
-    if (bothKinds_ && (bothKinds_->found.coop || bothKinds_->found.dogfight)) {
-        return Quoted(pilot) + " flies only in " + otherKind +
-               " missions, a kind not asked for: try without " + narrowed;
-    }
-    if (anyFolder_) {
-        const Found& found = anyFolder_->found;
-        const int asked = (kinds_.coop ? found.coop : 0) + (kinds_.dogfight ? found.dogfight : 0);
-        if (netStarts_ == 0 && otherStarts_ > 0) {
-            return "no mission under net/coop or net/dogfight in the log; " +
-                   Missions(otherStarts_) + " in other folders: try --missions any";
-        }
-        if (asked > 0) {
-            return Quoted(pilot) + " flies only in missions outside net/coop and net/dogfight (" +
-                   Missions(otherStarts_) + " in other folders): try --missions any";
-        }
-        if (found.coop || found.dogfight) {
-            return Quoted(pilot) + " flies only in " + otherKind +
-                   " missions outside net/coop and net/dogfight: try --missions any without " +
-                   narrowed;
-        }
-    }
-    const int starts = netStarts_ + (modes_.missions == MissionFolders::Any ? otherStarts_ : 0);
-    if (starts == 0) return "no mission opens before the log ends";
-    return Quoted(pilot) + " takes no seat while a mission of the kinds asked for is open";
+template <class Scan>
+std::string EmptyReportProbes<Scan>::Text(std::string_view pilot) const {
+    return EmptyReportText(facts_, {Quoted(pilot), false});
 }
+
+template class EmptyReportProbes<HistoryScan>;
+template class EmptyReportProbes<ServerScan>;
 
 }  // namespace sortiebook::cli

@@ -10,8 +10,8 @@ namespace {
 
 class PilotPagePrinter final : public ReportPrinter {
   public:
-    PilotPagePrinter(BufferedWriter& out, WideView pilot, PageSource source)
-        : out_(out), logbook_(ToUtf8(pilot), true), source_(std::move(source)) {}
+    PilotPagePrinter(BufferedWriter& out, WideView pilot, PageSource source, bool everySortie)
+        : out_(out), logbook_(ToUtf8(pilot), true, everySortie), source_(std::move(source)) {}
     void OnMission(const MissionRecord& mission) override { logbook_.Add(mission); }
     bool Finish() override {
         WritePilotPage(logbook_, source_, PageTo(out_));
@@ -39,6 +39,25 @@ PageSource PageSourceOf(const CliOptions& options) {
                             ? " missions in any folder"
                             : " missions under net/coop and net/dogfight";
     if (options.modes.everySortie) source.selection += ", every sortie";
+    // The days and the pilots asked for, when asked for.
+    const auto day = [](int date) {
+        // Eight digits: the year is 1000 or later.
+        const std::string digits = std::to_string(date);
+        return digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" + digits.substr(6, 2);
+    };
+    if (options.dates.since) source.selection += ", from " + day(*options.dates.since);
+    if (options.dates.until) source.selection += ", to " + day(*options.dates.until);
+    if (ChoosesPilots(options)) {
+        std::string chosen;
+        for (const std::string& pilot : options.pilots) {
+            chosen += (chosen.empty() ? "" : ", ") + pilot;
+        }
+        if (options.squadron) {
+            chosen +=
+                (chosen.empty() ? "" : ", ") + ("pilots whose name holds " + *options.squadron);
+        }
+        source.selection += "; " + chosen;
+    }
     return source;
 }
 
@@ -47,8 +66,8 @@ PageOutput PageTo(BufferedWriter& out) {
 }
 
 std::unique_ptr<ReportPrinter> MakePilotPagePrinter(BufferedWriter& out, WideView pilot,
-                                                    PageSource source) {
-    return std::make_unique<PilotPagePrinter>(out, pilot, std::move(source));
+                                                    PageSource source, bool everySortie) {
+    return std::make_unique<PilotPagePrinter>(out, pilot, std::move(source), everySortie);
 }
 
 }  // namespace sortiebook::cli

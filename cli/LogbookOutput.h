@@ -17,8 +17,9 @@ PageSource PageSourceOf(const CliOptions& options);
 // Sends the page's pieces to the output.
 PageOutput PageTo(BufferedWriter& out);
 
-// One pilot's page, written at Finish; it holds the pilot's missions until then.
+// One pilot's page, written at Finish; it holds the pilot's missions until then. With every
+// sortie reported, the seat changes are counted apart.
 std::unique_ptr<ReportPrinter> MakePilotPagePrinter(BufferedWriter& out, WideView pilot,
-                                                    PageSource source);
+                                                    PageSource source, bool everySortie = false);
 
 }  // namespace sortiebook::cli

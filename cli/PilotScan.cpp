@@ -12,12 +12,18 @@
 
 namespace sortiebook::cli {
 
-// Passes the missions on to the printer, or holds them while they may yet be taken back, and
-// tells the note that the report has a line.
+// Passes the missions of the dates asked for on to the printer, or holds them while they may
+// yet be taken back, and tells the note that the report has a line, or that a mission was left
+// out for its date.
 class PilotScan::NotingSink final : public MissionSink {
   public:
-    NotingSink(MissionSink& printer, EmptyReportNote& note) : printer_(printer), note_(note) {}
+    NotingSink(MissionSink& printer, EmptyReportNote& note, const DateRange& dates)
+        : printer_(printer), note_(note), dates_(dates) {}
     void OnMission(const MissionRecord& mission) override {
+        if (!dates_.Holds(mission.dateStamp)) {
+            note_.OnOutsideDates();
+            return;
+        }
         note_.Stop();
         (held_ ? *held_ : printer_).OnMission(mission);
     }
@@ -26,6 +32,7 @@ class PilotScan::NotingSink final : public MissionSink {
   private:
     MissionSink& printer_;
     EmptyReportNote& note_;
+    const DateRange& dates_;
     MissionSink* held_ = nullptr;
 };
 
@@ -51,7 +58,7 @@ void PilotScan::Start() {
     presence_.emplace(pilotBytes_, pilot_, codePage_, onSeated_);
     if (!pilotBytes_) return;
     note_.emplace(*pilotBytes_, options_.kinds, options_.modes, codePage_);
-    sink_ = std::make_unique<NotingSink>(printer_, *note_);
+    sink_ = std::make_unique<NotingSink>(printer_, *note_, options_.dates);
     scan_.emplace(*pilotBytes_, options_.kinds, codePage_, *sink_, options_.modes);
 }
 
@@ -88,7 +95,7 @@ bool PilotScan::Read(const std::vector<OpenLog>& logs) {
     LogReader reader(files);
     Feed(reader);
     if (!CheckRead(reader, logs)) return false;
-    if (note_) note_->OnEnd(scan_->Phase());
+    if (note_) note_->OnEnd(scan_->Phase() == ScanPhase::Flying);
     if (scan_) scan_->OnEnd();
     return true;
 }
@@ -122,7 +129,7 @@ std::optional<bool> PilotScan::ReadInParts(const std::vector<OpenLog>& logs,
     const std::size_t parts = *read.parts;
     if (parts == 1) {
         // The log ends in the first part.
-        note_->OnEnd(scan_->Phase());
+        note_->OnEnd(scan_->Phase() == ScanPhase::Flying);
         scan_->OnEnd();
     } else {
         scans[parts - 1]->OnEnd();

@@ -22,19 +22,26 @@ inline CsvCells CsvCellsOf(const CliOptions& options) {
     return options.csvForSpreadsheets ? CsvCells::ForSpreadsheets : CsvCells::Exact;
 }
 
+// With `sorties` (every sortie reported) the text calls the counts sorties, and the seat
+// changes are counted apart (csv and json keep the field "missions" and add "seat_changes").
+// The missions whose clock steps back are counted apart where there are any.
+
 // One pilot: its name, missions and time flown, then a table of its aircraft.
 void WritePilotSummary(BufferedWriter& out, WideView pilot, const PilotSummary& summary);
 // Every pilot in one aligned table: a row for the pilot's total with its first and last
 // mission's date, then a row per aircraft.
-void WriteSummaryTable(BufferedWriter& out, std::span<const NamedSummary> pilots);
+void WriteSummaryTable(BufferedWriter& out, std::span<const NamedSummary> pilots,
+                       bool sorties = false);
 // pilot,aircraft,missions,time_flown,seconds: the total (no aircraft), then each aircraft.
 void WriteSummaryCsv(BufferedWriter& out, std::span<const NamedSummary> pilots,
-                     CsvCells cells = CsvCells::Exact);
+                     bool sorties = false, CsvCells cells = CsvCells::Exact);
 // An array of pilot objects, each with its aircraft array.
-void WriteSummaryJson(BufferedWriter& out, std::span<const NamedSummary> pilots);
+void WriteSummaryJson(BufferedWriter& out, std::span<const NamedSummary> pilots,
+                      bool sorties = false);
 
 // A summary of one pilot's missions in the format, written at Finish.
 std::unique_ptr<ReportPrinter> MakeSummaryPrinter(BufferedWriter& out, WideView pilot,
-                                                  Format format, CsvCells cells = CsvCells::Exact);
+                                                  Format format, bool everySortie = false,
+                                                  CsvCells cells = CsvCells::Exact);
 
 }  // namespace sortiebook::cli

@@ -100,9 +100,11 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
     const WideText separator = options.tabs ? u"\t" : u"    ";
     std::unique_ptr<ReportPrinter> printer;
     if (options.command == Command::Summary && options.format == Format::Html) {
-        printer = MakePilotPagePrinter(out, pilot, PageSourceOf(options));
+        printer =
+            MakePilotPagePrinter(out, pilot, PageSourceOf(options), options.modes.everySortie);
     } else if (options.command == Command::Summary) {
-        printer = MakeSummaryPrinter(out, pilot, options.format, CsvCellsOf(options));
+        printer = MakeSummaryPrinter(out, pilot, options.format, options.modes.everySortie,
+                                     CsvCellsOf(options));
     } else if (options.format == Format::Csv) {
         printer = MakeCsvPrinter(out, CsvCellsOf(options));
     } else if (options.format == Format::Json) {
@@ -180,7 +182,7 @@ int Run(std::span<const std::string_view> args) {
     FileSystem& files = NativeFileSystem();
     if (options.output) RemoveUnfinishedFileOnSignals();
     if (options.command == Command::Pilots) return RunPilots(options, codePage, files);
-    if (options.allPilots) return RunAllPilots(options, codePage, files);
+    if (options.allPilots || ChoosesPilots(options)) return RunAllPilots(options, codePage, files);
     return RunScan(options, codePage, files);
 }
 

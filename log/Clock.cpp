@@ -82,6 +82,13 @@ std::int32_t ElapsedSeconds(WideView startClock, WideView endClock) {
     return end - start;
 }
 
+std::optional<std::int32_t> FlownSeconds(WideView startClock, WideView endClock) {
+    const std::int32_t start = ClockToSeconds(startClock);
+    const std::int32_t end = ClockToSeconds(endClock);
+    if (end < start && start - end < kSecondsPerDay / 2) return std::nullopt;
+    return ElapsedSeconds(startClock, endClock);
+}
+
 namespace {
 
 template <class Text>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "text/WideText.h"
@@ -18,6 +19,11 @@ std::int32_t ClockToSeconds(WideView clock);
 // Seconds from the start clock to the end clock; an end before the start is taken to lie
 // past midnight.
 std::int32_t ElapsedSeconds(WideView startClock, WideView endClock);
+
+// The time a sortie adds to the time flown: the elapsed seconds, except for an end clock
+// earlier than the start by less than twelve hours, which is lines out of order rather than
+// midnight passing and adds nothing (nullopt). 11:50 PM to 12:10 AM is twenty minutes.
+std::optional<std::int32_t> FlownSeconds(WideView startClock, WideView endClock);
 
 // "hh:mm:ss", the hours growing past two digits as needed.
 WideText FormatDuration(long long seconds);

@@ -118,4 +118,29 @@ std::optional<StampDate> ParseDateStamp(WideView stamp) {
     return date;
 }
 
+std::optional<int> ParseIsoDate(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+    int fields[3] = {0, 0, 0};
+    const std::size_t starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+    for (int f = 0; f < 3; ++f) {
+        for (std::size_t i = starts[f]; i < starts[f] + lengths[f]; ++i) {
+            if (text[i] < '0' || text[i] > '9') return std::nullopt;
+            fields[f] = fields[f] * 10 + (text[i] - '0');
+        }
+    }
+    const int year = fields[0], month = fields[1], day = fields[2];
+    if (year < 1000 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) {
+        return std::nullopt;
+    }
+    return year * 10000 + month * 100 + day;
+}
+
+bool DateRange::Holds(WideView stamp) const {
+    if (!Limited()) return true;
+    const std::optional<StampDate> date = ParseDateStamp(stamp);
+    if (!date) return false;
+    const int day = date->year * 10000 + date->month * 100 + date->day;
+    return (!since || day >= *since) && (!until || day <= *until);
+}
+
 }  // namespace sortiebook

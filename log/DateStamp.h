@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "text/WideText.h"
 
@@ -24,5 +25,19 @@ struct StampDate {
 // The date of a stamp, brackets optional; nullopt for any other text, a stamp cut short,
 // or a date or time that does not exist (month 13, Feb 30, 25:00:00, 0:10:00 PM).
 std::optional<StampDate> ParseDateStamp(WideView stamp);
+
+// A date written YYYY-MM-DD, as year * 10000 + month * 100 + day; nullopt for any other
+// text or a day that does not exist.
+std::optional<int> ParseIsoDate(std::string_view text);
+
+// The missions between two days, both included, by the date of their date stamp. With either
+// day given, a mission whose stamp cannot be read is outside.
+struct DateRange {
+    std::optional<int> since;  // as ParseIsoDate gives it
+    std::optional<int> until;
+
+    bool Limited() const { return since || until; }
+    bool Holds(WideView stamp) const;
+};
 
 }  // namespace sortiebook

@@ -114,6 +114,22 @@ std::string Shorten(std::string_view utf8, std::size_t maxChars) {
     return std::string(utf8);
 }
 
+// The text cut after its last whole word that leaves room for the ellipsis within
+// `maxChars` characters; a first word too long for that is cut as Shorten cuts.
+std::string ShortenAtWord(std::string_view utf8, std::size_t maxChars) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) chars += StartsCharacter(utf8[i]);
+    if (chars <= maxChars) return std::string(utf8);
+    std::size_t cut = std::string_view::npos;
+    chars = 0;
+    for (std::size_t i = 0; i < utf8.size() && chars + 2 <= maxChars; ++i) {
+        if (utf8[i] == ' ' && i > 0) cut = i;
+        chars += StartsCharacter(utf8[i]);
+    }
+    if (cut == std::string_view::npos) return Shorten(utf8, maxChars);
+    return std::string(utf8.substr(0, cut)) + " " + kEllipsis;
+}
+
 std::string Number(long long value) { return std::to_string(value); }
 
 std::string FlightTime(long long seconds) { return ToUtf8(FormatDuration(seconds)); }
@@ -235,7 +251,8 @@ class Page {
         Flush();
     }
 
-    void Header(const std::string& heading, const PageSource& source) {
+    // `note`, when not empty, is a line under the heading.
+    void Header(const std::string& heading, const PageSource& source, std::string_view note = {}) {
         *this << "<header>\n<h1>";
         Text(heading);
         *this << "</h1>\n<p class=\"source\">";
@@ -244,7 +261,13 @@ class Page {
             *this << " &middot; ";
             Text(source.selection);
         }
-        *this << "</p>\n</header>\n";
+        *this << "</p>\n";
+        if (!note.empty()) {
+            *this << "<p class=\"note\" id=\"empty-note\">";
+            Text(note);
+            *this << "</p>\n";
+        }
+        *this << "</header>\n";
     }
 
     // A list of name and value pairs shown as cards. The values are escaped here.
@@ -552,9 +575,10 @@ std::vector<Bar> OutcomeBars(const PilotLogbook& pilot) {
             rows.push_back(std::move(row));
         }
     }
+    // An outcome's words are not cut inside a word.
     auto makeBar = [](const std::string& name, long long count, const char* style) {
-        return Bar{name, count, Number(count), name + ": " + Plural(count, "mission", "missions"),
-                   style};
+        return Bar{ShortenAtWord(name, kLabelChars), count, Number(count),
+                   name + ": " + Plural(count, "mission", "missions"), style};
     };
     std::vector<Bar> bars = TopBars(
         rows, kOutcomeBars, [&](const Row& row) { return makeBar(row.first, row.second, "bar"); },
@@ -580,31 +604,71 @@ std::vector<std::pair<std::string, std::string>> PilotStats(const PilotLogbook& 
             {"Last mission", DateOrDash(pilot.summary.lastDate)}};
 }
 
+// The cells of a mission's row, from its date on.
+void MissionCells(Page& page, const LogbookMission& m) {
+    page << "<td class=\"nowrap\">";
+    page.Text(StampText(m.date));
+    page << "</td><td>";
+    page.Text(m.mission);
+    page << "</td><td class=\"nowrap\">";
+    page.Text(m.start);
+    page << "</td><td class=\"nowrap\">";
+    page.Text(m.end);
+    page << "</td><td class=\"num\">";
+    page.Text(m.elapsed);
+    page << "</td><td>";
+    page.Text(m.aircraft);
+    page << "</td><td>";
+    page.Text(m.status);
+    page << "</td>";
+}
+
+constexpr char kMissionColumns[] =
+    "<th scope=\"col\">Date</th><th scope=\"col\">Mission</th><th scope=\"col\">Start</th>"
+    "<th scope=\"col\">End</th><th scope=\"col\" class=\"num\">Elapsed</th>"
+    "<th scope=\"col\">Aircraft</th><th scope=\"col\">Outcome</th>";
+
 void MissionTable(Page& page, const PilotLogbook& pilot) {
     page << "<div class=\"table-wrap\">\n<table id=\"missions\">\n<caption>"
          << Plural(static_cast<long long>(pilot.missions.size()), "mission", "missions")
-         << " in the order of the log</caption>\n<thead><tr><th scope=\"col\">Date</th>"
-         << "<th scope=\"col\">Mission</th><th scope=\"col\">Start</th>"
-         << "<th scope=\"col\">End</th><th scope=\"col\" class=\"num\">Elapsed</th>"
-         << "<th scope=\"col\">Aircraft</th><th scope=\"col\">Outcome</th></tr></thead>\n<tbody>\n";
+         << " in the order of the log</caption>\n<thead><tr>" << kMissionColumns
+         << "</tr></thead>\n<tbody>\n";
     for (const LogbookMission& m : pilot.missions) {
-        page << "<tr><td class=\"nowrap\">";
-        page.Text(StampText(m.date));
-        page << "</td><td>";
-        page.Text(m.mission);
-        page << "</td><td class=\"nowrap\">";
-        page.Text(m.start);
-        page << "</td><td class=\"nowrap\">";
-        page.Text(m.end);
-        page << "</td><td class=\"num\">";
-        page.Text(m.elapsed);
-        page << "</td><td>";
-        page.Text(m.aircraft);
-        page << "</td><td>";
-        page.Text(m.status);
-        page << "</td></tr>\n";
+        page << "<tr>";
+        MissionCells(page, m);
+        page << "</tr>\n";
     }
     page << "</tbody>\n</table>\n</div>\n";
+}
+
+// The missions whose end clock comes before their start, with the pilot's name on a server's
+// page; nothing when there are none.
+void ClockOutOfOrderList(Page& page, std::span<const PilotLogbook* const> pilots, bool named) {
+    long long count = 0;
+    for (const PilotLogbook* pilot : pilots) {
+        count += static_cast<long long>(pilot->clockOutOfOrder.size());
+    }
+    if (count == 0) return;
+    page << "<section>\n<h2>Clock out of order</h2>\n<p class=\"note\" id=\"clock-out-of-order\">"
+         << Plural(count, "mission ends", "missions end")
+         << " at a clock earlier than its start by less than 12 hours: lines out of order, not "
+            "midnight passing. Their time is not counted in the time flown.</p>\n"
+         << "<div class=\"table-wrap\">\n<table id=\"clock-out-of-order-missions\">\n<thead><tr>"
+         << (named ? "<th scope=\"col\">Pilot</th>" : "") << kMissionColumns
+         << "</tr></thead>\n<tbody>\n";
+    for (const PilotLogbook* pilot : pilots) {
+        for (const LogbookMission& m : pilot->clockOutOfOrder) {
+            page << "<tr>";
+            if (named) {
+                page << "<td>";
+                page.Text(pilot->name);
+                page << "</td>";
+            }
+            MissionCells(page, m);
+            page << "</tr>\n";
+        }
+    }
+    page << "</tbody>\n</table>\n</div>\n</section>\n";
 }
 
 }  // namespace
@@ -676,12 +740,48 @@ bool InGroup(const WideText& group, WideView status, const GroupSpan& span) {
            group.ends_with(kOutcomeEllipsis);
 }
 
+// Whether `word` (lower case ASCII) stands in `text` as whole words, in any letter case.
+bool HoldsWords(WideView text, std::u16string_view word) {
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+    auto letter = [&](char16_t c) {
+        return (lower(c) >= u'a' && lower(c) <= u'z') || (c >= u'0' && c <= u'9');
+    };
+    for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
+        std::size_t i = 0;
+        while (i < word.size() && lower(text[at + i]) == word[i]) ++i;
+        if (i == word.size() && (at == 0 || !letter(text[at - 1])) &&
+            (at + i == text.size() || !letter(text[at + i]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The mission as the page lists it.
+LogbookMission LineOf(const MissionRecord& mission) {
+    return {ToUtf8(mission.dateStamp),
+            ToUtf8(mission.missionName),
+            ToUtf8(mission.startClock),
+            ToUtf8(mission.endClock),
+            ToUtf8(ElapsedColumn(mission)),
+            ToUtf8(mission.aircraft),
+            ToUtf8(mission.hasStatus ? WideView(mission.statusText) : WideView()),
+            mission.hasStatus};
+}
+
 }  // namespace
 
 void PilotLogbook::Add(const MissionRecord& mission) {
     const long long before = summary.seconds;
+    const long long outOfOrderBefore = summary.clockOutOfOrder;
+    const long long seatChangesBefore = summary.seatChanges;
     summary.Add(mission);
     const long long flown = summary.seconds - before;
+    // A seat change is listed with the missions but counted in no month and no outcome.
+    if (summary.seatChanges != seatChangesBefore) {
+        if (keepMissions) missions.push_back(LineOf(mission));
+        return;
+    }
 
     const auto date = ParseDateStamp(mission.dateStamp);
     const int month = date ? date->year * 12 + date->month - 1 : kUnknownMonth;
@@ -692,7 +792,10 @@ void PilotLogbook::Add(const MissionRecord& mission) {
     ++open_.missions;
     open_.seconds += flown;
 
-    const WideView status = mission.hasStatus ? WideView(mission.statusText) : WideView();
+    // Only an outcome that ends the flight has a group of its own.
+    const WideView status = mission.hasStatus && EndsFlight(mission.statusText)
+                                ? WideView(mission.statusText)
+                                : WideView();
     const GroupSpan span = FindGroup(status);
     const std::uint64_t key = GroupKey(status, span);
     auto outcome = std::find_if(outcomes.begin(), outcomes.end(), [&](const OutcomeCount& row) {
@@ -709,12 +812,9 @@ void PilotLogbook::Add(const MissionRecord& mission) {
     }
     ++outcome->missions;
 
-    if (keepMissions) {
-        missions.push_back({ToUtf8(mission.dateStamp), ToUtf8(mission.missionName),
-                            ToUtf8(mission.startClock), ToUtf8(mission.endClock),
-                            ToUtf8(ElapsedColumn(mission)), ToUtf8(mission.aircraft),
-                            ToUtf8(status), mission.hasStatus});
-    }
+    const bool outOfOrder = summary.clockOutOfOrder != outOfOrderBefore;
+    if (outOfOrder) clockOutOfOrder.push_back(LineOf(mission));
+    if (keepMissions) missions.push_back(LineOf(mission));
 }
 
 void PilotLogbook::CloseMonth() {
@@ -754,6 +854,15 @@ FlightTotals PilotLogbook::DateUnknown() const {
         unknown.seconds += open_.seconds;
     }
     return unknown;
+}
+
+bool EndsFlight(WideView status) {
+    static constexpr std::u16string_view kEnds[] = {
+        u"landed",  u"crashed", u"shot down",    u"killed",    u"captured", u"bailed out",
+        u"ditched", u"kia",     u"hit the silk", u"destroyed", u"was lost",
+    };
+    return std::any_of(std::begin(kEnds), std::end(kEnds),
+                       [&](std::u16string_view words) { return HoldsWords(status, words); });
 }
 
 WideText OutcomeGroup(WideView status) {
@@ -826,11 +935,13 @@ void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const P
     page << "</div>\n</section>\n<section>\n<h2>Missions</h2>\n";
     MissionTable(page, pilot);
     page << "</section>\n";
+    const PilotLogbook* const one[] = {&pilot};
+    ClockOutOfOrderList(page, one, false);
     page.End(false);
 }
 
 void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& source,
-                     const PageOutput& out) {
+                     const PageOutput& out, std::string_view emptyNote) {
     // The table's order: most time flown first, then most missions, then as given.
     std::vector<std::size_t> order(pilots.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -877,7 +988,7 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
 
     Page page(out);
     page.Begin("Server logbook");
-    page.Header("Server logbook", source);
+    page.Header("Server logbook", source, emptyNote);
     page.Stats({{"Pilots", Number(static_cast<long long>(pilots.size()))},
                 {"Missions", Number(totals.missions)},
                 {"Time flown", FlightTime(totals.seconds)},
@@ -963,6 +1074,12 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
         page << ".</p>\n";
     }
     page << "</section>\n";
+    {
+        // In the pilots table's order.
+        std::vector<const PilotLogbook*> listed;
+        for (const std::size_t i : order) listed.push_back(&pilots[i]);
+        ClockOutOfOrderList(page, listed, true);
+    }
 
     page << "<section>\n<h2>Each pilot</h2>\n";
     for (const std::size_t i : order) {

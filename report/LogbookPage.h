@@ -55,16 +55,25 @@ struct OutcomeCount {
 struct PilotLogbook {
     PilotLogbook(std::string pilotName, bool keepTheMissions)
         : name(std::move(pilotName)), keepMissions(keepTheMissions) {}
+    // With every sortie reported, the seat changes are counted apart (see PilotSummary).
+    PilotLogbook(std::string pilotName, bool keepTheMissions, bool everySortie)
+        : PilotLogbook(std::move(pilotName), keepTheMissions) {
+        summary.seatChangesApart = everySortie;
+    }
 
     std::string name;  // UTF-8
     bool keepMissions = false;
 
     // Missions, time flown, first and last date and the aircraft, as the summary gives them.
     PilotSummary summary;
-    // Mission counts by OutcomeGroup, in order of first appearance; groups past the first
+    // Mission counts by OutcomeGroup of the outcomes that end the flight (EndsFlight), the
+    // others under "no outcome", in order of first appearance; groups past the first
     // kMaxOutcomeGroups are counted under "other".
     std::vector<OutcomeCount> outcomes;
     std::vector<LogbookMission> missions;
+    // The missions whose end clock steps back from the start (see PilotSummary), kept always:
+    // the page lists them.
+    std::vector<LogbookMission> clockOutOfOrder;
 
     static constexpr std::size_t kMaxOutcomeGroups = 32;
 
@@ -94,6 +103,11 @@ struct PilotLogbook {
 // different every time) left out: "shot down by …", "was killed", "Landed at Airfield".
 // A mission without an outcome is counted as "no outcome".
 WideText OutcomeGroup(WideView status);
+// Whether the outcome ends the flight (landed, crashed, shot down, killed, captured, bailed
+// out, ditched, KIA, hit the silk, destroyed, lost), in any letter case. Only these are counted
+// by their group on the page; the others ("In Flight", "damaged on the ground", "turned landing
+// lights off", "seat occupied by …") as "no outcome".
+bool EndsFlight(WideView status);
 
 // What the page was made from, shown under its heading (UTF-8, escaped by the page).
 struct PageSource {
@@ -108,9 +122,10 @@ using PageOutput = std::function<void(std::string_view)>;
 // as a table (the pilot's missions must have been kept).
 void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const PageOutput& out);
 // The server's page: the pilots table (most time flown first), the server's months and
-// aircraft, and a section per pilot in the table's order.
+// aircraft, and a section per pilot in the table's order. `emptyNote`, when the page holds no
+// mission, says why, under the title (UTF-8, escaped by the page).
 void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& source,
-                     const PageOutput& out);
+                     const PageOutput& out, std::string_view emptyNote = {});
 
 // Text for HTML and SVG content and attribute values: & < > " ' as references, control
 // characters other than tab and line ends as U+FFFD.

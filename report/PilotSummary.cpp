@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "report/ReportLine.h"
+#include "log/Clock.h"
 
 namespace sortiebook {
 
@@ -19,22 +19,34 @@ AircraftTally& TallyOf(std::vector<AircraftTally>& tallies, const WideText& airc
 }  // namespace
 
 void PilotSummary::Add(const MissionRecord& mission) {
+    const bool bothClocks = !mission.startClock.empty() && !mission.endClock.empty();
+    const std::optional<std::int32_t> flown =
+        bothClocks ? FlownSeconds(mission.startClock, mission.endClock) : std::nullopt;
+    // No time: no sighting after the seat line, or none later than it.
+    if (seatChangesApart && (!bothClocks || flown == 0)) {
+        ++seatChanges;
+        return;
+    }
     if (missions++ == 0) firstDate = mission.dateStamp;
     lastDate = mission.dateStamp;
     AircraftTally& tally = TallyOf(aircraft, mission.aircraft);
     ++tally.missions;
-    if (const auto elapsed = ElapsedSeconds(mission)) {
-        tally.seconds += *elapsed;
-        seconds += *elapsed;
+    if (flown) {
+        tally.seconds += *flown;
+        seconds += *flown;
+    } else if (bothClocks) {
+        ++clockOutOfOrder;
     }
 }
 
 void PilotSummary::Append(const PilotSummary& later) {
+    seatChanges += later.seatChanges;
     if (later.missions == 0) return;
     if (missions == 0) firstDate = later.firstDate;
     lastDate = later.lastDate;
     missions += later.missions;
     seconds += later.seconds;
+    clockOutOfOrder += later.clockOutOfOrder;
     for (const AircraftTally& row : later.aircraft) {
         AircraftTally& tally = TallyOf(aircraft, row.aircraft);
         tally.missions += row.missions;

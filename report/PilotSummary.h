@@ -20,7 +20,15 @@ struct AircraftTally {
 struct PilotSummary {
     long long missions = 0;
     long long seconds = 0;  // the time flown: the elapsed times of the missions with both clocks
-    WideText firstDate;     // the date stamps of the first and the last mission
+    // Missions whose end clock steps back less than half a day from the start: lines out of
+    // order, counted among the missions but adding nothing to the time flown.
+    long long clockOutOfOrder = 0;
+    // With `seatChangesApart` (every sortie reported), a sortie with no time (its seat left
+    // in the second it was taken, or before any sighting, as for the refly menu) is a seat
+    // change, counted here and not among the missions.
+    bool seatChangesApart = false;
+    long long seatChanges = 0;
+    WideText firstDate;  // the date stamps of the first and the last mission
     WideText lastDate;
     std::vector<AircraftTally> aircraft;  // in order of first appearance
 

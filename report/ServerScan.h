@@ -54,6 +54,9 @@ class ServerScan {
     // Whether a mission start may need the piece before it (some pilot flies).
     bool NeedsPreviousPiece() const { return flying_ != 0; }
 
+    // Whether the open mission is cooperative (as the rules of its folders say).
+    bool InCoopMission() const { return coop_; }
+
     // The pilot's phase, as its own HistoryScan would be in.
     ScanPhase PhaseOf(std::size_t pilot) const;
     // The names given, then the names learned, in the order of their first seat line: a

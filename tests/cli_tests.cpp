@@ -188,22 +188,25 @@ TEST_F(Cli, MissionsInAnyFolderAndEverySortie) {
     const ProgramRun summary =
         Start({"summary", modesLog, "--pilot", "Al", "--missions", "any", "--every-sortie"});
     EXPECT_EQ(summary.status, 0);
-    EXPECT_TRUE(summary.out.starts_with("Pilot:       Al\nMissions:    2\nTime flown:  00:19:00\n"))
+    EXPECT_TRUE(summary.out.starts_with(
+        "Pilot:       Al\nSorties:     2\nTime flown:  00:19:00\nSeat changes: 0\n"))
         << summary.out;
 }
+
+// Missions in other folders, one flown by a pilot, and a pilot seated after the last.
+constexpr char kOtherFoldersLog[] =
+    "[d] Mission: PH.mis is Playing\n"
+    "[1:00:00] Al:Yak-3 seat occupied by Al at 1 2\n"
+    "[1:05:00] Mission END\n"
+    "[d] Mission: Ezh/coop/x.mis\n"
+    "[d] Mission: net/dogfight/y.mis\n"
+    "[d] Mission END\n"
+    "[2:00:00] Bo:Yak-3 seat occupied by Bo at 1 2\n";
 
 // A report without a line is no failure, but a note on standard error names the likely cause;
 // an unknown pilot's message names the code page the log may be written in.
 TEST_F(Cli, NotesOnEmptyReportsAndCodePageHints) {
-    const std::string otherFolders = dir.Write("other.lst",
-                                               "[d] Mission: PH.mis is Playing\n"
-                                               "[1:00:00] Al:Yak-3 seat occupied by Al at 1 2\n"
-                                               "[1:05:00] Mission END\n"
-                                               "[d] Mission: Ezh/coop/x.mis\n"
-                                               "[d] Mission: net/dogfight/y.mis\n"
-                                               "[d] Mission END\n"
-                                               "[2:00:00] Bo:Yak-3 seat occupied by Bo at 1 2\n")
-                                         .string();
+    const std::string otherFolders = dir.Write("other.lst", kOtherFoldersLog).string();
     // "\xC6\xEE\xF0\xE0" is "Жора" in code page 1251.
     const std::string cyrillic =
         dir.Write("cyrillic.lst",
@@ -466,7 +469,7 @@ TEST_F(Cli, FailuresAndUsageErrors) {
         {{"report", log}, 2, "sortiebook-cli: --pilot NAME is required" + usage},
         {{"report", "--pilot", "Bob"}, 2, "sortiebook-cli: no log given" + usage},
         {{"report", log, "--pilot"}, 2, "sortiebook-cli: option '--pilot' needs a value" + usage},
-        {{"report", log, "--pilot", "Bob", "--pilot", "bob"},
+        {{"report", log, "--pilot", "Bob", "--pilot", "Bob"},
          2,
          "sortiebook-cli: option '--pilot' given twice" + usage},
         {{"pilots", log, "--codepage", "437"},
@@ -1149,6 +1152,300 @@ TEST_F(Cli, ScratchFilesAreMadeInTheFolderTmpdirNames) {
         EXPECT_EQ(written.err, err);
         EXPECT_EQ(FolderFiles(folder),
                   (std::map<std::string, std::string>{{"report.csv", earlier}}));
+    }
+}
+
+// A clock that steps back a little is lines out of order: no time flown, and counted apart
+// where the totals are shown. Midnight passing still counts. The report's columns stay.
+TEST_F(Cli, TotalsLeaveOutClocksOutOfOrder) {
+    const std::string clocks =
+        dir.Write("clocks.lst",
+                  "[Sep 15, 2013 11:40:00 PM] Mission: net/dogfight/a.mis is Playing\r\n"
+                  "[11:50:00 PM] Al:Yak-3 seat occupied by Al at 1 2\r\n"
+                  "[12:10:00 AM] Al:Yak-3 landed at 1 2\r\n"
+                  "[12:11:00 AM] Al left\r\n"
+                  "[Sep 16, 2013 9:00:00 PM] Mission: net/dogfight/b.mis is Playing\r\n"
+                  "[9:10:00 PM] Al:La-5 seat occupied by Al at 1 2\r\n"
+                  "[9:05:00 PM] Al:La-5 landed at 1 2\r\n"
+                  "[9:20:00 PM] Al left\r\n"
+                  "[9:21:00 PM] Bo:La-5 seat occupied by Bo at 1 2\r\n"
+                  "[9:21:00 PM] Bo:Yak-3 seat occupied by Bo at 1 2\r\n"
+                  "[9:30:00 PM] Bo:Yak-3 landed at 1 2\r\n"
+                  "[9:31:00 PM] Bo left\r\n")
+            .string();
+    EXPECT_EQ(Start({"report", clocks, "--pilot", "Al", "--columns", "time,elapsed"}).out,
+              "[11:50:00 PM->12:10:00 AM]    00:20:00    \n"
+              "[9:10:00 PM->9:05:00 PM]    23:55:00    \n");
+    EXPECT_EQ(Start({"summary", clocks, "--pilot", "Al"}).out,
+              "Pilot:       Al\nMissions:    2\nTime flown:  00:20:00\nClock out of order: 1\n\n"
+              "Aircraft  Missions  Time flown\n"
+              "Yak-3            1    00:20:00\n"
+              "La-5             1    00:00:00\n");
+    EXPECT_EQ(Start({"summary", clocks, "--all-pilots"}).out,
+              "Pilot  Aircraft  Missions  Time flown  Clock out of order  First mission        "
+              "       Last mission\n"
+              "Al                      2    00:20:00                   1  [Sep 15, 2013 "
+              "11:40:00 PM]  [Sep 16, 2013 9:00:00 PM]\n"
+              "Al     Yak-3            1    00:20:00\n"
+              "Al     La-5             1    00:00:00\n"
+              "Bo                      1    00:00:00                   0  [Sep 16, 2013 9:00:00 "
+              "PM]   [Sep 16, 2013 9:00:00 PM]\n"
+              "Bo     La-5             1    00:00:00\n");
+    EXPECT_EQ(Start({"summary", clocks, "--all-pilots", "--format", "csv"}).out,
+              "pilot,aircraft,missions,time_flown,seconds,clock_out_of_order\r\n"
+              "Al,,2,00:20:00,1200,1\r\nAl,Yak-3,1,00:20:00,1200,\r\nAl,La-5,1,00:00:00,0,\r\n"
+              "Bo,,1,00:00:00,0,0\r\nBo,La-5,1,00:00:00,0,\r\n");
+    const std::string json = Start({"summary", clocks, "--all-pilots", "--format", "json"}).out;
+    EXPECT_NE(json.find("\"pilot\": \"Al\", \"missions\": 2, \"time_flown\": \"00:20:00\", "
+                        "\"seconds\": 1200, \"clock_out_of_order\": 1, \"first_date\""),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"pilot\": \"Bo\", \"missions\": 1, \"time_flown\": \"00:00:00\", "
+                        "\"seconds\": 0, \"first_date\""),
+              std::string::npos)
+        << json;
+
+    // With every sortie: sorties, and a seat left at once counted apart.
+    EXPECT_EQ(Start({"summary", clocks, "--pilot", "Bo", "--every-sortie"}).out,
+              "Pilot:       Bo\nSorties:     1\nTime flown:  00:09:00\nSeat changes: 1\n\n"
+              "Aircraft  Sorties  Time flown\n"
+              "Yak-3           1    00:09:00\n");
+    EXPECT_EQ(Start({"summary", clocks, "--all-pilots", "--every-sortie", "--format", "csv"}).out,
+              "pilot,aircraft,missions,time_flown,seconds,seat_changes,clock_out_of_order\r\n"
+              "Al,,2,00:20:00,1200,0,1\r\nAl,Yak-3,1,00:20:00,1200,,\r\n"
+              "Al,La-5,1,00:00:00,0,,\r\nBo,,1,00:09:00,540,1,0\r\nBo,Yak-3,1,00:09:00,540,,\r\n");
+
+    // The pages: the same time flown, and the mission out of order listed under the tables.
+    const std::string page = (dir / "clocks.html").string();
+    for (const std::vector<std::string>& which :
+         {std::vector<std::string>{"--all-pilots"}, std::vector<std::string>{"--pilot", "Al"}}) {
+        std::vector<std::string> args = {"summary", clocks, "--format", "html", "--output", page};
+        args.insert(args.end(), which.begin(), which.end());
+        ASSERT_EQ(Start(args).status, 0) << which[0];
+        const std::string html = ReadBytes(page);
+        EXPECT_EQ(PageStat(html, "Time flown"), "00:20:00") << which[0];
+        const std::string listed =
+            PagePart(html, "<h2>Clock out of order</h2>", "</section>", html.find("</table>"));
+        EXPECT_NE(listed.find("1 mission ends at a clock earlier than its start"),
+                  std::string::npos)
+            << which[0] << listed;
+        EXPECT_NE(listed.find("<td class=\"nowrap\">9:10:00 PM</td><td class=\"nowrap\">9:05:00 "
+                              "PM</td><td class=\"num\">23:55:00</td><td>La-5</td>"),
+                  std::string::npos)
+            << which[0] << listed;
+        EXPECT_EQ(listed.find("Yak-3"), std::string::npos) << which[0];
+    }
+    // A log whose clocks keep their order lists nothing.
+    ASSERT_EQ(Start({"summary", log, "--all-pilots", "--format", "html", "--output", page}).status,
+              0);
+    EXPECT_EQ(ReadBytes(page).find("Clock out of order"), std::string::npos);
+}
+
+// --since and --until keep the missions of those days, in every layout of the date stamp; a
+// stamp that cannot be read is left out once a date is asked for. Several --pilot and
+// --squadron show the pilots chosen as --all-pilots shows every pilot.
+TEST_F(Cli, DatesAndPilotsChosen) {
+    const std::string dated =
+        dir.Write("dated.lst",
+                  "[Sep 15, 2013 8:00:00 PM] Mission: net/dogfight/a.mis is Playing\n"
+                  "[8:10:00 PM] =JG52=Al:Yak-3 seat occupied by =JG52=Al at 1 2\n"
+                  "[8:20:00 PM] =JG52=Al:Yak-3 landed at 1 2\n"
+                  "[8:21:00 PM] =JG52=Al left\n"
+                  "[16.9.2013 20:00:00] Mission: net/dogfight/b.mis is Playing\n"
+                  "[20:10:00] =JG52=Al:La-5 seat occupied by =JG52=Al at 1 2\n"
+                  "[20:40:00] =JG52=Al:La-5 landed at 1 2\n"
+                  "[20:41:00] Cy:La-5 seat occupied by Cy at 1 2\n"
+                  "[20:45:00] Cy:La-5 landed at 1 2\n"
+                  "[d] Mission: net/dogfight/c.mis is Playing\n"
+                  "[21:10:00] =JG52=Bo:La-5 seat occupied by =JG52=Bo at 1 2\n"
+                  "[21:40:00] =JG52=Bo:La-5 landed at 1 2\n"
+                  "[Sep 17, 2013 20:00:00] Mission: net/dogfight/d.mis is Playing\n"
+                  "[20:10:00] Cy:Il-2 seat occupied by Cy at 1 2\n"
+                  "[20:40:00] Cy:Il-2 landed at 1 2\n"
+                  "[20:41:00] Mission END\n")
+            .string();
+    struct Case {
+        std::vector<std::string> options;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"--all-pilots"},
+         "=JG52=Al    [Sep 15, 2013 8:00:00 PM]    \n=JG52=Al    [16.9.2013 20:00:00]    \n"
+         "=JG52=Bo    [d]    \nCy    [16.9.2013 20:00:00]    \nCy    [Sep 17, 2013 20:00:00]    "
+         "\n"},
+        {{"--all-pilots", "--since", "2013-09-16", "--until=2013-09-16"},
+         "=JG52=Al    [16.9.2013 20:00:00]    \nCy    [16.9.2013 20:00:00]    \n"},
+        {{"--pilot", "Cy", "--since", "2013-09-16"},
+         "[16.9.2013 20:00:00]    \n[Sep 17, 2013 20:00:00]    \n"},
+        {{"--pilot", "=JG52=Al", "--until", "2013-09-15"}, "[Sep 15, 2013 8:00:00 PM]    \n"},
+        {{"--pilot", "Cy", "--pilot", "=JG52=Bo"},
+         "=JG52=Bo    [d]    \nCy    [16.9.2013 20:00:00]    \nCy    [Sep 17, 2013 20:00:00]    "
+         "\n"},
+        {{"--squadron", "=JG52=", "--since", "2013-09-16"},
+         "=JG52=Al    [16.9.2013 20:00:00]    \n"},
+        {{"--squadron", "=JG52=", "--pilot", "Cy", "--until", "2013-09-16"},
+         "=JG52=Al    [Sep 15, 2013 8:00:00 PM]    \n=JG52=Al    [16.9.2013 20:00:00]    \n"
+         "Cy    [16.9.2013 20:00:00]    \n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"report", dated, "--columns", "date"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProgramRun run = Start(args);
+        EXPECT_EQ(run.status, 0) << c.options[1];
+        EXPECT_EQ(run.err, "") << c.options[1];
+        EXPECT_EQ(run.out, c.out) << c.options[1];
+    }
+    EXPECT_EQ(Start({"summary", dated, "--squadron", "=JG52=", "--since", "2013-09-16"}).out,
+              "Pilot     Aircraft  Missions  Time flown  First mission         Last mission\n"
+              "=JG52=Al                   1    00:35:00  [16.9.2013 20:00:00]  [16.9.2013 "
+              "20:00:00]\n"
+              "=JG52=Al  La-5             1    00:35:00\n"
+              "=JG52=Bo                   0    00:00:00\n");
+    EXPECT_EQ(
+        Start({"summary", dated, "--pilot", "Cy", "--since", "2013-09-17", "--format", "csv"}).out,
+        "pilot,aircraft,missions,time_flown,seconds\r\nCy,,1,00:31:00,1860\r\n"
+        "Cy,Il-2,1,00:31:00,1860\r\n");
+    const std::string page = (dir / "dated.html").string();
+    ASSERT_EQ(Start({"summary", dated, "--squadron", "=JG52=", "--until", "2013-09-16", "--format",
+                     "html", "--output", page})
+                  .status,
+              0);
+    const std::string html = ReadBytes(page);
+    EXPECT_EQ(PageStat(html, "Pilots"), "2");
+    EXPECT_EQ(PageStat(html, "Missions"), "2");
+    EXPECT_EQ(html.find(">Cy<"), std::string::npos);
+    EXPECT_NE(html.find(", to 2013-09-16; pilots whose name holds =JG52=</p>"), std::string::npos)
+        << PagePart(html, "<header>", "</header>");
+
+    const std::string note = "sortiebook-cli: ";
+    const std::string usage = "\nTry 'sortiebook-cli --help'.\n";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } failures[] = {
+        {{"report", dated, "--pilot", "Cy", "--since", "2013-09-18"},
+         0,
+         note + "'Cy' flies 2 missions of the kinds asked for, none between the dates asked for "
+                "(--since, --until)\n"},
+        {{"summary", dated, "--all-pilots", "--until", "2013-09-14"},
+         0,
+         note + "the pilots fly 5 missions of the kinds asked for, none between the dates asked "
+                "for (--since, --until)\n"},
+        {{"report", dated, "--pilot", "Cy", "--pilot", "Nobody"},
+         1,
+         note + "no pilot 'Nobody' takes a seat in the log\n"},
+        {{"summary", dated, "--squadron", "[7Sq]"},
+         1,
+         note + "no pilot whose name holds '[7Sq]' takes a seat in the log\n"},
+        {{"report", dated, "--pilot", "Cy", "--since", "2013-9-16"},
+         2,
+         note + "option '--since' needs a date as YYYY-MM-DD, not '2013-9-16'" + usage},
+        {{"report", dated, "--all-pilots", "--until", "2013-02-29"},
+         2,
+         note + "option '--until' needs a date as YYYY-MM-DD, not '2013-02-29'" + usage},
+        {{"report", dated, "--pilot", "Cy", "--since", "2013-09-17", "--until", "2013-09-16"},
+         2,
+         note + "--since comes after --until" + usage},
+        {{"report", dated, "--squadron", "=JG52=", "--all-pilots"},
+         2,
+         note + "--squadron and --all-pilots exclude each other" + usage},
+        {{"pilots", dated, "--since", "2013-09-16"},
+         2,
+         note + "option '--since' does not apply to 'pilots'" + usage},
+    };
+    for (const auto& c : failures) {
+        const ProgramRun run = Start(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args[3];
+        EXPECT_EQ(run.err, c.err) << c.args[3];
+        if (c.status != 0) {
+            EXPECT_EQ(run.out, "") << c.args[3];
+        }
+    }
+}
+
+// Every pilot's report, summary and page say why they hold nothing, as one pilot's do, and the
+// same whether the log is read in one part or in two side by side.
+TEST_F(Cli, ServerNotesOnEmptyReports) {
+    const std::string otherFolders = dir.Write("other.lst", kOtherFoldersLog).string();
+    const std::string elsewhere = dir.Write("elsewhere.lst",
+                                            "[d] Mission: Ezh/x.mis\n[1:00:00] Al:Yak-3 seat "
+                                            "occupied by Al at 1 2\n[d] Mission: Ezh/y.mis\n")
+                                      .string();
+    const std::string note = "sortiebook-cli: ";
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"report", elsewhere, "--all-pilots"},
+         "no mission under net/coop or net/dogfight in the log; 2 missions start in other "
+         "folders: try --missions any"},
+        {{"summary", otherFolders, "--all-pilots"},
+         "the pilots fly only in missions outside net/coop and net/dogfight (2 missions start in "
+         "other folders): try --missions any"},
+        {{"report", otherFolders, "--all-pilots", "--missions", "any", "--coop", "--format", "csv"},
+         "the pilots fly only in dogfight missions, a kind not asked for: try without --coop"},
+        {{"report", otherFolders, "--squadron", "B", "--missions", "any"},
+         "none of the pilots asked for takes a seat while a mission of the kinds asked for is "
+         "open"},
+        {{"summary",
+          dir.Write("flying.lst",
+                    "[d] Mission: net/dogfight/x.mis\n"
+                    "[1:00:00] Al:Yak-3 seat occupied by Al at 1 2\n")
+              .string(),
+          "--all-pilots", "--format", "json"},
+         "every sortie of the pilots is still flying when the log ends, and a sortie the log "
+         "does not end is not reported"},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = Start(c.args);
+        EXPECT_EQ(run.status, 0) << c.args[1];
+        EXPECT_EQ(run.err, note + c.err + "\n") << c.args[1];
+    }
+    // A report with a line has no note.
+    EXPECT_EQ(Start({"report", log, "--all-pilots"}).err, "");
+
+    // The page says it under its title.
+    const std::string page = (dir / "empty.html").string();
+    const ProgramRun run =
+        Start({"summary", otherFolders, "--all-pilots", "--format", "html", "--output", page});
+    EXPECT_EQ(run.status, 0);
+    const std::string html = ReadBytes(page);
+    EXPECT_NE(html.find("</p>\n<p class=\"note\" id=\"empty-note\">the pilots fly only in missions "
+                        "outside net/coop and net/dogfight (2 missions start in other folders): "
+                        "try --missions any</p>\n</header>"),
+              std::string::npos)
+        << html;
+    ASSERT_EQ(Start({"summary", log, "--all-pilots", "--format", "html", "--output", page}).status,
+              0);
+    EXPECT_EQ(ReadBytes(page).find("empty-note"), std::string::npos);
+
+    // A log of 9 MiB and more is read in two parts: the missions in other folders between
+    // net/ missions nobody flies, counted once each whatever part they fall in.
+    std::string big;
+    std::size_t blocks = 0;
+    while (big.size() < (std::size_t{9} << 20)) {
+        big +=
+            "[Sep 15, 2013 8:00:00 PM] Mission: net/dogfight/a.mis is Playing\r\n"
+            "[8:00:30 PM] Mission END\r\n"
+            "[Sep 15, 2013 8:01:00 PM] Mission: Ezh/b.mis is Playing\r\n"
+            "[8:02:00 PM] Al:Yak-3 seat occupied by Al at 1 2\r\n"
+            "[8:05:00 PM] Al:Yak-3 landed at 1 2\r\n"
+            "[8:06:00 PM] Al left\r\n";
+        ++blocks;
+    }
+    const std::string bigLog = dir.Write("big-elsewhere.lst", big).string();
+    const std::string expected =
+        note + "the pilots fly only in missions outside net/coop and net/dogfight (" +
+        std::to_string(blocks) + " missions start in other folders): try --missions any\n";
+    for (const char* threads : {"1", "2"}) {
+        setenv("SORTIEBOOK_THREADS", threads, 1);
+        const ProgramRun report = Start({"report", bigLog, "--all-pilots"});
+        const ProgramRun summary = Start({"summary", bigLog, "--all-pilots", "--format", "csv"});
+        unsetenv("SORTIEBOOK_THREADS");
+        EXPECT_EQ(report.out, "") << threads;
+        EXPECT_EQ(report.err, expected) << threads;
+        EXPECT_EQ(summary.err, expected) << threads;
     }
 }
 

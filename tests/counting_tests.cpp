@@ -235,9 +235,9 @@ TEST(LogbookCharts, OneItemPastTheBarsIsDrawnAsItself) {
                                                "was killed",
                                                "was captured",
                                                "KIA",
-                                               "MIA",
+                                               "Hit the Silk",
                                                "shot down by Kite:Stork",
-                                               "damaged by Kite:Stork"};
+                                               "destroyed by Kite:Stork"};
     struct Case {
         const char* chart;
         std::size_t items;

@@ -189,6 +189,30 @@ TEST(Clock, FormatElapsed) {
     for (const Case& c : cases) EXPECT_EQ(FormatElapsed(c.start, c.end), c.elapsed);
 }
 
+// An end clock a little before the start is lines out of order; far before it, midnight.
+TEST(Clock, FlownSeconds) {
+    struct Case {
+        const char16_t *start, *end;
+        std::optional<std::int32_t> flown;
+    };
+    const Case cases[] = {
+        {u"8:00:00 PM", u"9:30:15 PM", 5415},
+        {u"3:00:00 PM", u"3:00:00 PM", 0},
+        {u"11:50:00 PM", u"12:10:00 AM", 1200},
+        {u"23:59:59", u"00:00:01", 2},
+        {u"3:00:01 PM", u"3:00:00 PM", std::nullopt},
+        {u"10:00:00 AM", u"9:59:59 AM", std::nullopt},
+        {u"20:00:00", u"08:00:01", std::nullopt},
+        // Exactly twelve hours back reads as twelve hours past midnight.
+        {u"20:00:00", u"08:00:00", 43200},
+        {u"20:00:00", u"07:59:59", 43199},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FlownSeconds(c.start, c.end), c.flown)
+            << std::string(c.start, c.start + std::char_traits<char16_t>::length(c.start));
+    }
+}
+
 TEST(DateStamp, Layouts) {
     struct Case {
         std::u16string_view stamp;
@@ -244,6 +268,39 @@ TEST(DateStamp, Layouts) {
     for (const Case& c : cases) {
         EXPECT_EQ(ParseDateStamp(c.stamp), c.date) << ToUtf8(c.stamp);
     }
+}
+
+TEST(DateStamp, IsoDates) {
+    EXPECT_EQ(ParseIsoDate("2013-09-15"), 20130915);
+    EXPECT_EQ(ParseIsoDate("2012-02-29"), 20120229);
+    for (const char* bad : {"2013-02-29", "2013-13-01", "2013-00-10", "2013-9-15", "13-09-15",
+                            "2013/09/15", "2013-09-15 ", "", "0999-01-01", "2013-09-3x"}) {
+        EXPECT_EQ(ParseIsoDate(bad), std::nullopt) << bad;
+    }
+}
+
+// Both ends are included, in every layout of the stamp; an unread stamp is outside a limit.
+TEST(DateStamp, Range) {
+    const DateRange range{20140502, 20140505};
+    struct Case {
+        std::u16string_view stamp;
+        bool held;
+    };
+    const Case cases[] = {
+        {u"[May 2, 2014 12:01:51 AM]", true},
+        {u"[May 1, 2014 11:59:59 PM]", false},
+        {u"[May 5, 2014 23:59:59]", true},
+        {u"[May 6, 2014 00:00:00]", false},
+        {u"[3.5.2014 19:56:26]", true},
+        {u"[6.5.2014 19:56:26]", false},
+        {u"Apr 30, 2014 10:33:31 PM", false},
+        {u"[d]", false},
+        {u"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(range.Holds(c.stamp), c.held) << ToUtf8(c.stamp);
+    EXPECT_TRUE((DateRange{20140502, std::nullopt}.Holds(u"[Dec 31, 2099 1:00:00 AM]")));
+    EXPECT_FALSE((DateRange{std::nullopt, 20140502}.Holds(u"[d]")));
+    EXPECT_TRUE(DateRange{}.Holds(u"[d]"));
 }
 
 }  // namespace

@@ -137,13 +137,58 @@ TEST(LogbookPage, OutcomesPastTheLastGroupCountAsOther) {
     PilotLogbook pilot("p", false);
     const std::size_t distinct = PilotLogbook::kMaxOutcomeGroups + 5;
     for (std::size_t i = 0; i < distinct; ++i) {
-        pilot.Add(Mission("[d]", "a", "", "", "event" + std::to_string(i)));
+        pilot.Add(Mission("[d]", "a", "", "", "landed at field" + std::to_string(i)));
     }
-    pilot.Add(Mission("[d]", "a", "", "", "event0"));
+    pilot.Add(Mission("[d]", "a", "", "", "landed at field0"));
     const auto counts = Counts(pilot);
     ASSERT_EQ(counts.size(), PilotLogbook::kMaxOutcomeGroups + 1);
-    EXPECT_EQ(counts.front(), (std::pair<WideText, long long>{u"event0", 2}));
+    EXPECT_EQ(counts.front(), (std::pair<WideText, long long>{u"landed at field0", 2}));
     EXPECT_EQ(counts.back(), (std::pair<WideText, long long>{u"other", 5}));
+}
+
+// Only the outcomes that end a flight have a bar of their own; a label is cut between words.
+TEST(LogbookPage, OutcomesThatEndTheFlight) {
+    PilotLogbook pilot("p", false);
+    for (const std::string_view status :
+         {"In Flight", "damaged on the ground", "turned landing lights off",
+          "seat occupied by Kite", "was wounded", "fired", "Landed at Airfield", "landed",
+          "Hit the Silk", "KIA", "Ditched", "crashed", "shot down by Kite:Tern-12",
+          "successfully bailed out", "was captured immediately afterwards", "was killed",
+          "Captured", "destroyed"}) {
+        pilot.Add(Mission("[d]", "a", "1:00:00", "1:10:00", status));
+    }
+    pilot.Add(Mission("[d]", "a", "1:00:00", "1:10:00", std::nullopt));
+    // Twice, so that the chart shows its bar.
+    pilot.Add(Mission("[d]", "a", "1:00:00", "1:10:00", "was captured immediately after"));
+    const std::vector<std::pair<WideText, long long>> outcomes = {
+        {u"no outcome", 7},
+        {u"Landed at Airfield", 1},
+        {u"landed", 1},
+        {u"Hit the Silk", 1},
+        {u"KIA", 1},
+        {u"Ditched", 1},
+        {u"crashed", 1},
+        {u"shot down by \u2026", 1},
+        {u"successfully bailed out", 1},
+        {u"was captured immediately \u2026", 2},
+        {u"was killed", 1},
+        {u"Captured", 1},
+        {u"destroyed", 1}};
+    EXPECT_EQ(Counts(pilot), outcomes);
+    for (const std::string_view status : {"Landed", "KIA", "bailed out at sea", "Hit the silk"}) {
+        EXPECT_TRUE(EndsFlight(W(status))) << status;
+    }
+    for (const std::string_view status :
+         {"turned landing lights on", "Skilled", "shot", "", "damaged on the ground"}) {
+        EXPECT_FALSE(EndsFlight(W(status))) << status;
+    }
+
+    const std::string page = PageOf(pilot);
+    const std::string_view chart = Between(page, "Outcomes", "</svg>");
+    EXPECT_NE(chart.find(">was captured \xE2\x80\xA6<"), std::string_view::npos) << chart;
+    EXPECT_EQ(chart.find("immediatel"), chart.find("immediately \xE2\x80\xA6: 2 missions"))
+        << chart;
+    EXPECT_EQ(chart.find("damaged"), std::string_view::npos);
 }
 
 TEST(LogbookPage, MonthsComeBackInAnyOrder) {
