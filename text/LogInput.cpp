@@ -35,8 +35,8 @@ class ReadAgainFile final : public InputFile {
         const std::size_t n = std::min(size, length_ - at_);
         if (start_.empty()) {
             const std::ptrdiff_t got = file_->ReadAt(buffer, n, at_);
-            if (got <= 0) return -1;  // the bytes were there a moment ago
-            at_ += static_cast<std::size_t>(got);
+            // A log cut short since (a rotation that empties it) ends where it was cut.
+            at_ = got > 0 ? at_ + static_cast<std::size_t>(got) : length_;
             return got;
         }
         std::memcpy(buffer, start_.data() + at_, n);
