@@ -59,6 +59,10 @@ std::optional<std::vector<OpenLog>> OpenLogs(const std::vector<std::string>& nam
         std::unique_ptr<InputFile> file;
         if (log.standardInput) {
             file = StandardInput();
+#if !defined(_WIN32)
+            // The file behind standard input, so a report is never written over it.
+            log.path = "/dev/stdin";
+#endif
         } else {
             log.path = PathFromArgument(name);
             FileError error;

@@ -20,7 +20,7 @@ namespace sortiebook::cli {
 
 struct OpenLog {
     std::string name;                 // as given on the command line
-    std::filesystem::path path;       // empty for standard input
+    std::filesystem::path path;       // standard input: where its file is reached, if anywhere
     std::unique_ptr<InputFile> file;  // the log's text, decompressed as needed
     bool standardInput = false;       // "-"
 };

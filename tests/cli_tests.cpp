@@ -691,6 +691,14 @@ TEST_F(Cli, LogsFromStandardInputAndGzipReadAsTheLogItself) {
     EXPECT_NE(both.find("<p class=\"source\">server.lst, standard input &middot;"),
               std::string::npos);
 
+    // A report is never written over the file standard input reads.
+    const ProgramRun over = RunProgram(SORTIEBOOK_CLI, {"report", "-", "-p", "Bob", "-o", log},
+                                       dir.path(), "", nullptr, {log, std::nullopt});
+    EXPECT_EQ(over.status, 1);
+    EXPECT_EQ(over.err,
+              "sortiebook-cli: refusing to write the report over '-', a log being read\n");
+    EXPECT_EQ(ReadBytes(log), kLog);
+
     // A log large enough to be read in parts is read in one from a pipe, to the same output.
     const std::string generated = (dir / "generated.lst").string();
     ASSERT_EQ(
