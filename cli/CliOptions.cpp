@@ -232,9 +232,10 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
             options.command = Command::Version;
             return options;
         }
-        // A short option stands alone ("-p NAME"): "-pilot" is no pilot named "ilot".
+        // A short option stands alone ("-p NAME"): "-pilot" is no pilot named "ilot", and
+        // only a long one takes "=VALUE".
         const bool isShort = arg.size() == 2 && arg[1] != '-';
-        const std::size_t equals = isShort ? std::string_view::npos : arg.find('=');
+        const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
         const auto spec = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionSpec& s) {
             return isShort ? s.shortName == arg[1] : s.name == arg.substr(0, equals);
         });

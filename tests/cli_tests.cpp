@@ -565,6 +565,7 @@ TEST_F(Cli, ShortOptionsAndEachCommandsHelp) {
         {{"report", log, "-p", "Bob", "--pilot", "bob"},
          "sortiebook-cli: option '--pilot' given twice" + usage},
         {{"report", log, "-pBob"}, "sortiebook-cli: unknown option '-pBob'" + usage},
+        {{"report", log, "-p=Bob"}, "sortiebook-cli: unknown option '-p=Bob'" + usage},
         {{"report", log, "-p"}, "sortiebook-cli: option '--pilot' needs a value" + usage},
         {{"pilots", log, "-p", "Bob"},
          "sortiebook-cli: option '--pilot' does not apply to 'pilots'" + usage},
