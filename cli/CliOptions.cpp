@@ -7,84 +7,144 @@
 
 namespace sortiebook::cli {
 
-const char kUsageText[] =
-    "Usage: sortiebook-cli pilots LOG... [--codepage CP]\n"
-    "       sortiebook-cli report LOG... (--pilot NAME... | --squadron TAG |\n"
-    "                      --all-pilots) [--coop] [--dogfight] [--missions net|any]\n"
-    "                      [--every-sortie] [--since DATE] [--until DATE]\n"
-    "                      [--columns LIST] [--tabs] [--format text|csv|json]\n"
-    "                      [--csv-for-spreadsheets] [--output FILE] [--codepage CP]\n"
-    "       sortiebook-cli summary LOG... (--pilot NAME... | --squadron TAG |\n"
-    "                      --all-pilots) [--coop] [--dogfight] [--missions net|any]\n"
-    "                      [--every-sortie] [--since DATE] [--until DATE]\n"
-    "                      [--format text|csv|json|html] [--csv-for-spreadsheets]\n"
-    "                      [--output FILE] [--codepage CP]\n"
-    "       sortiebook-cli --help | --version\n"
-    "\n"
+namespace {
+
+enum class Takes { Flag, Value };
+
+// The commands an option applies to, as a set.
+constexpr unsigned kOnPilots = 1, kOnReport = 2, kOnSummary = 4;
+constexpr unsigned kOnEvery = kOnPilots | kOnReport | kOnSummary;
+
+unsigned Bit(Command command) {
+    return command == Command::Pilots    ? kOnPilots
+           : command == Command::Report  ? kOnReport
+           : command == Command::Summary ? kOnSummary
+                                         : 0;
+}
+
+// An option of the commands. Its help is shown by --help and by the help of each command it
+// applies to: its lines as they appear, the text from the 19th column on, a first column too
+// long for its place alone on the first line.
+struct OptionSpec {
+    std::string_view name;
+    char shortName;  // '\0': none
+    Takes takes;
+    unsigned commands;
+    std::string_view help;
+};
+
+constexpr std::array<OptionSpec, 15> kOptions = {{
+    {"--pilot", 'p', Takes::Value, kOnReport | kOnSummary,
+     "  -p, --pilot NAME\n"
+     "                  the pilot, exactly as the log writes the name (case matters);\n"
+     "                  given more than once, each of these pilots, shown as\n"
+     "                  --all-pilots shows every pilot (with the pilot's name)\n"},
+    {"--squadron", '\0', Takes::Value, kOnReport | kOnSummary,
+     "  --squadron TAG  every pilot whose name holds TAG (case matters), e.g. =JG52=,\n"
+     "                  shown as --all-pilots shows every pilot; with --pilot, those\n"
+     "                  pilots too\n"},
+    {"--all-pilots", '\0', Takes::Flag, kOnReport | kOnSummary,
+     "  --all-pilots    every pilot of the roster, in the order pilots lists them, from\n"
+     "                  one read that learns the pilots on the way: a text report\n"
+     "                  line starts with the pilot's name and the separator, csv and\n"
+     "                  json records with a pilot field; a text summary is one table\n"},
+    {"--coop", '\0', Takes::Flag, kOnReport | kOnSummary,
+     "  --coop          cooperative missions\n"},
+    {"--dogfight", '\0', Takes::Flag, kOnReport | kOnSummary,
+     "  --dogfight      dogfight missions (neither option given: both kinds)\n"},
+    {"--missions", '\0', Takes::Value, kOnReport | kOnSummary,
+     "  --missions net  missions under net/coop and net/dogfight only (the default)\n"
+     "  --missions any  missions in any folder: a mission is cooperative when one of\n"
+     "                  its folders is named coop (in any letter case), dogfight-style\n"
+     "                  otherwise; the Mission column shows its whole path\n"},
+    {"--every-sortie", '\0', Takes::Flag, kOnReport | kOnSummary,
+     "  --every-sortie  every sortie of a dogfight-style mission, not only the first:\n"
+     "                  after a sortie ends, the pilot's next seat starts another line\n"
+     "                  (a summary then counts sorties, and a sortie with no time,\n"
+     "                  a seat left at once, as a seat change)\n"},
+    {"--since", '\0', Takes::Value, kOnReport | kOnSummary,
+     "  --since DATE    missions of DATE (YYYY-MM-DD) and after, by the date stamp of\n"},
+    {"--until", '\0', Takes::Value, kOnReport | kOnSummary,
+     "  --until DATE    the mission line; a mission whose stamp cannot be read as a\n"
+     "                  date is left out once either option is given\n"},
+    {"--columns", '\0', Takes::Value, kOnReport,
+     "  --columns LIST  the columns of a text report: a comma list of date, mission,\n"
+     "                  time, elapsed, aircraft and status, or all (the default) or none;\n"
+     "                  they always come in that order\n"},
+    {"--tabs", '\0', Takes::Flag, kOnReport,
+     "  --tabs          a tab after each column of a text report instead of four blanks\n"},
+    {"--format", 'f', Takes::Value, kOnReport | kOnSummary,
+     "  -f, --format FMT\n"
+     "                  text (the default), csv, json or html; csv and json hold\n"
+     "                  every field (a summary in csv: pilot,aircraft,missions,\n"
+     "                  time_flown,seconds, one row per aircraft and one with no\n"
+     "                  aircraft for the total); html, for a summary only: a page to\n"
+     "                  open in a browser, with charts of the time flown per month and\n"
+     "                  per aircraft and of the outcomes, and the pilot's whole report\n"
+     "                  or every pilot's sums\n"},
+    {"--csv-for-spreadsheets", '\0', Takes::Flag, kOnReport | kOnSummary,
+     "  --csv-for-spreadsheets\n"
+     "                  csv for a spreadsheet: a cell that starts with =, +, -, @, a tab\n"
+     "                  or a CR (a clan tag like =WLF=, or a name written as a formula\n"
+     "                  that fetches a web page) is quoted with a ' first, so it shows as\n"
+     "                  text; without it every cell holds exactly what the log writes,\n"
+     "                  and a spreadsheet takes such a cell for a formula\n"},
+    {"--output", 'o', Takes::Value, kOnReport | kOnSummary,
+     "  -o, --output FILE\n"
+     "                  writes the report to FILE, overwriting it: a text report in the\n"
+     "                  log's code page with CR LF line ends, as the dialog's \"Save to\n"
+     "                  File\" writes it; csv, json, html and summaries in UTF-8. FILE\n"
+     "                  is replaced only once the report is written whole: a failed or\n"
+     "                  interrupted run leaves it as it was. - is standard output\n"},
+    {"--codepage", '\0', Takes::Value, kOnEvery,
+     "  --codepage CP   the code page the log is written in: 1250, 1251 or 1252 (the\n"
+     "                  default)\n"},
+}};
+
+// A command: its usage lines (after "Usage: "), and what it does, as --help lists it.
+struct CommandSpec {
+    Command command;
+    std::string_view name;
+    std::string_view usage;
+    std::string_view help;
+};
+
+constexpr std::array<CommandSpec, 3> kCommands = {{
+    {Command::Pilots, "pilots", "sortiebook-cli pilots LOG... [--codepage CP]\n",
+     "  pilots          every pilot who takes a seat, one a line, sorted without regard\n"
+     "                  to letter case\n"},
+    {Command::Report, "report",
+     "sortiebook-cli report LOG... (--pilot NAME... | --squadron TAG |\n"
+     "                      --all-pilots) [--coop] [--dogfight] [--missions net|any]\n"
+     "                      [--every-sortie] [--since DATE] [--until DATE]\n"
+     "                      [--columns LIST] [--tabs] [--format text|csv|json]\n"
+     "                      [--csv-for-spreadsheets] [--output FILE] [--codepage CP]\n",
+     "  report          one line per mission the pilot flew, in the order of the log\n"},
+    {Command::Summary, "summary",
+     "sortiebook-cli summary LOG... (--pilot NAME... | --squadron TAG |\n"
+     "                      --all-pilots) [--coop] [--dogfight] [--missions net|any]\n"
+     "                      [--every-sortie] [--since DATE] [--until DATE]\n"
+     "                      [--format text|csv|json|html] [--csv-for-spreadsheets]\n"
+     "                      [--output FILE] [--codepage CP]\n",
+     "  summary         missions reported, time flown, and both per aircraft (with\n"
+     "                  --all-pilots and in json, the first and last mission's date too)\n"
+     "                  A mission whose end clock is earlier than its start by less\n"
+     "                  than 12 hours is lines out of order: it adds no time flown and\n"
+     "                  is counted as \"clock out of order\" (shown when there are any)\n"},
+}};
+
+constexpr std::string_view kAbout =
     "Reads a flight simulator server's event log and reports a pilot's missions.\n"
-    "Several LOG files are read in the order given, as one log.\n"
-    "\n"
-    "Commands:\n"
-    "  pilots          every pilot who takes a seat, one a line, sorted without regard\n"
-    "                  to letter case\n"
-    "  report          one line per mission the pilot flew, in the order of the log\n"
-    "  summary         missions reported, time flown, and both per aircraft (with\n"
-    "                  --all-pilots and in json, the first and last mission's date too)\n"
-    "                  A mission whose end clock is earlier than its start by less\n"
-    "                  than 12 hours is lines out of order: it adds no time flown and\n"
-    "                  is counted as \"clock out of order\" (shown when there are any)\n"
-    "\n"
-    "Options:\n"
-    "  --pilot NAME    the pilot, exactly as the log writes the name (case matters);\n"
-    "                  given more than once, each of these pilots, shown as\n"
-    "                  --all-pilots shows every pilot (with the pilot's name)\n"
-    "  --squadron TAG  every pilot whose name holds TAG (case matters), e.g. =JG52=,\n"
-    "                  shown as --all-pilots shows every pilot; with --pilot, those\n"
-    "                  pilots too\n"
-    "  --all-pilots    every pilot of the roster, in the order pilots lists them, from\n"
-    "                  one read that learns the pilots on the way: a text report\n"
-    "                  line starts with the pilot's name and the separator, csv and\n"
-    "                  json records with a pilot field; a text summary is one table\n"
-    "  --coop          cooperative missions\n"
-    "  --dogfight      dogfight missions (neither option given: both kinds)\n"
-    "  --missions net  missions under net/coop and net/dogfight only (the default)\n"
-    "  --missions any  missions in any folder: a mission is cooperative when one of\n"
-    "                  its folders is named coop (in any letter case), dogfight-style\n"
-    "                  otherwise; the Mission column shows its whole path\n"
-    "  --every-sortie  every sortie of a dogfight-style mission, not only the first:\n"
-    "                  after a sortie ends, the pilot's next seat starts another line\n"
-    "                  (a summary then counts sorties, and a sortie with no time,\n"
-    "                  a seat left at once, as a seat change)\n"
-    "  --since DATE    missions of DATE (YYYY-MM-DD) and after, by the date stamp of\n"
-    "  --until DATE    the mission line; a mission whose stamp cannot be read as a\n"
-    "                  date is left out once either option is given\n"
-    "  --columns LIST  the columns of a text report: a comma list of date, mission,\n"
-    "                  time, elapsed, aircraft and status, or all (the default) or none;\n"
-    "                  they always come in that order\n"
-    "  --tabs          a tab after each column of a text report instead of four blanks\n"
-    "  --format FMT    text (the default), csv, json or html; csv and json hold\n"
-    "                  every field (a summary in csv: pilot,aircraft,missions,\n"
-    "                  time_flown,seconds, one row per aircraft and one with no\n"
-    "                  aircraft for the total); html, for a summary only: a page to\n"
-    "                  open in a browser, with charts of the time flown per month and\n"
-    "                  per aircraft and of the outcomes, and the pilot's whole report\n"
-    "                  or every pilot's sums\n"
-    "  --csv-for-spreadsheets\n"
-    "                  csv for a spreadsheet: a cell that starts with =, +, -, @, a tab\n"
-    "                  or a CR (a clan tag like =WLF=, or a name written as a formula\n"
-    "                  that fetches a web page) is quoted with a ' first, so it shows as\n"
-    "                  text; without it every cell holds exactly what the log writes,\n"
-    "                  and a spreadsheet takes such a cell for a formula\n"
-    "  --output FILE   writes the report to FILE, overwriting it: a text report in the\n"
-    "                  log's code page with CR LF line ends, as the dialog's \"Save to\n"
-    "                  File\" writes it; csv, json, html and summaries in UTF-8. FILE\n"
-    "                  is replaced only once the report is written whole: a failed or\n"
-    "                  interrupted run leaves it as it was. - is standard output\n"
-    "  --codepage CP   the code page the log is written in: 1250, 1251 or 1252 (the\n"
-    "                  default)\n"
-    "  --help          shows this text\n"
-    "  --version       shows the program's version\n"
-    "\n"
+    "Several LOG files are read in the order given, as one log. A LOG of - is read\n"
+    "from standard input; a log compressed with gzip is read as it is.\n";
+
+constexpr std::string_view kHelpOptions =
+    "  -h, --help      shows this text\n"
+    "  -V, --version   shows the program's version\n";
+
+constexpr std::string_view kCommandHelpOption = "  -h, --help      shows this text\n";
+
+constexpr std::string_view kEnvironment =
     "Environment:\n"
     "  SORTIEBOOK_THREADS  how many parts a log of 8 MiB or more is read in, side by\n"
     "                  side: one a processor by default (at most eight); 1 reads it\n"
@@ -92,57 +152,21 @@ const char kUsageText[] =
     "  SORTIEBOOK_MIN_PART_BYTES  the smallest part worth a thread of its own, in\n"
     "                  bytes: 4194304 by default. Tests set it lower to cut small logs\n"
     "  TMPDIR          the folder of the scratch files a large report passes through\n"
-    "                  (/tmp when unset; on Windows, the folder TMP names)\n"
-    "\n"
+    "                  (/tmp when unset; on Windows, the folder TMP names)\n";
+
+constexpr std::string_view kExitStatus =
     "Exit status: 0 on success, 1 on a failure (a log that does not open, a pilot who\n"
     "takes no seat in the log, a write error), 2 on a usage error.\n";
 
-namespace {
-
-enum class Takes { Flag, Value };
-
-struct OptionSpec {
-    std::string_view name;
-    Takes takes;
-    // The commands the option applies to.
-    bool pilots, report, summary;
-};
-
-constexpr std::array<OptionSpec, 15> kOptions = {{
-    {"--pilot", Takes::Value, false, true, true},
-    {"--all-pilots", Takes::Flag, false, true, true},
-    {"--squadron", Takes::Value, false, true, true},
-    {"--since", Takes::Value, false, true, true},
-    {"--until", Takes::Value, false, true, true},
-    {"--coop", Takes::Flag, false, true, true},
-    {"--dogfight", Takes::Flag, false, true, true},
-    {"--missions", Takes::Value, false, true, true},
-    {"--every-sortie", Takes::Flag, false, true, true},
-    {"--columns", Takes::Value, false, true, false},
-    {"--tabs", Takes::Flag, false, true, false},
-    {"--format", Takes::Value, false, true, true},
-    {"--output", Takes::Value, false, true, true},
-    {"--codepage", Takes::Value, true, true, true},
-    {"--csv-for-spreadsheets", Takes::Flag, false, true, true},
-}};
-
 std::string_view CommandName(Command command) {
-    switch (command) {
-        case Command::Pilots:
-            return "pilots";
-        case Command::Report:
-            return "report";
-        case Command::Summary:
-            return "summary";
-        default:
-            return "";
+    for (const CommandSpec& spec : kCommands) {
+        if (spec.command == command) return spec.name;
     }
+    return "";
 }
 
 bool AppliesTo(const OptionSpec& spec, Command command) {
-    return command == Command::Pilots   ? spec.pilots
-           : command == Command::Report ? spec.report
-                                        : spec.summary;
+    return (spec.commands & Bit(command)) != 0;
 }
 
 ColumnOptions ParseColumns(std::string_view list) {
@@ -210,16 +234,14 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
     if (args.empty()) throw UsageError("no command given");
     const std::string_view first = args[0];
     if (first == "--help" || first == "-h") return options;
-    if (first == "--version") {
+    if (first == "--version" || first == "-V") {
         options.command = Command::Version;
         return options;
     }
-    if (first == "pilots") {
-        options.command = Command::Pilots;
-    } else if (first == "report") {
-        options.command = Command::Report;
-    } else if (first == "summary") {
-        options.command = Command::Summary;
+    const auto command = std::find_if(kCommands.begin(), kCommands.end(),
+                                      [&](const CommandSpec& c) { return c.name == first; });
+    if (command != kCommands.end()) {
+        options.command = command->command;
     } else if (first.starts_with("-")) {
         throw UsageError("unknown option " + Quoted(first) + " (a command comes first)");
     } else {
@@ -242,18 +264,25 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
             continue;
         }
         if (arg == "--help" || arg == "-h") {
+            options.helpOn = options.command;
             options.command = Command::Help;
             return options;
         }
-        if (arg == "--version") {
+        if (arg == "--version" || arg == "-V") {
             options.command = Command::Version;
             return options;
         }
-        const std::size_t equals = arg.find('=');
-        const std::string_view name = arg.substr(0, equals);
-        const auto spec = std::find_if(kOptions.begin(), kOptions.end(),
-                                       [&](const OptionSpec& s) { return s.name == name; });
-        if (spec == kOptions.end()) throw UsageError("unknown option " + Quoted(name));
+        // A short option stands alone ("-p NAME"): "-pilot" is no pilot named "ilot", and
+        // only a long one takes "=VALUE".
+        const bool isShort = arg.size() == 2 && arg[1] != '-';
+        const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string_view::npos;
+        const auto spec = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionSpec& s) {
+            return isShort ? s.shortName == arg[1] : s.name == arg.substr(0, equals);
+        });
+        if (spec == kOptions.end())
+            throw UsageError("unknown option " + Quoted(arg.substr(0, equals)));
+        // Messages name the option by its long name, however it was given.
+        const std::string_view name = spec->name;
         if (!AppliesTo(*spec, options.command)) {
             throw UsageError("option " + Quoted(name) + " does not apply to " +
                              Quoted(CommandName(options.command)));
@@ -330,13 +359,44 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
     }
     if (options.command != Command::Pilots && !options.pilot && !options.allPilots &&
         !ChoosesPilots(options)) {
-        throw UsageError("--pilot NAME is required");
+        throw UsageError("--pilot NAME or --all-pilots is required");
     }
     if (options.dates.since && options.dates.until && *options.dates.since > *options.dates.until) {
         throw UsageError("--since comes after --until");
     }
     if (coop || dogfight) options.kinds = {coop, dogfight};
     return options;
+}
+
+std::string UsageText(Command command) {
+    const bool whole = command == Command::Help;
+    std::string text;
+    for (const CommandSpec& spec : kCommands) {
+        if (!whole && spec.command != command) continue;
+        text += text.empty() ? "Usage: " : "       ";
+        text += spec.usage;
+    }
+    text += whole ? std::string("       sortiebook-cli --help | --version\n")
+                  : "       sortiebook-cli " + std::string(CommandName(command)) + " --help\n";
+    text += "\n";
+    text += kAbout;
+    text += whole ? "\nCommands:\n" : "\nCommand:\n";
+    for (const CommandSpec& spec : kCommands) {
+        if (whole || spec.command == command) text += spec.help;
+    }
+    text += "\nOptions:\n";
+    for (const OptionSpec& spec : kOptions) {
+        if (whole || AppliesTo(spec, command)) text += spec.help;
+    }
+    text += whole ? kHelpOptions : kCommandHelpOption;
+    // Only report and summary read a log in parts.
+    if (command != Command::Pilots) {
+        text += "\n";
+        text += kEnvironment;
+    }
+    text += "\n";
+    text += kExitStatus;
+    return text;
 }
 
 }  // namespace sortiebook::cli

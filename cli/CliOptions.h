@@ -19,6 +19,8 @@ enum class Format { Text, Csv, Json, Html };
 
 struct CliOptions {
     Command command = Command::Help;
+    // The command whose help --help shows; Help: the whole program's.
+    Command helpOn = Command::Help;
     std::vector<std::string> logs;
     // The pilot's name as typed (UTF-8).
     std::optional<std::string> pilot;
@@ -58,7 +60,8 @@ class UsageError : public std::runtime_error {
 // Parses the arguments that follow the program's name. Throws UsageError.
 CliOptions ParseCommandLine(std::span<const std::string_view> args);
 
-// The text of --help.
-extern const char kUsageText[];
+// The text of --help: the whole program's for Command::Help, else the command's, with only
+// the options that apply to it.
+std::string UsageText(Command command);
 
 }  // namespace sortiebook::cli

@@ -3,23 +3,95 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "cli/Console.h"
+#include "text/LogInput.h"
 
 namespace sortiebook::cli {
+
+std::string ShownName(const OpenLog& log) {
+    return log.standardInput ? Quoted(log.name) + " (standard input)" : Quoted(log.name);
+}
+
+std::string ReadErrorMessage(const OpenLog& log) {
+    const std::string failure = log.file ? log.file->ReadFailure() : std::string();
+    return "error reading " + ShownName(log) + (failure.empty() ? "" : ": " + failure);
+}
+
+namespace {
+
+// Why a log that opened is no log to read, or none.
+std::optional<std::string> ContentProblem(LogContent content) {
+    switch (content) {
+        case LogContent::Text:
+            return std::nullopt;
+        case LogContent::Binary:
+            return "not a text log (binary data)";
+        case LogContent::Zip:
+        case LogContent::SevenZip:
+            return "a " + std::string(FormatName(content)) +
+                   " archive, not a log (extract the log from it first)";
+        case LogContent::Gzip:
+            if (!GzipSupported()) return "compressed logs are not supported in this build";
+            return std::nullopt;
+        default:
+            return "compressed with " + std::string(FormatName(content)) +
+                   ", which is not supported (decompress it first)";
+    }
+}
+
+}  // namespace
 
 std::optional<std::vector<OpenLog>> OpenLogs(const std::vector<std::string>& names,
                                              FileSystem& files) {
     std::vector<OpenLog> logs;
+    // Each log's file, to tell a log given twice under two names.
+    std::map<FileIdentity, std::size_t> seen;
     for (const std::string& name : names) {
-        const std::filesystem::path path = PathFromArgument(name);
-        FileError error;
-        auto file = files.OpenForReading(path, &error);
-        if (!file) {
-            ReportError("cannot open " + Quoted(name) + ": " + error.reason);
+        OpenLog log{name, {}, nullptr, name == "-"};
+        if (const auto twice = std::find_if(logs.begin(), logs.end(),
+                                            [&](const OpenLog& l) { return l.name == name; });
+            twice != logs.end()) {
+            ReportError("log " + ShownName(log) + " given twice");
             return std::nullopt;
         }
-        logs.push_back({name, path, std::move(file)});
+        std::unique_ptr<InputFile> file;
+        if (log.standardInput) {
+            file = StandardInput();
+#if !defined(_WIN32)
+            // The file behind standard input, so a report is never written over it.
+            log.path = "/dev/stdin";
+#endif
+        } else {
+            log.path = PathFromArgument(name);
+            FileError error;
+            file = files.OpenForReading(log.path, &error);
+            if (!file) {
+                ReportError("cannot open " + Quoted(name) + ": " + error.reason);
+                return std::nullopt;
+            }
+        }
+        if (const std::optional<FileIdentity> identity = file->Identity()) {
+            const auto [at, added] = seen.emplace(*identity, logs.size());
+            if (!added) {
+                ReportError("log " + ShownName(log) + " given twice: it is the same file as " +
+                            ShownName(logs[at->second]));
+                return std::nullopt;
+            }
+        }
+        LogText text = OpenLogText(std::move(file));
+        if (text.readFailed) {
+            log.file = std::move(text.file);
+            ReportError(ReadErrorMessage(log));
+            return std::nullopt;
+        }
+        if (const auto problem = ContentProblem(text.content)) {
+            ReportError("cannot read " + ShownName(log) + ": " + *problem);
+            return std::nullopt;
+        }
+        log.file = std::move(text.file);
+        logs.push_back(std::move(log));
     }
     return logs;
 }
@@ -32,7 +104,7 @@ std::vector<InputFile*> FilesOf(const std::vector<OpenLog>& logs) {
 
 bool CheckRead(const LogReader& reader, const std::vector<OpenLog>& logs) {
     if (!reader.ReadFailed()) return true;
-    ReportError("error reading " + Quoted(logs[reader.FileIndex()].name));
+    ReportError(ReadErrorMessage(logs[reader.FileIndex()]));
     return false;
 }
 
@@ -70,7 +142,7 @@ std::optional<std::size_t> ReadLogs(const std::vector<OpenLog>& logs, std::vecto
         read = ReadInParts(inputs, cuts, work);
     }
     if (read.failedFile) {
-        ReportError("error reading " + Quoted(logs[*read.failedFile].name));
+        ReportError(ReadErrorMessage(logs[*read.failedFile]));
         return std::nullopt;
     }
     return read.parts;

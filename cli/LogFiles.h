@@ -19,12 +19,20 @@
 namespace sortiebook::cli {
 
 struct OpenLog {
-    std::string name;  // as given on the command line
-    std::filesystem::path path;
-    std::unique_ptr<InputFile> file;
+    std::string name;                 // as given on the command line
+    std::filesystem::path path;       // standard input: where its file is reached, if anywhere
+    std::unique_ptr<InputFile> file;  // the log's text, decompressed as needed
+    bool standardInput = false;       // "-"
 };
 
-// Opens every log before any is read, so a missing one is reported before any output.
+// The log's name as messages show it.
+std::string ShownName(const OpenLog& log);
+
+// "error reading" the log, and why when its file tells.
+std::string ReadErrorMessage(const OpenLog& log);
+
+// Opens every log before any is read, so a missing one is reported before any output: a log
+// given twice, one that is no text log or one compressed in a format not read is refused.
 std::optional<std::vector<OpenLog>> OpenLogs(const std::vector<std::string>& names,
                                              FileSystem& files);
 

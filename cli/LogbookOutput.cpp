@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cli/Console.h"
 #include "text/Utf8.h"
 
 namespace sortiebook::cli {
@@ -28,9 +29,15 @@ class PilotPagePrinter final : public ReportPrinter {
 
 PageSource PageSourceOf(const CliOptions& options) {
     PageSource source;
+    // By their file names alone: a page is published, the folders it was made in are not.
     for (const std::string& log : options.logs) {
         if (!source.logs.empty()) source.logs += ", ";
-        source.logs += log;
+        if (log == "-") {
+            source.logs += "standard input";
+        } else {
+            const std::u8string name = PathFromArgument(log).filename().u8string();
+            source.logs.append(name.begin(), name.end());
+        }
     }
     source.selection = options.kinds.coop && options.kinds.dogfight ? "cooperative and dogfight"
                        : options.kinds.coop                         ? "cooperative"

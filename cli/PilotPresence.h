@@ -2,6 +2,7 @@
 // that differ only in letter case, and the code page the log may be written in.
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +28,7 @@ class PilotPresence {
           pilot_(pilot),
           codePage_(codePage),
           onFound_(std::move(onFound)) {
+        if (pilotBytes_) trimmedPilot_ = TrimBlanks(*pilotBytes_);
         // The name as each other page writes it, to name the page a log may be written in.
         for (const int number : {1250, 1251, 1252}) {
             if (number == codePage.Number()) continue;
@@ -47,6 +49,11 @@ class PilotPresence {
             return;
         }
         for (OtherPage& page : otherPages_) page.found = page.found || *name == page.bytes;
+        if (pilotBytes_ && TrimBlanks(*name) == trimmedPilot_ &&
+            std::find(blankVariants_.begin(), blankVariants_.end(), *name) ==
+                blankVariants_.end()) {
+            blankVariants_.emplace_back(*name);
+        }
         // In a single-byte page a name of another length cannot match, whatever its case.
         if (codePage_.IsSingleByte() && name->size() != pilot_.size()) return;
         if (!seen_.Insert(*name)) return;
@@ -75,6 +82,14 @@ class PilotPresence {
             message += i == 0 ? "; pilots differing only in case: " : ", ";
             message += Quoted(ToUtf8(caseVariants_[i]));
         }
+        // Quoted, the blanks at a name's ends show.
+        for (std::size_t i = 0; i < blankVariants_.size(); ++i) {
+            message += i > 0 ? ", "
+                       : blankVariants_.size() == 1
+                           ? "; a pilot differing only in blanks at the ends of the name: "
+                           : "; pilots differing only in blanks at the ends of the name: ";
+            message += Quoted(ToUtf8(codePage_.Decode(blankVariants_[i])));
+        }
         if (!pilotBytes_) {
             message += "; code page " + page + " cannot hold the name";
             if (holdingPage_) message += ": try --codepage " + std::to_string(holdingPage_);
@@ -83,6 +98,12 @@ class PilotPresence {
     }
 
   private:
+    static std::string_view TrimBlanks(std::string_view name) {
+        const std::size_t first = name.find_first_not_of(" \t");
+        if (first == std::string_view::npos) return {};
+        return name.substr(first, name.find_last_not_of(" \t") - first + 1);
+    }
+
     const std::optional<std::string>& pilotBytes_;
     WideView pilot_;
     const CodePage& codePage_;
@@ -90,6 +111,9 @@ class PilotPresence {
     bool found_ = false;
     SeenNames seen_;
     std::vector<WideText> caseVariants_;
+    std::string_view trimmedPilot_;
+    // The seated names equal to the pilot's but for blanks at their ends, as the log has them.
+    std::vector<std::string> blankVariants_;
     struct OtherPage {
         int number;
         std::string bytes;

@@ -120,7 +120,7 @@ std::optional<bool> PilotScan::ReadInParts(const std::vector<OpenLog>& logs,
             FeedScan(reader, *scans[k]);
         });
     if (read.failedFile) {
-        ReportError("error reading " + Quoted(logs[*read.failedFile].name));
+        ReportError(ReadErrorMessage(logs[*read.failedFile]));
         return std::nullopt;
     }
     if (!read.parts) return false;

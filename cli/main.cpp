@@ -38,7 +38,7 @@ namespace sortiebook::cli {
 
 namespace {
 
-constexpr char kVersionText[] = "sortiebook-cli 1.3\n";
+constexpr char kVersionText[] = "sortiebook-cli " SORTIEBOOK_VERSION "\n";
 
 int RunPilots(const CliOptions& options, const CodePage& codePage, FileSystem& files) {
     auto logs = OpenLogs(options.logs, files);
@@ -170,7 +170,7 @@ int Run(std::span<const std::string_view> args) {
     }
     switch (options.command) {
         case Command::Help:
-            std::fputs(kUsageText, stdout);
+            std::fputs(UsageText(options.helpOn).c_str(), stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         case Command::Version:
             std::fputs(kVersionText, stdout);

@@ -273,13 +273,18 @@ TEST_F(Cli, NotesOnEmptyReportsAndCodePageHints) {
                   "other folders: try --missions any\n");
 }
 
-TEST_F(Cli, DashIsALogNamedDash) {
-    // "-" names a file of that name, as the dialog would take it; standard input is no log.
-    dir.Write("-", kLog);
-    const ProgramRun run =
-        Start({"report", "-", "--pilot", kJerome}, "", SORTIEBOOK_CLI, dir.path().c_str());
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, kJeromeAll);
+TEST_F(Cli, DashIsStandardInputAndAFileNamedDashIsReadAsDotSlashDash) {
+    // "-" is standard input, after "--" too; a file of that name is "./-".
+    dir.Write("-", kLogHead + "\r\n");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"report", "./-", "-", "--pilot", kJerome},
+          {"report", "--pilot", kJerome, "--", "./-", "-"}}) {
+        const ProgramRun run =
+            RunProgram(SORTIEBOOK_CLI, args, dir.path(), "", dir.path().c_str(), {"", kLogTail});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out, kJeromeAll);
+    }
 }
 
 TEST_F(Cli, SeveralFilesAreReadAsOneLog) {
@@ -466,7 +471,7 @@ TEST_F(Cli, FailuresAndUsageErrors) {
         {{"summary", log, "--pilot", "Bob", "--tabs"},
          2,
          "sortiebook-cli: option '--tabs' does not apply to 'summary'" + usage},
-        {{"report", log}, 2, "sortiebook-cli: --pilot NAME is required" + usage},
+        {{"report", log}, 2, "sortiebook-cli: --pilot NAME or --all-pilots is required" + usage},
         {{"report", "--pilot", "Bob"}, 2, "sortiebook-cli: no log given" + usage},
         {{"report", log, "--pilot"}, 2, "sortiebook-cli: option '--pilot' needs a value" + usage},
         {{"report", log, "--pilot", "Bob", "--pilot", "Bob"},
@@ -537,10 +542,302 @@ TEST_F(Cli, FailuresAndUsageErrors) {
 
     const ProgramRun version = Start({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "sortiebook-cli 1.3\n");
-    const ProgramRun help = Start({"report", "--help"});
+    EXPECT_EQ(version.out, "sortiebook-cli 1.3.0\n");
+    const ProgramRun help = Start({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("Usage: sortiebook-cli pilots LOG..."));
+}
+
+TEST_F(Cli, ShortOptionsAndEachCommandsHelp) {
+    // A short option is its long one: the same output, the same messages.
+    const std::string usage = "\nTry 'sortiebook-cli --help'.\n";
+    const std::string csv = (dir / "bob.csv").string();
+    const ProgramRun longForm =
+        Start({"report", log, "--pilot", "Bob", "--format", "csv", "--output", csv});
+    const std::string longFile = ReadBytes(csv);
+    std::filesystem::remove(csv);
+    const ProgramRun shortForm = Start({"report", log, "-p", "Bob", "-f", "csv", "-o", csv});
+    EXPECT_EQ(shortForm.status, 0);
+    EXPECT_EQ(shortForm.err, longForm.err);
+    EXPECT_EQ(ReadBytes(csv), longFile);
+    EXPECT_NE(longFile, "");
+    EXPECT_EQ(Start({"-V"}).out, Start({"--version"}).out);
+    EXPECT_EQ(Start({"-h"}).out, Start({"--help"}).out);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"report", log, "-p", "Bob", "--pilot", "bob"},
+         "sortiebook-cli: option '--pilot' given twice" + usage},
+        {{"report", log, "-pBob"}, "sortiebook-cli: unknown option '-pBob'" + usage},
+        {{"report", log, "-p=Bob"}, "sortiebook-cli: unknown option '-p=Bob'" + usage},
+        {{"report", log, "-p"}, "sortiebook-cli: option '--pilot' needs a value" + usage},
+        {{"pilots", log, "-p", "Bob"},
+         "sortiebook-cli: option '--pilot' does not apply to 'pilots'" + usage},
+        {{"report", log, "-p", "Bob", "-x"}, "sortiebook-cli: unknown option '-x'" + usage},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = Start(c.args);
+        EXPECT_EQ(run.status, 2) << c.args.back();
+        EXPECT_EQ(run.err, c.err) << c.args.back();
+    }
+
+    // COMMAND --help: that command's usage and only the options that apply to it, wherever
+    // --help stands. The whole program's help holds every option.
+    const std::string whole = Start({"--help"}).out;
+    struct Help {
+        std::string command;
+        std::vector<std::string> holds;
+        std::vector<std::string> lacks;
+    };
+    const Help helps[] = {
+        {"pilots",
+         {"--codepage"},
+         {"--pilot", "--format", "--output", "--columns", "report LOG", "SORTIEBOOK_THREADS"}},
+        {"report",
+         {"-p, --pilot", "--columns", "--tabs", "-o, --output", "SORTIEBOOK_THREADS"},
+         {"html]", "summary LOG", "pilots LOG"}},
+        {"summary",
+         {"--all-pilots", "-f, --format", "text|csv|json|html"},
+         {"--columns", "--tabs", "report LOG"}},
+    };
+    for (const Help& h : helps) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{h.command, "--help"},
+              {h.command, log, "--codepage", "1250", "-h"}}) {
+            const ProgramRun run = Start(args);
+            EXPECT_EQ(run.status, 0) << h.command;
+            EXPECT_TRUE(run.out.starts_with("Usage: sortiebook-cli " + h.command + " LOG..."))
+                << run.out;
+            for (const std::string& text : h.holds) {
+                EXPECT_NE(run.out.find(text), std::string::npos) << h.command << ": " << text;
+                EXPECT_NE(whole.find(text), std::string::npos) << text;
+            }
+            for (const std::string& text : h.lacks) {
+                EXPECT_EQ(run.out.find(text), std::string::npos) << h.command << ": " << text;
+                EXPECT_NE(whole.find(text), std::string::npos) << text;
+            }
+        }
+    }
+}
+
+// The bytes gzip makes of them, as a server's log rotation compresses a log.
+std::string Gzip(const TempDir& dir, std::string_view bytes) {
+    const auto plain = dir.Write("to-compress", bytes);
+    const auto packed = dir / "compressed";
+    EXPECT_EQ(RunProgram("/bin/gzip", {"-c", plain.string()}, dir.path(), packed.string()).status,
+              0);
+    return ReadBytes(packed);
+}
+
+// The page's heading names its logs; one read from elsewhere gives the same page but for it.
+std::string WithoutPageSource(std::string page) {
+    const std::string source = "<p class=\"source\">";
+    const std::size_t from = page.find(source);
+    if (from == std::string::npos) return page;
+    const std::size_t to = page.find(" &middot;", from);
+    return page.erase(from + source.size(), to - from - source.size());
+}
+
+TEST_F(Cli, LogsFromStandardInputAndGzipReadAsTheLogItself) {
+    // A log larger than the block that tells what a log holds and than zlib's buffers, and
+    // the small one in two gzip members, as two rotated logs put together.
+    std::string big;
+    while (big.size() < 300 * 1024) big += kLog + "\r\n";
+    const std::string bigLog = dir.Write("big.lst", big).string();
+    const std::string twoMembers = Gzip(dir, kLogHead + "\r\n") + Gzip(dir, kLogTail);
+    const std::vector<std::vector<std::string>> commands = {
+        {"pilots"},
+        {"report", "--pilot", kJerome},
+        {"summary", "-p", kJerome, "--format", "json"},
+        {"report", "--all-pilots"},
+        {"summary", "--all-pilots"},
+        {"summary", "--all-pilots", "-f", "html"},
+        {"summary", "-p", kJerome, "-f", "html"},
+    };
+    const std::string bigGzipped = Gzip(dir, big);
+    for (const std::string& logFile : {log, bigLog}) {
+        const bool small = logFile == log;
+        const std::string& gzipped = small ? twoMembers : bigGzipped;
+        const std::string bytes = ReadBytes(logFile);
+        // Told by its first bytes, not by its name.
+        const std::string withExtension = dir.Write("log.gz", gzipped).string();
+        const std::string withoutOne = dir.Write("log.1", gzipped).string();
+        for (const auto& command : commands) {
+            // The large log's bytes cross every buffer with one command of each kind.
+            if (!small && command.size() != 1 && command[1] != "--all-pilots") continue;
+            std::string name = logFile;
+            for (const std::string& arg : command) name += " " + arg;
+            auto run = [&](const std::string& logArg, const ProgramInput& input = {}) {
+                std::vector<std::string> args = command;
+                args.insert(args.begin() + 1, logArg);
+                const ProgramRun result =
+                    RunProgram(SORTIEBOOK_CLI, args, dir.path(), "", nullptr, input);
+                return std::to_string(result.status) + "\n" + result.err + "\n" +
+                       WithoutPageSource(result.out);
+            };
+            const std::string expected = run(logFile);
+            EXPECT_TRUE(expected.starts_with("0\n\n")) << name << ": " << expected;
+            EXPECT_EQ(run(withExtension), expected) << name;
+            EXPECT_EQ(run(withoutOne), expected) << name;
+            EXPECT_EQ(run("-", {"", bytes}), expected) << name << " from a pipe";
+            EXPECT_EQ(run("-", {"", gzipped}), expected) << name << " gzip from a pipe";
+            EXPECT_EQ(run("-", {logFile, std::nullopt}), expected) << name << " from a file";
+        }
+    }
+
+    // The page names its logs by their file names alone; standard input as such.
+    const std::string page = Start({"summary", log, "-p", "Bob", "-f", "html"}).out;
+    EXPECT_NE(page.find("<p class=\"source\">server.lst &middot;"), std::string::npos);
+    EXPECT_EQ(page.find(dir.path().string()), std::string::npos);
+    const std::string both =
+        RunProgram(SORTIEBOOK_CLI, {"summary", log, "-", "--all-pilots", "-f", "html"}, dir.path(),
+                   "", nullptr, {"", kLogTail})
+            .out;
+    EXPECT_NE(both.find("<p class=\"source\">server.lst, standard input &middot;"),
+              std::string::npos);
+
+    // A report is never written over the file standard input reads.
+    const ProgramRun over = RunProgram(SORTIEBOOK_CLI, {"report", "-", "-p", "Bob", "-o", log},
+                                       dir.path(), "", nullptr, {log, std::nullopt});
+    EXPECT_EQ(over.status, 1);
+    EXPECT_EQ(over.err,
+              "sortiebook-cli: refusing to write the report over '-', a log being read\n");
+    EXPECT_EQ(ReadBytes(log), kLog);
+
+    // A log large enough to be read in parts is read in one from a pipe, to the same output.
+    const std::string generated = (dir / "generated.lst").string();
+    ASSERT_EQ(
+        Start({"--seed", "7", "--size", "9M", "--output", generated}, "", SORTIEBOOK_LOGGEN).status,
+        0);
+    setenv("SORTIEBOOK_THREADS", "2", 1);
+    const ProgramRun inParts = Start({"summary", generated, "--all-pilots", "-f", "csv"});
+    const ProgramRun piped =
+        RunProgram(SORTIEBOOK_CLI, {"summary", "-", "--all-pilots", "-f", "csv"}, dir.path(), "",
+                   nullptr, {"", ReadBytes(generated)});
+    unsetenv("SORTIEBOOK_THREADS");
+    EXPECT_EQ(piped.status, 0);
+    EXPECT_EQ(piped.err, "");
+    EXPECT_EQ(piped.out, inParts.out);
+}
+
+TEST_F(Cli, LogsThatHoldNoTextAreRefused) {
+    std::string utf16;
+    for (const char c : kLog) utf16 += std::string{c, '\0'};
+    const std::string gzipped = Gzip(dir, kLog);
+    std::string damaged = gzipped;
+    for (std::size_t i = damaged.size() / 3; i < damaged.size() / 2; ++i) damaged[i] ^= 0x5a;
+    const std::string notSupported = ", which is not supported (decompress it first)\n";
+    struct Case {
+        std::string file;
+        std::string bytes;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"log.xz",
+         std::string("\xfd"
+                     "7zXZ\0\0\x04",
+                     8) +
+             kLog,
+         "compressed with xz" + notSupported},
+        {"log.zst", "\x28\xb5\x2f\xfd\x04" + kLog, "compressed with zstd" + notSupported},
+        {"log.bz2", "BZh91AY&SY" + kLog, "compressed with bzip2" + notSupported},
+        {"logs.zip", "PK\x03\x04" + kLog,
+         "a zip archive, not a log (extract the log from it first)\n"},
+        {"logs.7z", "7z\xbc\xaf\x27\x1c" + kLog,
+         "a 7z archive, not a log (extract the log from it first)\n"},
+        {"utf16.lst", utf16, "not a text log (binary data)\n"},
+        {"utf16.gz", Gzip(dir, utf16), "not a text log (binary data)\n"},
+        {"cut.gz", gzipped.substr(0, gzipped.size() / 2), "the gzip data is cut short\n"},
+        {"damaged.gz", damaged, "the gzip data is damaged\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.Write(c.file, c.bytes).string();
+        const bool readError = c.file.ends_with(".gz") && !c.file.starts_with("utf16");
+        const std::string err = std::string("sortiebook-cli: ") +
+                                (readError ? "error reading '" : "cannot read '") + path +
+                                "': " + c.reason;
+        // Refused before any output, after a good log too.
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"pilots", path}, {"report", log, path, "-p", "Bob"}}) {
+            const ProgramRun run = Start(args);
+            EXPECT_EQ(run.status, 1) << c.file;
+            EXPECT_EQ(run.err, err) << c.file;
+            EXPECT_EQ(run.out, "") << c.file;
+        }
+    }
+
+    // A few stray zero bytes and runs of them, as a writer that grew the file past its end
+    // leaves, are no binary data: the log reads as it always has.
+    std::string holes = std::string(1023 * 6, '\0') + kLog;
+    holes.insert(holes.find("Score: \t120") + 11, std::string(3, '\0'));
+    holes.insert(holes.find("9:13:00 PM] J") + 12, std::string(1, '\0'));
+    const std::string withHoles = dir.Write("holes.lst", holes).string();
+    EXPECT_EQ(Start({"pilots", withHoles}).out, Start({"pilots", log}).out);
+    EXPECT_EQ(Start({"pilots", withHoles}).status, 0);
+}
+
+TEST_F(Cli, ALogGivenTwiceIsNamed) {
+    const std::string sameLog = (dir / "." / "server.lst").string();
+    const std::string linked = (dir / "linked.lst").string();
+    std::filesystem::create_hard_link(log, linked);
+    const std::string gzipped = dir.Write("server.lst.gz", Gzip(dir, kLog)).string();
+    const std::string stdinLog = "'-' (standard input)";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+        ProgramInput input;
+    };
+    const Case cases[] = {
+        {{"pilots", log, log}, "log '" + log + "' given twice", {}},
+        {{"report", log, sameLog, "-p", "Bob"},
+         "log '" + sameLog + "' given twice: it is the same file as '" + log + "'",
+         {}},
+        {{"summary", linked, gzipped, log, "--all-pilots"},
+         "log '" + log + "' given twice: it is the same file as '" + linked + "'",
+         {}},
+        {{"pilots", gzipped, gzipped}, "log '" + gzipped + "' given twice", {}},
+        {{"pilots", "-", log, "-"}, "log " + stdinLog + " given twice", {"", kLog}},
+        {{"pilots", log, "-"},
+         "log " + stdinLog + " given twice: it is the same file as '" + log + "'",
+         {log, std::nullopt}},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = RunProgram(SORTIEBOOK_CLI, c.args, dir.path(), "", nullptr, c.input);
+        EXPECT_EQ(run.status, 1) << c.err;
+        EXPECT_EQ(run.err, "sortiebook-cli: " + c.err + "\n");
+        EXPECT_EQ(run.out, "") << c.err;
+    }
+}
+
+TEST_F(Cli, APilotNotFoundIsToldOfNamesDifferingInBlanksAtTheEnds) {
+    const std::string blanks =
+        dir.Write("blanks.lst",
+                  "[Sep 15, 2013 8:33:05 PM] Mission: net/coop/A/B.mis is Playing\r\n"
+                  "09:45:00 Sq_Ember1(0) seat occupied by  The User  at 1.5 2.5\r\n"
+                  "09:46:00 Sq_Ember2(0) seat occupied by The user at 1.5 2.5\r\n"
+                  "09:47:00 Sq_Ember3(0) seat occupied by  The User  at 1.5 2.5\r\n"
+                  "09:48:00 Sq_Ember4(0) seat occupied by The User   at 1.5 2.5\r\n"
+                  "10:15:30 Mission END\r\n")
+            .string();
+    const std::string both = "' The User ', 'The User  '\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"The User",
+         "; pilots differing only in case: 'The user'; pilots differing only in "
+         "blanks at the ends of the name: " +
+             both},
+        {" The User", "; pilots differing only in blanks at the ends of the name: " + both},
+        {"The user ", "; a pilot differing only in blanks at the ends of the name: 'The user'\n"},
+    };
+    for (const auto& [pilot, err] : cases) {
+        const ProgramRun run = Start({"report", blanks, "--pilot", pilot});
+        EXPECT_EQ(run.status, 1) << pilot;
+        EXPECT_EQ(run.err,
+                  "sortiebook-cli: no pilot '" + pilot + "' takes a seat in the log" + err);
+    }
+    EXPECT_EQ(Start({"report", blanks, "--pilot", " The User "}).status, 0);
 }
 
 // Splits output into its lines, each without its line end (none after the last).

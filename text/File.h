@@ -18,10 +18,22 @@ namespace sortiebook {
 // Empty when the text has no such form (a lone surrogate).
 std::optional<std::filesystem::path> NativePath(WideView path);
 
+// What tells one file from another, whichever of its names opened it.
+struct FileIdentity {
+    std::uint64_t volume = 0;
+    std::uint64_t number = 0;
+    auto operator<=>(const FileIdentity&) const = default;
+};
+
 // A file open for reading, shared with writers (the server may append while we read).
 class InputFile {
   public:
     virtual ~InputFile() = default;
+    // Why a read failed, when the file knows more than that it did ("the gzip data is cut
+    // short"); empty otherwise.
+    virtual std::string ReadFailure() const { return {}; }
+    // Which file it is; none where the system does not tell.
+    virtual std::optional<FileIdentity> Identity() { return std::nullopt; }
     // Reads up to `size` bytes; returns the count, 0 at the end, -1 on a read error.
     virtual std::ptrdiff_t Read(char* buffer, std::size_t size) = 0;
     // The size of a file whose bytes can be read in place, by ReadAt; none for one that can
@@ -87,6 +99,9 @@ void RemoveUnfinishedFile() noexcept;
 
 // The system's words for an error code (errno on Linux, GetLastError's on Windows), in UTF-8.
 std::string SystemErrorText(unsigned long code);
+
+// Standard input, read from start to end (a pipe as well as a file). Left open at the end.
+std::unique_ptr<InputFile> StandardInput();
 
 // Appends the bytes and a line end as a text-mode write gives them: every line feed, one
 // inside the bytes included, reaches the file as CR LF.

@@ -25,10 +25,31 @@ namespace {
 
 std::string ErrnoText(int code) { return SystemErrorText(static_cast<unsigned long>(code)); }
 
+std::optional<FileIdentity> IdentityOf(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(st.st_dev),
+                        static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// Standard input: read from start to end, whatever it is, and never closed here.
+class PosixStandardInput final : public InputFile {
+  public:
+    std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+        for (;;) {
+            const ssize_t n = ::read(STDIN_FILENO, buffer, size);
+            if (n < 0 && errno == EINTR) continue;
+            return n;
+        }
+    }
+    std::optional<FileIdentity> Identity() override { return IdentityOf(STDIN_FILENO); }
+};
+
 class PosixInputFile final : public InputFile {
   public:
     explicit PosixInputFile(int fd) : fd_(fd) {}
     ~PosixInputFile() override { ::close(fd_); }
+    std::optional<FileIdentity> Identity() override { return IdentityOf(fd_); }
     std::ptrdiff_t Read(char* buffer, std::size_t size) override {
         for (;;) {
             const ssize_t n = ::read(fd_, buffer, size);
@@ -250,5 +271,7 @@ FileSystem& NativeFileSystem() {
 void RemoveUnfinishedFile() noexcept {
     if (unfinishedNamed) ::unlink(unfinishedName);
 }
+
+std::unique_ptr<InputFile> StandardInput() { return std::make_unique<PosixStandardInput>(); }
 
 }  // namespace sortiebook

@@ -56,9 +56,35 @@ DWORD Chunk(std::size_t size) {
     return static_cast<DWORD>(std::min<std::size_t>(size, std::numeric_limits<DWORD>::max()));
 }
 
+std::optional<FileIdentity> IdentityOf(HANDLE h) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info)) return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+// Standard input: read from start to end, whatever it is, and never closed here. A pipe
+// whose writer has closed it is at its end.
+class WinStandardInput final : public InputFile {
+  public:
+    std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+        DWORD got = 0;
+        if (!ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, Chunk(size), &got, nullptr)) {
+            return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+        }
+        return static_cast<std::ptrdiff_t>(got);
+    }
+    std::optional<FileIdentity> Identity() override {
+        HANDLE h = GetStdHandle(STD_INPUT_HANDLE);
+        if (GetFileType(h) != FILE_TYPE_DISK) return std::nullopt;
+        return IdentityOf(h);
+    }
+};
+
 class WinInputFile final : public InputFile {
   public:
     explicit WinInputFile(HANDLE h) : h_(h) {}
+    std::optional<FileIdentity> Identity() override { return IdentityOf(h_.Get()); }
     std::ptrdiff_t Read(char* buffer, std::size_t size) override {
         DWORD got = 0;
         if (!ReadFile(h_.Get(), buffer, Chunk(size), &got, nullptr)) return -1;
@@ -291,5 +317,7 @@ FileSystem& NativeFileSystem() {
 void RemoveUnfinishedFile() noexcept {
     if (unfinishedNamed) DeleteFileW(unfinishedName);
 }
+
+std::unique_ptr<InputFile> StandardInput() { return std::make_unique<WinStandardInput>(); }
 
 }  // namespace sortiebook
