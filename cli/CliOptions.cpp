@@ -17,6 +17,9 @@ const char kUsageText[] =
     "                      [--dogfight] [--missions net|any] [--every-sortie]\n"
     "                      [--format text|csv|json|html] [--csv-for-spreadsheets]\n"
     "                      [--output FILE] [--codepage CP]\n"
+    "       sortiebook-cli sorties LOG... (--pilot NAME | --all-pilots) [--coop]\n"
+    "                      [--dogfight] [--format text|csv|json]\n"
+    "                      [--csv-for-spreadsheets] [--output FILE] [--codepage CP]\n"
     "       sortiebook-cli --help | --version\n"
     "\n"
     "Reads a flight simulator server's event log and reports a pilot's missions.\n"
@@ -28,6 +31,10 @@ const char kUsageText[] =
     "  report          one line per mission the pilot flew, in the order of the log\n"
     "  summary         missions reported, time flown, and both per aircraft (with\n"
     "                  --all-pilots and in json, the first and last mission's date too)\n"
+    "  sorties         one row per sortie, missions in every folder: the aircraft, army,\n"
+    "                  seat, takeoff and end clocks, time airborne, what became of the\n"
+    "                  aircraft and of the pilot, who shot it down, and its air, shared\n"
+    "                  and ground victories (json lists the victims)\n"
     "\n"
     "Options:\n"
     "  --pilot NAME    the pilot, exactly as the log writes the name (case matters)\n"
@@ -112,12 +119,21 @@ std::string_view CommandName(Command command) {
             return "report";
         case Command::Summary:
             return "summary";
+        case Command::Sorties:
+            return "sorties";
         default:
             return "";
     }
 }
 
+// Missions in every folder and every sortie are what sorties reports, always.
+bool AppliesToSorties(std::string_view name) {
+    return name != "--missions" && name != "--every-sortie" && name != "--columns" &&
+           name != "--tabs";
+}
+
 bool AppliesTo(const OptionSpec& spec, Command command) {
+    if (command == Command::Sorties) return AppliesToSorties(spec.name);
     return command == Command::Pilots   ? spec.pilots
            : command == Command::Report ? spec.report
                                         : spec.summary;
@@ -189,6 +205,8 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
         options.command = Command::Report;
     } else if (first == "summary") {
         options.command = Command::Summary;
+    } else if (first == "sorties") {
+        options.command = Command::Sorties;
     } else if (first.starts_with("-")) {
         throw UsageError("unknown option " + Quoted(first) + " (a command comes first)");
     } else {
