@@ -190,15 +190,19 @@ struct SortieScan::State {
         return found == personIndex.end() ? nullptr : &people[found->second];
     }
 
-    // Places the clock among the sortie's own: a step back of less than half a day is a line
-    // out of order, a greater one a day passing.
+    // Places the clock among the sortie's own, on the day that puts it nearest the latest
+    // so far: a step back of less than half a day is a line out of order, a greater one a
+    // day passing (and a step on of more than half a day a line out of order from before
+    // midnight).
     std::int64_t Place(Entry& entry, string_view clock) {
         std::int64_t t = entry.day * kSecondsPerDay + SecondsOf(clock);
         if (t + kHalfDay <= entry.latest) {
-            ++entry.day;
             t += kSecondsPerDay;
+        } else if (t - kHalfDay > entry.latest) {
+            t -= kSecondsPerDay;
         }
         entry.latest = std::max(entry.latest, t);
+        entry.day = entry.latest / kSecondsPerDay;
         return t;
     }
 
@@ -433,13 +437,16 @@ struct SortieScan::State {
         return people[found->second.human].army;
     }
 
-    void Credit(string_view shooter, string_view victim, VictoryKind kind) {
+    void Credit(string_view shooter, string_view victim, VictoryKind kind, string_view clock) {
         if (shooter == victim) return;
         const auto found = actors.find(shooter);
         if (found == actors.end()) return;
         const Army victimArmy = kind == VictoryKind::Ground ? Army::Unknown : ArmyOfVictim(victim);
         for (std::uint32_t e : found->second.entries) {
-            Sortie& s = entries[e].sortie;
+            Entry& entry = entries[e];
+            if (entry.ending == Ending::Open && !clock.empty())
+                SetClock(entry, entry.sortie.end, clock);
+            Sortie& s = entry.sortie;
             Victory& v = s.victories.emplace_back();
             v.kind = kind;
             v.victim.assign(victim);
@@ -449,18 +456,19 @@ struct SortieScan::State {
     }
 
     // "<victim> shot down by <shooters> at" or "<victim> destroyed by <shooters> at".
-    void OnVictoryLine(string_view text, std::size_t token, std::size_t tokenSize, bool ground) {
+    void OnVictoryLine(string_view text, std::size_t token, std::size_t tokenSize, bool ground,
+                       string_view clock) {
         if (actors.empty()) return;
         const string_view victim = text.substr(0, token);
         if (ground && !IsGroundVictim(victim)) return;
         const string_view shooters = BeforePosition(text.substr(token + tokenSize));
         const VictoryKind alone = ground ? VictoryKind::Ground : VictoryKind::Air;
         const VictoryKind shared = ground ? VictoryKind::Ground : VictoryKind::SharedAir;
-        Credit(shooters, victim, alone);
+        Credit(shooters, victim, alone, clock);
         for (std::size_t cut = shooters.find(kAnd); cut != npos;
              cut = shooters.find(kAnd, cut + 1)) {
-            Credit(shooters.substr(0, cut), victim, shared);
-            Credit(shooters.substr(cut + kAnd.size()), victim, shared);
+            Credit(shooters.substr(0, cut), victim, shared, clock);
+            Credit(shooters.substr(cut + kAnd.size()), victim, shared, clock);
         }
     }
 
@@ -514,9 +522,9 @@ struct SortieScan::State {
             OnActorLine(*actor, text.substr(length), line.clock);
         }
         if (const std::size_t by = text.find(kShotDownBy); by != npos) {
-            OnVictoryLine(text, by, kShotDownBy.size(), false);
+            OnVictoryLine(text, by, kShotDownBy.size(), false, line.clock);
         } else if (const std::size_t destroyed = text.find(kDestroyedBy); destroyed != npos) {
-            OnVictoryLine(text, destroyed, kDestroyedBy.size(), true);
+            OnVictoryLine(text, destroyed, kDestroyedBy.size(), true, line.clock);
         } else if (const std::size_t refly = text.find(kRefly); refly != npos) {
             if (Person* p = FindPerson(text.substr(0, refly)); p && p->open != kNone) {
                 Close(p->open, Ending::Left, line.clock);
