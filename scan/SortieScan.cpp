@@ -283,12 +283,12 @@ struct SortieScan::State {
         }
         if (actor.empty()) return;
         const std::uint32_t who = PersonOf(*name);
+        if (people[who].tracked) seated = true;
         if (!inMission) return;
         auto [it, added] = actors.try_emplace(std::string(actor));
         if (added || it->second.human == kNone) it->second.human = who;
         Person& person = people[who];
         if (!person.tracked || !missionWanted) return;
-        seated = true;
         if (person.open != kNone && entries[person.open].actor == actor) {
             entries[person.open].crew = crew;  // a change of crew position
             return;

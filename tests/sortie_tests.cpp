@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MemoryFile.h"
+#include "TestSupport.h"
 #include "scan/SortieScan.h"
 #include "text/LogReader.h"
 
@@ -52,7 +53,7 @@ std::string Describe(const Sortie& s) {
     return out;
 }
 
-std::vector<std::string> ScanAll(std::string_view log, SortieKinds kinds = {}) {
+std::vector<Sortie> ScanAll(std::string_view log, SortieKinds kinds = {}) {
     MemoryFile file(log);
     LogReader reader(file);
     Collect sink;
@@ -60,9 +61,7 @@ std::vector<std::string> ScanAll(std::string_view log, SortieKinds kinds = {}) {
     std::string_view piece;
     while (reader.ReadLogLine(piece)) scan.OnPiece(piece);
     scan.OnEnd();
-    std::vector<std::string> rows;
-    for (const Sortie& s : sink.sorties) rows.push_back(Describe(s));
-    return rows;
+    return sink.sorties;
 }
 
 std::vector<std::string> ScanPilot(std::string_view log, std::string_view pilot,
@@ -81,17 +80,19 @@ std::vector<std::string> ScanPilot(std::string_view log, std::string_view pilot,
 
 // Every pilot's sorties, checked against each pilot's own scan.
 std::vector<std::string> Scan(std::string_view log, SortieKinds kinds = {}) {
-    const std::vector<std::string> all = ScanAll(log, kinds);
+    const std::vector<Sortie> all = ScanAll(log, kinds);
     std::set<std::string> pilots;
-    for (const std::string& row : all) pilots.insert(row.substr(0, row.find(' ')));
+    for (const Sortie& s : all) pilots.insert(s.pilot);
     for (const std::string& pilot : pilots) {
         std::vector<std::string> own;
-        for (const std::string& row : all) {
-            if (row.substr(0, row.find(' ')) == pilot) own.push_back(row);
+        for (const Sortie& s : all) {
+            if (s.pilot == pilot) own.push_back(Describe(s));
         }
         EXPECT_EQ(ScanPilot(log, pilot, kinds), own) << "pilot " << pilot;
     }
-    return all;
+    std::vector<std::string> rows;
+    for (const Sortie& s : all) rows.push_back(Describe(s));
+    return rows;
 }
 
 TEST(SplitStamp, EveryClockLayout) {
@@ -504,6 +505,15 @@ TEST(SortieScan, CooperativeSlotsResultsAndKinds) {
     EXPECT_EQ(Scan(log, {false, true}),
               (std::vector<std::string>{
                   "Ada Pe-8 [9:01:00 PM  9:02:00 PM] 0s not flown, unhurt +air I_KG1000"}));
+}
+
+// Every pilot of a real-looking log (names equal but for case, names inside names, crews,
+// AI slots, results, midnight) scanned alone gives that pilot's rows of the scan of all.
+TEST(SortieScan, EachPilotOfTheSampleAlone) {
+    const std::string log = ReadBytes(SORTIEBOOK_SAMPLE);
+    ASSERT_FALSE(log.empty());
+    const std::vector<std::string> rows = Scan(log);
+    EXPECT_GT(rows.size(), 100u);
 }
 
 }  // namespace
