@@ -21,6 +21,7 @@ constexpr std::int64_t kHalfDay = kSecondsPerDay / 2;
 constexpr string_view kShotDownBy = " shot down by ";
 constexpr string_view kDestroyedBy = " destroyed by ";
 constexpr string_view kAnd = " and ";
+constexpr string_view kBy = " by ";
 constexpr string_view kDisconnected = " has disconnected";
 constexpr string_view kRefly = " entered refly menu";
 constexpr string_view kSelectedArmy = " selected army ";
@@ -518,19 +519,29 @@ struct SortieScan::State {
             return;
         }
         std::size_t length = 0;
-        if (const Actor* actor = ActorAtStart(text, length)) {
-            OnActorLine(*actor, text.substr(length), line.clock);
-        }
-        if (const std::size_t by = text.find(kShotDownBy); by != npos) {
-            OnVictoryLine(text, by, kShotDownBy.size(), false, line.clock);
-        } else if (const std::size_t destroyed = text.find(kDestroyedBy); destroyed != npos) {
-            OnVictoryLine(text, destroyed, kDestroyedBy.size(), true, line.clock);
-        } else if (const std::size_t refly = text.find(kRefly); refly != npos) {
-            if (Person* p = FindPerson(text.substr(0, refly)); p && p->open != kNone) {
-                Close(p->open, Ending::Left, line.clock);
+        const Actor* actor = ActorAtStart(text, length);
+        if (actor) OnActorLine(*actor, text.substr(length), line.clock);
+        // One search for " by " finds both kinds of victory line.
+        for (std::size_t by = text.find(kBy); by != npos; by = text.find(kBy, by + 1)) {
+            const string_view before = text.substr(0, by + 1);
+            if (before.ends_with(kShotDownBy.substr(0, kShotDownBy.size() - 3))) {
+                OnVictoryLine(text, by + 1 - (kShotDownBy.size() - 3), kShotDownBy.size(), false,
+                              line.clock);
+                return;
             }
-        } else if (const std::size_t gone = text.find(kDisconnected); gone != npos) {
-            if (Person* p = FindPerson(text.substr(0, gone)); p && p->open != kNone) {
+            if (before.ends_with(kDestroyedBy.substr(0, kDestroyedBy.size() - 3))) {
+                OnVictoryLine(text, by + 1 - (kDestroyedBy.size() - 3), kDestroyedBy.size(), true,
+                              line.clock);
+                return;
+            }
+        }
+        if (actor) return;
+        // A human's session: "<name> entered refly menu", "<name> has disconnected".
+        const bool refly = text.ends_with(kRefly);
+        if (refly || text.ends_with(kDisconnected)) {
+            const string_view name =
+                text.substr(0, text.size() - (refly ? kRefly : kDisconnected).size());
+            if (Person* p = FindPerson(name); p && p->open != kNone) {
                 Close(p->open, Ending::Left, line.clock);
             }
         } else if (const std::size_t army = text.find(kSelectedArmy); army != npos) {
