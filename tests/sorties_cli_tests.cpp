@@ -168,9 +168,10 @@ std::string FirstField(const std::string& row) {
 // held in another's; the scan's own tests check every pilot of the sample in one process.
 TEST_F(Sorties, EachPilotAloneGivesItsRowsOfAllPilots) {
     const std::string generated = (dir / "generated.lst").string();
-    ASSERT_EQ(
-        Start({"--seed", "7", "--size", "96K", "--output", generated}, SORTIEBOOK_LOGGEN).status,
-        0);
+    ASSERT_EQ(Start({"--seed", "7", "--size", "96K", "--combat", "--output", generated},
+                    SORTIEBOOK_LOGGEN)
+                  .status,
+              0);
     for (const std::string& file : {log, generated, std::string(SORTIEBOOK_SAMPLE)}) {
         const ProgramRun all = Start({"sorties", file, "--all-pilots", "--format", "csv"});
         ASSERT_EQ(all.status, 0) << file << all.err;
