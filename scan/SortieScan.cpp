@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -49,6 +50,22 @@ std::int32_t SecondsOf(string_view clock) {
 string_view BeforePosition(string_view text) {
     const std::size_t at = text.rfind(kAt);
     return at == npos ? text : text.substr(0, at);
+}
+
+// The first place of `token` in `text` at or after `from`, or npos, found by its byte at
+// `rare`, a byte seldom met in log lines: a search that stops at every blank or every "s"
+// spends most of a line's time there.
+std::size_t FindBy(string_view text, string_view token, std::size_t rare, std::size_t from = 0) {
+    const char byte = token[rare];
+    for (std::size_t at = from + rare; at < text.size();) {
+        const void* hit = std::memchr(text.data() + at, byte, text.size() - at);
+        if (!hit) return npos;
+        at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+        const std::size_t start = at - rare;
+        if (text.substr(start, token.size()) == token) return start;
+        ++at;
+    }
+    return npos;
 }
 
 bool StartsWith(string_view text, string_view start) {
@@ -134,7 +151,6 @@ struct SortieScan::State {
     };
     struct Actor {
         std::vector<std::uint32_t> entries;  // the sorties that flew it, the last of each person
-        std::uint32_t human = kNone;         // the person whose aircraft it is
     };
 
     SortieKinds kinds;
@@ -167,8 +183,9 @@ struct SortieScan::State {
             needles.emplace_back();
             return;
         }
-        for (string_view n : {string_view(pilot), kSeatToken, kAnyFolderMissionKey, kMissionEnd,
-                              kSelectedArmy, kNameLine, kStateLine}) {
+        // The pilot's own seat lines hold the name; no other seat line changes its sorties.
+        for (string_view n : {string_view(pilot), kAnyFolderMissionKey, kMissionEnd, kSelectedArmy,
+                              kNameLine, kStateLine}) {
             needles.push_back(n);
         }
         for (const std::string& slot : slots) needles.push_back(slot);
@@ -286,8 +303,6 @@ struct SortieScan::State {
         const std::uint32_t who = PersonOf(*name);
         if (people[who].tracked) seated = true;
         if (!inMission) return;
-        auto [it, added] = actors.try_emplace(std::string(actor));
-        if (added || it->second.human == kNone) it->second.human = who;
         Person& person = people[who];
         if (!person.tracked || !missionWanted) return;
         if (person.open != kNone && entries[person.open].actor == actor) {
@@ -322,6 +337,8 @@ struct SortieScan::State {
         }
         person.open = index;
         person.last = index;
+        auto it = actors.find(actor);
+        if (it == actors.end()) it = actors.emplace(std::string(actor), Actor{}).first;
         std::vector<std::uint32_t>& flown = it->second.entries;
         const auto same = std::find_if(flown.begin(), flown.end(),
                                        [&](std::uint32_t e) { return entries[e].person == who; });
@@ -432,10 +449,13 @@ struct SortieScan::State {
         for (std::uint32_t e : actor.entries) OnAircraftEvent(entries[e], rest.substr(1), clock);
     }
 
+    // A human victim is "Name:Aircraft" (an aircraft's name holds no colon); an AI slot, even
+    // one a human took, has no army known here.
     Army ArmyOfVictim(string_view victim) {
-        const auto found = actors.find(victim);
-        if (found == actors.end() || found->second.human == kNone) return Army::Unknown;
-        return people[found->second.human].army;
+        const std::size_t colon = victim.rfind(':');
+        if (colon == npos) return Army::Unknown;
+        const Person* person = FindPerson(victim.substr(0, colon));
+        return person ? person->army : Army::Unknown;
     }
 
     void Credit(string_view shooter, string_view victim, VictoryKind kind, string_view clock) {
@@ -514,7 +534,7 @@ struct SortieScan::State {
             s.state.assign(state);
             return;
         }
-        if (const std::size_t seat = text.find(kSeatToken); seat != npos) {
+        if (const std::size_t seat = FindBy(text, kSeatToken, kSeatToken.find('p')); seat != npos) {
             OnSeat(line, seat);
             return;
         }
@@ -522,7 +542,7 @@ struct SortieScan::State {
         const Actor* actor = ActorAtStart(text, length);
         if (actor) OnActorLine(*actor, text.substr(length), line.clock);
         // One search for " by " finds both kinds of victory line.
-        for (std::size_t by = text.find(kBy); by != npos; by = text.find(kBy, by + 1)) {
+        for (std::size_t by = FindBy(text, kBy, 2); by != npos; by = FindBy(text, kBy, 2, by + 1)) {
             const string_view before = text.substr(0, by + 1);
             if (before.ends_with(kShotDownBy.substr(0, kShotDownBy.size() - 3))) {
                 OnVictoryLine(text, by + 1 - (kShotDownBy.size() - 3), kShotDownBy.size(), false,
