@@ -124,7 +124,13 @@ class Printer final : public SortiePrinter {
         if (format_ == SortieFormat::Json) out_.Write("[");
     }
 
-    std::string Utf8(std::string_view bytes) const { return ToUtf8(codePage_.Decode(bytes)); }
+    // ASCII is the same in every code page and in UTF-8: most names need no decoding.
+    std::string Utf8(std::string_view bytes) const {
+        for (const char c : bytes) {
+            if (static_cast<unsigned char>(c) >= 0x80) return ToUtf8(codePage_.Decode(bytes));
+        }
+        return std::string(bytes);
+    }
 
     void Text(const Sortie& s) {
         const auto column = [this](std::string_view value) {

@@ -68,6 +68,14 @@ std::size_t FindBy(string_view text, string_view token, std::size_t rare, std::s
     return npos;
 }
 
+// The first blank or "(" at or after `from`, or npos.
+std::size_t ActorEnd(string_view text, std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] == ' ' || text[i] == '(') return i;
+    }
+    return npos;
+}
+
 bool StartsWith(string_view text, string_view start) {
     return text.substr(0, start.size()) == start;
 }
@@ -408,7 +416,7 @@ struct SortieScan::State {
     // or a "Name:Aircraft" cut at one of its colons.
     const Actor* ActorAtStart(string_view text, std::size_t& length) {
         if (actors.empty()) return nullptr;
-        std::size_t end = text.find_first_of(" (");
+        std::size_t end = ActorEnd(text, 0);
         if (end != npos) {
             const auto found = actors.find(text.substr(0, end));
             if (found != actors.end()) {
@@ -418,7 +426,7 @@ struct SortieScan::State {
         }
         for (std::size_t colon = text.find(':'); colon != npos && colon < text.size();
              colon = text.find(':', colon + 1)) {
-            end = text.find_first_of(" (", colon + 1);
+            end = ActorEnd(text, colon + 1);
             if (end == npos) return nullptr;
             const auto found = actors.find(text.substr(0, end));
             if (found != actors.end()) {
