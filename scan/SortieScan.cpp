@@ -572,7 +572,8 @@ struct SortieScan::State {
             if (Person* p = FindPerson(name); p && p->open != kNone) {
                 Close(p->open, Ending::Left, line.clock);
             }
-        } else if (const std::size_t army = text.find(kSelectedArmy); army != npos) {
+        } else if (const std::size_t army = FindBy(text, kSelectedArmy, kSelectedArmy.find('y'));
+                   army != npos) {
             OnArmy(text.substr(0, army), text.substr(army + kSelectedArmy.size()));
         }
     }
