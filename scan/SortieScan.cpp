@@ -177,7 +177,8 @@ struct SortieScan::State {
     std::string missionDate;
     std::vector<Entry> entries;
     TextMap<Actor> actors;
-    std::vector<std::string> slots;  // the AI slots the pilot took in this mission
+    // The aircraft the pilot took in this mission whose names do not hold the pilot's.
+    std::vector<std::string> slots;
     std::string pendingName;
     bool hasPendingName = false;
 
@@ -355,7 +356,9 @@ struct SortieScan::State {
         } else {
             *same = index;
         }
-        if (single && colon == npos &&
+        // Lines about an aircraft whose name does not hold the pilot's (an AI slot, a gunner's
+        // seat in another's aircraft) are found by the aircraft's name.
+        if (single && actor.find(pilot) == npos &&
             std::find(slots.begin(), slots.end(), actor) == slots.end()) {
             slots.emplace_back(actor);
             BuildNeedles();

@@ -507,6 +507,22 @@ TEST(SortieScan, CooperativeSlotsResultsAndKinds) {
                   "Ada Pe-8 [9:01:00 PM  9:02:00 PM] 0s not flown, unhurt +air I_KG1000"}));
 }
 
+// A gunner in another pilot's aircraft: the lines about it name the aircraft, not the gunner.
+TEST(SortieScan, AGunnerInAnotherPilotsAircraft) {
+    EXPECT_EQ(
+        Scan(kStart + "[8:01:00 PM] Ada:Pe-8(0) seat occupied by Ada at 1 2\n"
+                      "[8:01:10 PM] Ada:Pe-8(1) seat occupied by Bob at 1 2\n"
+                      "[8:02:00 PM] Ada:Pe-8 in flight at 1 2\n"
+                      "[8:05:00 PM] r01000 shot down by Ada:Pe-8 at 1 2\n"
+                      "[8:06:00 PM] Ada:Pe-8(1) was wounded at 1 2\n"
+                      "[8:07:00 PM] Ada:Pe-8(0) bailed out at 1 2\n"
+                      "[8:08:00 PM] Ada:Pe-8 crashed at 1 2\n"),
+        (std::vector<std::string>{
+            "Ada Pe-8 [8:01:00 PM 8:02:00 PM 8:08:00 PM] 360s crashed, bailed out +air r01000",
+            "Bob Pe-8 [8:01:10 PM 8:02:00 PM 8:08:00 PM] 360s crashed, wounded +air "
+            "r01000"}));
+}
+
 // Every pilot of a real-looking log (names equal but for case, names inside names, crews,
 // AI slots, results, midnight) scanned alone gives that pilot's rows of the scan of all.
 TEST(SortieScan, EachPilotOfTheSampleAlone) {
