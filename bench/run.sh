@@ -5,7 +5,8 @@
 # the report with missions in any folder and every sortie on; all-report and all-summary are
 # report --all-pilots --format csv and summary --all-pilots; summary-csv and summary-page are
 # summary --all-pilots in csv and as the logbook page, each written to a file; the rows ending
-# in -1 read the log on one thread (SORTIEBOOK_THREADS=1) instead of one a processor.
+# in -1 read the log on one thread (SORTIEBOOK_THREADS=1) instead of one a processor; sorties
+# and all-sorties are the combat record in csv, of the busiest pilot and of every pilot.
 set -euo pipefail
 size=${1:-1G}
 runs=${RUNS:-10}
@@ -34,7 +35,9 @@ bench_time \
   all-report-1 "SORTIEBOOK_THREADS=1 $(q "$cli") report $(q "$log") --all-pilots --format csv" \
   all-summary-1 "SORTIEBOOK_THREADS=1 $(q "$cli") summary $(q "$log") --all-pilots" \
   summary-csv "$(q "$cli") summary $(q "$log") --all-pilots --format csv --output $(q "$tmp/summary.csv")" \
-  summary-page "$(q "$cli") summary $(q "$log") --all-pilots --format html --output $(q "$tmp/summary.html")"
+  summary-page "$(q "$cli") summary $(q "$log") --all-pilots --format html --output $(q "$tmp/summary.html")" \
+  sorties "$(q "$cli") sorties $(q "$log") --pilot $(q "$pilot") --format csv" \
+  all-sorties "$(q "$cli") sorties $(q "$log") --all-pilots --format csv"
 
 python3 - "$tmp" "$bytes" "$pilot" <<'PY'
 import json, sys
@@ -44,7 +47,8 @@ grep = results["grep"]["median"]
 print(f"log: {size / 2**30:.2f} GiB generated (seed 1); busiest pilot: {pilot}")
 print(f"{'command':<12} {'median s':>9} {'GB/s':>7} {'x grep':>7} {'peak RSS MiB':>13}")
 for name in ("cat", "grep", "pilots", "report", "report-modes", "all-report", "all-summary",
-             "all-report-1", "all-summary-1", "summary-csv", "summary-page"):
+             "all-report-1", "all-summary-1", "summary-csv", "summary-page", "sorties",
+             "all-sorties"):
     t = results[name]["median"]
     rss = int(open(f"{tmp}/rss.{name}").read().split()[-1]) / 1024
     print(f"{name:<12} {t:>9.3f} {size / t / 1e9:>7.2f} {t / grep:>7.2f} {rss:>13.1f}")

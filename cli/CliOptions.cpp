@@ -12,13 +12,14 @@ namespace {
 enum class Takes { Flag, Value };
 
 // The commands an option applies to, as a set.
-constexpr unsigned kOnPilots = 1, kOnReport = 2, kOnSummary = 4;
-constexpr unsigned kOnEvery = kOnPilots | kOnReport | kOnSummary;
+constexpr unsigned kOnPilots = 1, kOnReport = 2, kOnSummary = 4, kOnSorties = 8;
+constexpr unsigned kOnEvery = kOnPilots | kOnReport | kOnSummary | kOnSorties;
 
 unsigned Bit(Command command) {
     return command == Command::Pilots    ? kOnPilots
            : command == Command::Report  ? kOnReport
            : command == Command::Summary ? kOnSummary
+           : command == Command::Sorties ? kOnSorties
                                          : 0;
 }
 
@@ -34,7 +35,7 @@ struct OptionSpec {
 };
 
 constexpr std::array<OptionSpec, 15> kOptions = {{
-    {"--pilot", 'p', Takes::Value, kOnReport | kOnSummary,
+    {"--pilot", 'p', Takes::Value, kOnReport | kOnSummary | kOnSorties,
      "  -p, --pilot NAME\n"
      "                  the pilot, exactly as the log writes the name (case matters);\n"
      "                  given more than once, each of these pilots, shown as\n"
@@ -43,14 +44,14 @@ constexpr std::array<OptionSpec, 15> kOptions = {{
      "  --squadron TAG  every pilot whose name holds TAG (case matters), e.g. =JG52=,\n"
      "                  shown as --all-pilots shows every pilot; with --pilot, those\n"
      "                  pilots too\n"},
-    {"--all-pilots", '\0', Takes::Flag, kOnReport | kOnSummary,
+    {"--all-pilots", '\0', Takes::Flag, kOnReport | kOnSummary | kOnSorties,
      "  --all-pilots    every pilot of the roster, in the order pilots lists them, from\n"
      "                  one read that learns the pilots on the way: a text report\n"
      "                  line starts with the pilot's name and the separator, csv and\n"
      "                  json records with a pilot field; a text summary is one table\n"},
-    {"--coop", '\0', Takes::Flag, kOnReport | kOnSummary,
+    {"--coop", '\0', Takes::Flag, kOnReport | kOnSummary | kOnSorties,
      "  --coop          cooperative missions\n"},
-    {"--dogfight", '\0', Takes::Flag, kOnReport | kOnSummary,
+    {"--dogfight", '\0', Takes::Flag, kOnReport | kOnSummary | kOnSorties,
      "  --dogfight      dogfight missions (neither option given: both kinds)\n"},
     {"--missions", '\0', Takes::Value, kOnReport | kOnSummary,
      "  --missions net  missions under net/coop and net/dogfight only (the default)\n"
@@ -73,7 +74,7 @@ constexpr std::array<OptionSpec, 15> kOptions = {{
      "                  they always come in that order\n"},
     {"--tabs", '\0', Takes::Flag, kOnReport,
      "  --tabs          a tab after each column of a text report instead of four blanks\n"},
-    {"--format", 'f', Takes::Value, kOnReport | kOnSummary,
+    {"--format", 'f', Takes::Value, kOnReport | kOnSummary | kOnSorties,
      "  -f, --format FMT\n"
      "                  text (the default), csv, json or html; csv and json hold\n"
      "                  every field (a summary in csv: pilot,aircraft,missions,\n"
@@ -82,14 +83,14 @@ constexpr std::array<OptionSpec, 15> kOptions = {{
      "                  open in a browser, with charts of the time flown per month and\n"
      "                  per aircraft and of the outcomes, and the pilot's whole report\n"
      "                  or every pilot's sums\n"},
-    {"--csv-for-spreadsheets", '\0', Takes::Flag, kOnReport | kOnSummary,
+    {"--csv-for-spreadsheets", '\0', Takes::Flag, kOnReport | kOnSummary | kOnSorties,
      "  --csv-for-spreadsheets\n"
      "                  csv for a spreadsheet: a cell that starts with =, +, -, @, a tab\n"
      "                  or a CR (a clan tag like =WLF=, or a name written as a formula\n"
      "                  that fetches a web page) is quoted with a ' first, so it shows as\n"
      "                  text; without it every cell holds exactly what the log writes,\n"
      "                  and a spreadsheet takes such a cell for a formula\n"},
-    {"--output", 'o', Takes::Value, kOnReport | kOnSummary,
+    {"--output", 'o', Takes::Value, kOnReport | kOnSummary | kOnSorties,
      "  -o, --output FILE\n"
      "                  writes the report to FILE, overwriting it: a text report in the\n"
      "                  log's code page with CR LF line ends, as the dialog's \"Save to\n"
@@ -109,7 +110,7 @@ struct CommandSpec {
     std::string_view help;
 };
 
-constexpr std::array<CommandSpec, 3> kCommands = {{
+constexpr std::array<CommandSpec, 4> kCommands = {{
     {Command::Pilots, "pilots", "sortiebook-cli pilots LOG... [--codepage CP]\n",
      "  pilots          every pilot who takes a seat, one a line, sorted without regard\n"
      "                  to letter case\n"},
@@ -131,6 +132,14 @@ constexpr std::array<CommandSpec, 3> kCommands = {{
      "                  A mission whose end clock is earlier than its start by less\n"
      "                  than 12 hours is lines out of order: it adds no time flown and\n"
      "                  is counted as \"clock out of order\" (shown when there are any)\n"},
+    {Command::Sorties, "sorties",
+     "sortiebook-cli sorties LOG... (--pilot NAME | --all-pilots) [--coop]\n"
+     "                      [--dogfight] [--format text|csv|json]\n"
+     "                      [--csv-for-spreadsheets] [--output FILE] [--codepage CP]\n",
+     "  sorties         one row per sortie, missions in every folder: the aircraft, army,\n"
+     "                  seat, takeoff and end clocks, time airborne, what became of the\n"
+     "                  aircraft and of the pilot, who shot it down, and its air, shared\n"
+     "                  and ground victories (json lists the victims)\n"},
 }};
 
 constexpr std::string_view kAbout =
@@ -354,6 +363,9 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
     if (!options.pilots.empty() && options.allPilots) {
         throw UsageError("--pilot and --all-pilots exclude each other");
     }
+    if (options.command == Command::Sorties && ChoosesPilots(options)) {
+        throw UsageError("sorties takes one --pilot or --all-pilots");
+    }
     if (options.squadron && options.allPilots) {
         throw UsageError("--squadron and --all-pilots exclude each other");
     }
@@ -390,7 +402,7 @@ std::string UsageText(Command command) {
     }
     text += whole ? kHelpOptions : kCommandHelpOption;
     // Only report and summary read a log in parts.
-    if (command != Command::Pilots) {
+    if (command != Command::Pilots && command != Command::Sorties) {
         text += "\n";
         text += kEnvironment;
     }

@@ -14,7 +14,7 @@
 
 namespace sortiebook::cli {
 
-enum class Command { Help, Version, Pilots, Report, Summary };
+enum class Command { Help, Version, Pilots, Report, Summary, Sorties };
 enum class Format { Text, Csv, Json, Html };
 
 struct CliOptions {

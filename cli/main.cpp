@@ -23,6 +23,7 @@
 #include "cli/LogbookOutput.h"
 #include "cli/PilotScan.h"
 #include "cli/ReportWriters.h"
+#include "cli/Sorties.h"
 #include "cli/Summary.h"
 #include "cli/TerminalText.h"
 #include "log/LogRules.h"
@@ -182,6 +183,7 @@ int Run(std::span<const std::string_view> args) {
     FileSystem& files = NativeFileSystem();
     if (options.output) RemoveUnfinishedFileOnSignals();
     if (options.command == Command::Pilots) return RunPilots(options, codePage, files);
+    if (options.command == Command::Sorties) return RunSorties(options, codePage, files);
     if (options.allPilots || ChoosesPilots(options)) return RunAllPilots(options, codePage, files);
     return RunScan(options, codePage, files);
 }

@@ -29,11 +29,13 @@ namespace {
 using sortiebook::kSecondsPerDay;
 
 constexpr char kUsage[] =
-    "Usage: sortiebook-loggen --seed N --size BYTES [--output FILE]\n"
+    "Usage: sortiebook-loggen --seed N --size BYTES [--output FILE] [--combat]\n"
     "\n"
     "Writes a made-up event log of at most BYTES bytes (a suffix K, M or G counts in\n"
     "units of 1024, 1024^2 or 1024^3) to FILE, or to standard output. The same seed\n"
-    "and size give the same bytes. The log ends at the last whole line that fits.\n";
+    "and size give the same bytes. The log ends at the last whole line that fits.\n"
+    "--combat adds takeoffs, shared kills, the refly menu after each sortie, parachute\n"
+    "landings after the next seat and kills credited late with clocks out of order.\n";
 
 // splitmix64: small, fast and the same everywhere (the standard distributions are not).
 class Random {
@@ -271,9 +273,11 @@ std::vector<std::string> MakePilots(Random& random, int count) {
 class MissionLines {
   public:
     // Starts a line at `time`; the caller appends its text to Text().
-    std::string& Add(long long time) {
+    std::string& Add(long long time) { return Add(time, time); }
+    // The same, stamped with another time: a line written out of order.
+    std::string& Add(long long time, long long shown) {
         if (!events_.empty()) Close();
-        events_.push_back({time, text_.size(), 0});
+        events_.push_back({time, shown, text_.size(), 0});
         return text_;
     }
     // Writes the lines in order of time (lines of the same time in order of making), each
@@ -286,7 +290,7 @@ class MissionLines {
         std::string line;
         for (const Event& e : events_) {
             line.clear();
-            stamp(line, e.time);
+            stamp(line, e.shown);
             line.append(text_, e.offset, e.length);
             out.Emit(line);
         }
@@ -302,6 +306,7 @@ class MissionLines {
   private:
     struct Event {
         long long time;
+        long long shown;
         std::size_t offset;
         std::size_t length;
     };
@@ -315,8 +320,8 @@ class MissionLines {
 
 class Generator {
   public:
-    Generator(std::uint64_t seed, LogOutput& out)
-        : random_(seed), out_(out), pilots_(MakePilots(random_, 320)) {
+    Generator(std::uint64_t seed, LogOutput& out, bool combat)
+        : random_(seed), out_(out), pilots_(MakePilots(random_, 320)), combat_(combat) {
         day_ = 15000 + random_.Below(2000);  // a day in 2011 to 2016
     }
 
@@ -483,6 +488,11 @@ class Generator {
         load.append("' fuel ");
         AppendNumber(load, random_.Range(2, 10) * 10);
         load.append("%");
+        if (combat_) {
+            std::string& up = lines.Add(t += random_.Range(20, 120));
+            up.append(tag).append(" in flight at ");
+            AppendPosition(up, random_);
+        }
 
         const int events = random_.Skewed(12);
         for (int e = 0; e < events; ++e) {
@@ -498,6 +508,10 @@ class Generator {
                 case 3:  // a kill names the pilot as the killer
                     AppendOther(line, self);
                     line.append(" shot down by ").append(tag);
+                    if (combat_ && random_.Chance(25)) {  // shared with another
+                        line.append(" and ");
+                        AppendOther(line, self);
+                    }
                     break;
                 case 4:
                     line.append(random_.Pick(kTargets)).append(" destroyed by ").append(tag);
@@ -539,6 +553,7 @@ class Generator {
             AppendNumber(end, seat);
             end.push_back(')');
         };
+        long long bailed = t;
         switch (random_.Below(6)) {
             case 0:
             case 1:
@@ -555,6 +570,7 @@ class Generator {
                 crew();
                 end.append(" bailed out at ");
                 AppendPosition(end, random_);
+                bailed = t;
                 {
                     std::string& after = lines.Add(t += random_.Range(20, 200));
                     after.append(tag).push_back('(');
@@ -564,6 +580,13 @@ class Generator {
                     after.append(" at ");
                     AppendPosition(after, random_);
                 }
+                if (combat_) {
+                    // Back to the refly menu while still under the canopy: the landing
+                    // comes after the pilot has taken the next aircraft.
+                    const long long refly = bailed + random_.Range(1, 19);
+                    lines.Add(refly) += pilot + " entered refly menu";
+                    if (random_.Chance(50)) return refly;
+                }
                 return t;
             default:
                 crew();
@@ -572,6 +595,18 @@ class Generator {
         }
         end.append(" at ");
         AppendPosition(end, random_);
+        if (combat_) {
+            if (random_.Chance(20)) {
+                // A kill credited late, stamped a little before the lines around it.
+                const long long late = t + random_.Range(1, 30);
+                std::string& kill = lines.Add(late, late - random_.Range(1, 120));
+                AppendOther(kill, self);
+                kill.append(" shot down by ").append(tag).append(" at ");
+                AppendPosition(kill, random_);
+            }
+            lines.Add(t += random_.Range(1, 30)) +=
+                pilot + (random_.Chance(85) ? " entered refly menu" : " has disconnected");
+        }
         return t;
     }
 
@@ -655,6 +690,9 @@ class Generator {
     long long day_ = 0;
     long long time_ = 0;  // seconds since the start of day_
     bool twelveHour_ = true;
+    // Takeoffs, shared kills, refly lines, late and out-of-order lines (off: the bytes of
+    // earlier versions).
+    bool combat_ = false;
 };
 
 bool ParseUnsigned(std::string_view text, std::uint64_t& value) {
@@ -703,12 +741,17 @@ int main(int argc, char** argv) {
     std::uint64_t size = 0;
     bool haveSeed = false;
     bool haveSize = false;
+    bool combat = false;
     const char* output = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+        if (arg == "--combat") {
+            combat = true;
+            continue;
         }
         if (arg != "--seed" && arg != "--size" && arg != "--output") {
             return UsageError("unknown argument '" + std::string(arg) + "'");
@@ -738,7 +781,7 @@ int main(int argc, char** argv) {
         }
     }
     LogOutput out(file, size);
-    Generator(seed, out).Run();
+    Generator(seed, out, combat).Run();
     bool written = out.Finish();
     if (output && std::fclose(file) != 0) written = false;
     if (!written) {

@@ -1,0 +1,612 @@
+#include "scan/SortieScan.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "log/Clock.h"
+#include "log/LogRules.h"
+
+namespace sortiebook {
+
+namespace {
+
+using std::string_view;
+constexpr std::size_t npos = string_view::npos;
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+constexpr std::int64_t kHalfDay = kSecondsPerDay / 2;
+
+constexpr string_view kShotDownBy = " shot down by ";
+constexpr string_view kDestroyedBy = " destroyed by ";
+constexpr string_view kAnd = " and ";
+constexpr string_view kBy = " by ";
+constexpr string_view kDisconnected = " has disconnected";
+constexpr string_view kRefly = " entered refly menu";
+constexpr string_view kSelectedArmy = " selected army ";
+constexpr string_view kNameLine = "Name:";
+constexpr string_view kStateLine = "State:";
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(string_view text) const { return std::hash<string_view>{}(text); }
+};
+template <typename Value>
+using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The seconds of a clock text of the log, read by the log's clock rule.
+std::int32_t SecondsOf(string_view clock) {
+    std::array<char16_t, 24> wide{};
+    const std::size_t n = std::min(clock.size(), wide.size());
+    for (std::size_t i = 0; i < n; ++i) wide[i] = static_cast<unsigned char>(clock[i]);
+    return ClockToSeconds(WideView(wide.data(), n));
+}
+
+// The text of the line up to its last " at " (the position), or the whole text.
+string_view BeforePosition(string_view text) {
+    const std::size_t at = text.rfind(kAt);
+    return at == npos ? text : text.substr(0, at);
+}
+
+// The first place of `token` in `text` at or after `from`, or npos, found by its byte at
+// `rare`, a byte seldom met in log lines: a search that stops at every blank or every "s"
+// spends most of a line's time there.
+std::size_t FindBy(string_view text, string_view token, std::size_t rare, std::size_t from = 0) {
+    const char byte = token[rare];
+    for (std::size_t at = from + rare; at < text.size();) {
+        const void* hit = std::memchr(text.data() + at, byte, text.size() - at);
+        if (!hit) return npos;
+        at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+        const std::size_t start = at - rare;
+        if (text.substr(start, token.size()) == token) return start;
+        ++at;
+    }
+    return npos;
+}
+
+// The first blank or "(" at or after `from`, or npos.
+std::size_t ActorEnd(string_view text, std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] == ' ' || text[i] == '(') return i;
+    }
+    return npos;
+}
+
+bool StartsWith(string_view text, string_view start) {
+    return text.substr(0, start.size()) == start;
+}
+
+}  // namespace
+
+StampedLine SplitStamp(string_view line) {
+    line = WithoutLineFeed(line);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    StampedLine out;
+    out.text = line;
+    if (line.empty()) return out;
+    if (line[0] == '[') {
+        const std::size_t close = line.find(']');
+        if (close == npos) return out;
+        string_view inner = line.substr(1, close - 1);
+        string_view text = line.substr(close + 1);
+        if (!text.empty() && text[0] == ' ') text.remove_prefix(1);
+        std::size_t clockStart = inner.rfind(' ');
+        if (clockStart != npos && (inner.ends_with(" AM") || inner.ends_with(" PM"))) {
+            clockStart = clockStart == 0 ? npos : inner.rfind(' ', clockStart - 1);
+        }
+        if (clockStart == npos) {
+            out.clock = inner;
+        } else {
+            out.clock = inner.substr(clockStart + 1);
+            out.date = inner.substr(0, clockStart);
+        }
+        out.text = text;
+        return out;
+    }
+    if (IsDigit(line[0])) {
+        const std::size_t blank = std::min(line.find(' '), line.size());
+        const string_view token = line.substr(0, blank);
+        const bool clockLike =
+            token.find(':') != npos &&
+            std::all_of(token.begin(), token.end(), [](char c) { return IsDigit(c) || c == ':'; });
+        if (clockLike) {
+            out.clock = token;
+            out.text = line.substr(std::min(blank + 1, line.size()));
+        }
+    }
+    return out;
+}
+
+bool IsGroundVictim(string_view victim) {
+    if (!victim.empty() && victim[0] == ' ') victim.remove_prefix(1);
+    const auto digitsFrom = [&](std::size_t from) {
+        return from < victim.size() &&
+               std::all_of(victim.begin() + from, victim.end(), [](char c) { return IsDigit(c); });
+    };
+    if (StartsWith(victim, "Bridge")) return digitsFrom(6);
+    std::size_t i = 0;
+    while (i < victim.size() && IsDigit(victim[i])) ++i;
+    if (i == 0) return false;
+    const string_view unit = victim.substr(i);
+    if (unit == "_Static" || unit == "_Chief") return true;
+    return StartsWith(unit, "_Chief") && digitsFrom(i + 6);
+}
+
+struct SortieScan::State {
+    struct Person {
+        std::string name;
+        Army army = Army::Unknown;
+        bool tracked = false;
+        std::uint32_t open = kNone;  // the open sortie of the mission
+        std::uint32_t last = kNone;  // the last sortie of the mission
+    };
+    enum class Ending : std::uint8_t { Open, Left, MissionEnd, LogEnd };
+    struct Entry {
+        Sortie sortie;
+        std::uint32_t person = kNone;
+        std::string actor;
+        int crew = 0;
+        Ending ending = Ending::Open;
+        // The sortie's own day count: its clocks are told from its seat line on.
+        std::int64_t day = 0;
+        std::int64_t latest = 0;
+        bool flightEnded = false;
+        std::int64_t flightEnd = 0;
+    };
+    struct Actor {
+        std::vector<std::uint32_t> entries;  // the sorties that flew it, the last of each person
+    };
+
+    SortieKinds kinds;
+    SortieSink& sink;
+    bool single = false;
+    std::string pilot;
+    bool seated = false;
+
+    TextMap<std::uint32_t> personIndex;
+    std::vector<Person> people;
+
+    bool inMission = false;
+    bool missionWanted = false;
+    bool missionCoop = false;
+    std::string missionPath;
+    std::string missionDate;
+    std::vector<Entry> entries;
+    TextMap<Actor> actors;
+    // The aircraft the pilot took in this mission whose names do not hold the pilot's.
+    std::vector<std::string> slots;
+    std::string pendingName;
+    bool hasPendingName = false;
+
+    std::vector<std::string_view> needles;
+
+    State(SortieKinds k, SortieSink& s) : kinds(k), sink(s) {}
+
+    void BuildNeedles() {
+        needles.clear();
+        if (!single) {
+            needles.emplace_back();
+            return;
+        }
+        // The pilot's own seat lines hold the name; no other seat line changes its sorties.
+        for (string_view n : {string_view(pilot), kAnyFolderMissionKey, kMissionEnd, kSelectedArmy,
+                              kNameLine, kStateLine}) {
+            needles.push_back(n);
+        }
+        for (const std::string& slot : slots) needles.push_back(slot);
+    }
+
+    std::uint32_t PersonOf(string_view name) {
+        const auto found = personIndex.find(name);
+        if (found != personIndex.end()) return found->second;
+        const auto index = static_cast<std::uint32_t>(people.size());
+        Person person;
+        person.name = name;
+        person.tracked = !single || name == pilot;
+        people.push_back(std::move(person));
+        personIndex.emplace(std::string(name), index);
+        return index;
+    }
+
+    Person* FindPerson(string_view name) {
+        const auto found = personIndex.find(name);
+        return found == personIndex.end() ? nullptr : &people[found->second];
+    }
+
+    // Places the clock among the sortie's own, on the day that puts it nearest the latest
+    // so far: a step back of less than half a day is a line out of order, a greater one a
+    // day passing (and a step on of more than half a day a line out of order from before
+    // midnight).
+    std::int64_t Place(Entry& entry, string_view clock) {
+        std::int64_t t = entry.day * kSecondsPerDay + SecondsOf(clock);
+        if (t + kHalfDay <= entry.latest) {
+            t += kSecondsPerDay;
+        } else if (t - kHalfDay > entry.latest) {
+            t -= kSecondsPerDay;
+        }
+        entry.latest = std::max(entry.latest, t);
+        entry.day = entry.latest / kSecondsPerDay;
+        return t;
+    }
+
+    void SetClock(Entry& entry, SortieClock& at, string_view clock) {
+        if (clock.empty()) return;
+        at.known = true;
+        at.text.assign(clock);
+        at.seconds = Place(entry, clock);
+    }
+
+    void Close(std::uint32_t index, Ending ending, string_view clock) {
+        Entry& entry = entries[index];
+        if (entry.ending != Ending::Open) return;
+        entry.ending = ending;
+        if (!clock.empty()) SetClock(entry, entry.sortie.end, clock);
+        people[entry.person].open = kNone;
+    }
+
+    void CloseAll(Ending ending, string_view clock) {
+        for (std::uint32_t i = 0; i < entries.size(); ++i) Close(i, ending, clock);
+    }
+
+    void Flush() {
+        for (Entry& entry : entries) {
+            Sortie& s = entry.sortie;
+            if (s.aircraftFate == AircraftFate::NotFlown && s.takeoff.known) {
+                s.aircraftFate = entry.ending == Ending::LogEnd ? AircraftFate::InFlightAtLogEnd
+                                 : entry.ending == Ending::MissionEnd
+                                     ? AircraftFate::InFlightAtMissionEnd
+                                     : AircraftFate::LeftInFlight;
+            }
+            if (s.takeoff.known) {
+                const std::int64_t until = entry.flightEnded ? entry.flightEnd : s.end.seconds;
+                s.airborneSeconds = std::max<std::int64_t>(0, until - s.takeoff.seconds);
+            }
+            sink.OnSortie(s);
+        }
+        for (const Entry& entry : entries) {
+            people[entry.person].open = kNone;
+            people[entry.person].last = kNone;
+        }
+        entries.clear();
+        actors.clear();
+        if (!slots.empty()) {
+            slots.clear();
+            BuildNeedles();
+        }
+        hasPendingName = false;
+    }
+
+    void StartMission(const StampedLine& line) {
+        CloseAll(Ending::MissionEnd, line.clock);
+        Flush();
+        const string_view path = ExtractAnyFolderMissionName(line.text);
+        inMission = true;
+        missionPath.assign(path);
+        missionPath += kMissionFileEnd;
+        missionDate.assign(line.date);
+        missionCoop = HasCoopFolder(path);
+        missionWanted = missionCoop ? kinds.coop : kinds.dogfight;
+    }
+
+    void OnSeat(const StampedLine& line, std::size_t token) {
+        const auto name = ExtractSeatedName(line.text);
+        if (!name || name->empty()) return;
+        string_view actor = line.text.substr(0, token);
+        if (actor.ends_with(' ')) actor.remove_suffix(1);
+        int crew = 0;
+        if (actor.ends_with(')')) {
+            const std::size_t open = actor.rfind('(');
+            if (open != npos) {
+                crew = 0;
+                for (char c : actor.substr(open + 1, actor.size() - open - 2)) {
+                    if (IsDigit(c)) crew = std::min(crew * 10 + (c - '0'), 1000);
+                }
+                actor = actor.substr(0, open);
+            }
+        }
+        if (actor.empty()) return;
+        const std::uint32_t who = PersonOf(*name);
+        if (people[who].tracked) seated = true;
+        if (!inMission) return;
+        Person& person = people[who];
+        if (!person.tracked || !missionWanted) return;
+        if (person.open != kNone && entries[person.open].actor == actor) {
+            entries[person.open].crew = crew;  // a change of crew position
+            return;
+        }
+        if (person.open != kNone) Close(person.open, Ending::Left, line.clock);
+        const auto index = static_cast<std::uint32_t>(entries.size());
+        Entry& entry = entries.emplace_back();
+        entry.person = who;
+        entry.actor.assign(actor);
+        entry.crew = crew;
+        Sortie& s = entry.sortie;
+        s.pilot = person.name;
+        s.date = missionDate;
+        s.mission = missionPath;
+        s.coop = missionCoop;
+        const std::size_t colon = actor.rfind(':');
+        if (StartsWith(actor, person.name) && actor.size() > person.name.size() &&
+            actor[person.name.size()] == ':') {
+            s.aircraft.assign(actor.substr(person.name.size() + 1));
+        } else {
+            s.aircraft.assign(colon == npos ? actor : actor.substr(colon + 1));
+        }
+        s.army = person.army;
+        if (!line.clock.empty()) {
+            s.seat.known = true;
+            s.seat.text.assign(line.clock);
+            entry.latest = entry.day * kSecondsPerDay + SecondsOf(line.clock);
+            s.seat.seconds = entry.latest;
+            s.end = s.seat;
+        }
+        person.open = index;
+        person.last = index;
+        auto it = actors.find(actor);
+        if (it == actors.end()) it = actors.emplace(std::string(actor), Actor{}).first;
+        std::vector<std::uint32_t>& flown = it->second.entries;
+        const auto same = std::find_if(flown.begin(), flown.end(),
+                                       [&](std::uint32_t e) { return entries[e].person == who; });
+        if (same == flown.end()) {
+            flown.push_back(index);
+        } else {
+            *same = index;
+        }
+        // Lines about an aircraft whose name does not hold the pilot's (an AI slot, a gunner's
+        // seat in another's aircraft) are found by the aircraft's name.
+        if (single && actor.find(pilot) == npos &&
+            std::find(slots.begin(), slots.end(), actor) == slots.end()) {
+            slots.emplace_back(actor);
+            BuildNeedles();
+        }
+    }
+
+    // A line about the sortie's aircraft: what follows the actor and its blank.
+    void OnAircraftEvent(Entry& entry, string_view event, string_view clock) {
+        Sortie& s = entry.sortie;
+        const bool open = entry.ending == Ending::Open;
+        if (open && !clock.empty()) SetClock(entry, s.end, clock);
+        AircraftFate fate = AircraftFate::NotFlown;
+        string_view by;
+        if (StartsWith(event, "in flight at")) {
+            if (!s.takeoff.known && !entry.flightEnded) SetClock(entry, s.takeoff, clock);
+            return;
+        }
+        if (StartsWith(event, "landed at")) {
+            fate = AircraftFate::Landed;
+        } else if (StartsWith(event, "crashed at")) {
+            fate = AircraftFate::Crashed;
+        } else if (StartsWith(event, kShotDownBy.substr(1))) {
+            by = BeforePosition(event.substr(kShotDownBy.size() - 1));
+            fate = by == "landscape" ? AircraftFate::Crashed : AircraftFate::ShotDown;
+        } else {
+            return;
+        }
+        if (!entry.flightEnded && !clock.empty()) {
+            entry.flightEnded = true;
+            entry.flightEnd = Place(entry, clock);
+        }
+        if (fate == AircraftFate::ShotDown && s.aircraftFate != AircraftFate::ShotDown) {
+            s.shotDownBy.assign(by);
+        }
+        s.aircraftFate = std::max(s.aircraftFate, fate);
+    }
+
+    // A line about a crew position of the sortie's aircraft: what follows "(n) ".
+    void OnPersonEvent(Entry& entry, string_view event, string_view clock) {
+        Sortie& s = entry.sortie;
+        if (entry.ending == Ending::Open && !clock.empty()) SetClock(entry, s.end, clock);
+        PilotFate fate = PilotFate::Unhurt;
+        if (StartsWith(event, "bailed out") || StartsWith(event, "successfully bailed out")) {
+            fate = PilotFate::BailedOut;
+        } else if (StartsWith(event, "was captured")) {
+            fate = PilotFate::Captured;
+        } else if (StartsWith(event, "was heavily wounded")) {
+            fate = PilotFate::HeavilyWounded;
+        } else if (StartsWith(event, "was wounded")) {
+            fate = PilotFate::Wounded;
+        } else if (StartsWith(event, "was killed") || StartsWith(event, "has chute destroyed")) {
+            fate = PilotFate::Killed;
+        }
+        s.pilotFate = std::max(s.pilotFate, fate);
+    }
+
+    // The actor the text starts with, the whole of it followed by a blank or "(": an AI slot,
+    // or a "Name:Aircraft" cut at one of its colons.
+    const Actor* ActorAtStart(string_view text, std::size_t& length) {
+        if (actors.empty()) return nullptr;
+        std::size_t end = ActorEnd(text, 0);
+        if (end != npos) {
+            const auto found = actors.find(text.substr(0, end));
+            if (found != actors.end()) {
+                length = end;
+                return &found->second;
+            }
+        }
+        for (std::size_t colon = text.find(':'); colon != npos && colon < text.size();
+             colon = text.find(':', colon + 1)) {
+            end = ActorEnd(text, colon + 1);
+            if (end == npos) return nullptr;
+            const auto found = actors.find(text.substr(0, end));
+            if (found != actors.end()) {
+                length = end;
+                return &found->second;
+            }
+        }
+        return nullptr;
+    }
+
+    void OnActorLine(const Actor& actor, string_view rest, string_view clock) {
+        if (rest.empty()) return;
+        if (rest[0] == '(') {
+            const std::size_t close = rest.find(')');
+            if (close == npos || close + 1 >= rest.size() || rest[close + 1] != ' ') return;
+            int crew = 0;
+            for (char c : rest.substr(1, close - 1)) {
+                if (!IsDigit(c)) return;
+                crew = std::min(crew * 10 + (c - '0'), 1000);
+            }
+            const string_view event = rest.substr(close + 2);
+            for (std::uint32_t e : actor.entries) {
+                if (entries[e].crew == crew) OnPersonEvent(entries[e], event, clock);
+            }
+            return;
+        }
+        if (rest[0] != ' ') return;
+        for (std::uint32_t e : actor.entries) OnAircraftEvent(entries[e], rest.substr(1), clock);
+    }
+
+    // A human victim is "Name:Aircraft" (an aircraft's name holds no colon); an AI slot, even
+    // one a human took, has no army known here.
+    Army ArmyOfVictim(string_view victim) {
+        const std::size_t colon = victim.rfind(':');
+        if (colon == npos) return Army::Unknown;
+        const Person* person = FindPerson(victim.substr(0, colon));
+        return person ? person->army : Army::Unknown;
+    }
+
+    void Credit(string_view shooter, string_view victim, VictoryKind kind, string_view clock) {
+        if (shooter == victim) return;
+        const auto found = actors.find(shooter);
+        if (found == actors.end()) return;
+        const Army victimArmy = kind == VictoryKind::Ground ? Army::Unknown : ArmyOfVictim(victim);
+        for (std::uint32_t e : found->second.entries) {
+            Entry& entry = entries[e];
+            if (entry.ending == Ending::Open && !clock.empty())
+                SetClock(entry, entry.sortie.end, clock);
+            Sortie& s = entry.sortie;
+            Victory& v = s.victories.emplace_back();
+            v.kind = kind;
+            v.victim.assign(victim);
+            const bool known = [](Army a) { return a == Army::Red || a == Army::Blue; }(s.army);
+            v.friendly = known && victimArmy == s.army;
+        }
+    }
+
+    // "<victim> shot down by <shooters> at" or "<victim> destroyed by <shooters> at".
+    void OnVictoryLine(string_view text, std::size_t token, std::size_t tokenSize, bool ground,
+                       string_view clock) {
+        if (actors.empty()) return;
+        const string_view victim = text.substr(0, token);
+        if (ground && !IsGroundVictim(victim)) return;
+        const string_view shooters = BeforePosition(text.substr(token + tokenSize));
+        const VictoryKind alone = ground ? VictoryKind::Ground : VictoryKind::Air;
+        const VictoryKind shared = ground ? VictoryKind::Ground : VictoryKind::SharedAir;
+        Credit(shooters, victim, alone, clock);
+        for (std::size_t cut = shooters.find(kAnd); cut != npos;
+             cut = shooters.find(kAnd, cut + 1)) {
+            Credit(shooters.substr(0, cut), victim, shared, clock);
+            Credit(shooters.substr(cut + kAnd.size()), victim, shared, clock);
+        }
+    }
+
+    void OnArmy(string_view name, string_view rest) {
+        Person& person = people[PersonOf(name)];
+        const string_view word = rest.substr(0, rest.find(' '));
+        person.army = word == "Red"    ? Army::Red
+                      : word == "Blue" ? Army::Blue
+                      : word == "None" ? Army::None
+                                       : Army::Unknown;
+        if (person.open != kNone) entries[person.open].sortie.army = person.army;
+    }
+
+    void OnLine(string_view piece) {
+        const StampedLine line = SplitStamp(piece);
+        const string_view text = line.text;
+        if (text.empty()) return;
+        if (StartsWith(text, kAnyFolderMissionKey) && IsAnyFolderMissionStart(text)) {
+            StartMission(line);
+            return;
+        }
+        if (StartsWith(text, kMissionEnd)) {
+            CloseAll(Ending::MissionEnd, line.clock);
+            return;
+        }
+        if (StartsWith(text, kNameLine)) {
+            string_view name = text.substr(kNameLine.size());
+            while (!name.empty() && (name[0] == ' ' || name[0] == '\t')) name.remove_prefix(1);
+            pendingName.assign(name);
+            hasPendingName = true;
+            return;
+        }
+        if (StartsWith(text, kStateLine)) {
+            if (!hasPendingName) return;
+            hasPendingName = false;
+            Person* person = FindPerson(pendingName);
+            if (!person || person->last == kNone) return;
+            string_view state = text.substr(kStateLine.size());
+            while (!state.empty() && (state[0] == ' ' || state[0] == '\t')) state.remove_prefix(1);
+            Sortie& s = entries[person->last].sortie;
+            s.hasState = true;
+            s.state.assign(state);
+            return;
+        }
+        if (const std::size_t seat = FindBy(text, kSeatToken, kSeatToken.find('p')); seat != npos) {
+            OnSeat(line, seat);
+            return;
+        }
+        std::size_t length = 0;
+        const Actor* actor = ActorAtStart(text, length);
+        if (actor) OnActorLine(*actor, text.substr(length), line.clock);
+        // One search for " by " finds both kinds of victory line.
+        for (std::size_t by = FindBy(text, kBy, 2); by != npos; by = FindBy(text, kBy, 2, by + 1)) {
+            const string_view before = text.substr(0, by + 1);
+            if (before.ends_with(kShotDownBy.substr(0, kShotDownBy.size() - 3))) {
+                OnVictoryLine(text, by + 1 - (kShotDownBy.size() - 3), kShotDownBy.size(), false,
+                              line.clock);
+                return;
+            }
+            if (before.ends_with(kDestroyedBy.substr(0, kDestroyedBy.size() - 3))) {
+                OnVictoryLine(text, by + 1 - (kDestroyedBy.size() - 3), kDestroyedBy.size(), true,
+                              line.clock);
+                return;
+            }
+        }
+        if (actor) return;
+        // A human's session: "<name> entered refly menu", "<name> has disconnected".
+        const bool refly = text.ends_with(kRefly);
+        if (refly || text.ends_with(kDisconnected)) {
+            const string_view name =
+                text.substr(0, text.size() - (refly ? kRefly : kDisconnected).size());
+            if (Person* p = FindPerson(name); p && p->open != kNone) {
+                Close(p->open, Ending::Left, line.clock);
+            }
+        } else if (const std::size_t army = FindBy(text, kSelectedArmy, kSelectedArmy.find('y'));
+                   army != npos) {
+            OnArmy(text.substr(0, army), text.substr(army + kSelectedArmy.size()));
+        }
+    }
+};
+
+SortieScan::SortieScan(SortieKinds kinds, SortieSink& sink)
+    : state_(std::make_unique<State>(kinds, sink)) {
+    state_->BuildNeedles();
+}
+
+SortieScan::SortieScan(string_view pilot, SortieKinds kinds, SortieSink& sink)
+    : state_(std::make_unique<State>(kinds, sink)) {
+    state_->single = true;
+    state_->pilot.assign(pilot);
+    state_->BuildNeedles();
+}
+
+SortieScan::~SortieScan() = default;
+
+void SortieScan::OnPiece(string_view piece) { state_->OnLine(piece); }
+
+void SortieScan::OnEnd() {
+    State& s = *state_;
+    // An open sortie ends at its own last line.
+    s.CloseAll(State::Ending::LogEnd, {});
+    s.Flush();
+}
+
+std::span<const std::string_view> SortieScan::Needles() const { return state_->needles; }
+
+bool SortieScan::Seated() const { return state_->seated; }
+
+}  // namespace sortiebook
