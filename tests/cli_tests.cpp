@@ -569,7 +569,7 @@ TEST_F(Cli, ShortOptionsAndEachCommandsHelp) {
         std::string err;
     };
     const Case cases[] = {
-        {{"report", log, "-p", "Bob", "--pilot", "bob"},
+        {{"report", log, "-p", "Bob", "--pilot", "Bob"},
          "sortiebook-cli: option '--pilot' given twice" + usage},
         {{"report", log, "-pBob"}, "sortiebook-cli: unknown option '-pBob'" + usage},
         {{"report", log, "-p=Bob"}, "sortiebook-cli: unknown option '-p=Bob'" + usage},
