@@ -47,57 +47,97 @@ complete_line() {
 # Line completed | the answer, sorted and joined by blanks ("" for none: the shell then
 # completes file names).
 cases=(
-  "X |pilots report summary"
+  "X |pilots report sorties summary"
   "X su|summary"
-  "X -|--help --version"
-  "X pilots LOG -|--codepage --help"
-  "X report LOG --|--all-pilots --codepage --columns --coop --dogfight --every-sortie --format --help --missions --output --pilot --tabs"
-  "X summary LOG --|--all-pilots --codepage --coop --dogfight --every-sortie --format --help --missions --output --pilot"
+  "X so|sorties"
+  "X -|--help --version -V -h"
+  "X pilots LOG -|--codepage --help -h"
+  "X report LOG --|--all-pilots --codepage --columns --coop --csv-for-spreadsheets --dogfight --every-sortie --format --help --missions --output --pilot --since --squadron --tabs --until"
+  "X report LOG -|--all-pilots --codepage --columns --coop --csv-for-spreadsheets --dogfight --every-sortie --format --help --missions --output --pilot --since --squadron --tabs --until -f -h -o -p"
+  "X summary LOG --|--all-pilots --codepage --coop --csv-for-spreadsheets --dogfight --every-sortie --format --help --missions --output --pilot --since --squadron --until"
+  "X sorties LOG --|--all-pilots --codepage --coop --csv-for-spreadsheets --dogfight --format --help --output --pilot"
+  "X sorties LOG -|--all-pilots --codepage --coop --csv-for-spreadsheets --dogfight --format --help --output --pilot -f -h -o -p"
   "X summary LOG --pi|--pilot"
+  "X summary LOG --cs|--csv-for-spreadsheets"
   "X report LOG --format |csv json text"
+  "X report LOG -f |csv json text"
   "X summary LOG --format |csv html json text"
+  "X summary LOG -f |csv html json text"
+  "X sorties LOG --format |csv json text"
+  "X sorties LOG -f c|csv"
   "X report LOG --missions |any net"
   "X pilots LOG --codepage |1250 1251 1252"
+  "X sorties LOG --codepage |1250 1251 1252"
   "X report LOG --columns |aircraft all date elapsed mission none status time"
   "X report LOG --columns date,|date,aircraft date,date date,elapsed date,mission date,status date,time"
   "X report LOG --columns date,el|date,elapsed"
+  "X report LOG --since |"
+  "X summary LOG --until 2014-|"
+  "X report LOG --squadron =|"
+  "X report LOG --since 2014-01-01 --until 2014-12-31 --pilot Marl|Marlow"
+  "X summary LOG --squadron =Tus= --pilot Marl|Marlow"
   "X report LOG --pilot Marl|Marlow"
+  "X report LOG -p Marl|Marlow"
+  "X sorties LOG --pilot Marl|Marlow"
+  "X sorties LOG -f json -p Tinm|Tinman"
   "X report LOG --pilot Ol|Old Moose"
   "X report LOG --pilot Jö|Jörg Falke"
   "X report LOG --pilot =Mar=|Tenloha"
   "X report LOG --pilot =Tus=|Anber Bergolten"
   "X report LOG --pilot=Mar|Marlow Marquin Marquinmir Marvika"
+  "X report LOG --pilot Marlow --pilot Marq|Marquin Marquinmir"
+  "X summary LOG -p Marlow -p Tinman -p Old|Old Moose"
+  "X report LOG --pilot Marlow -|--all-pilots --codepage --columns --coop --csv-for-spreadsheets --dogfight --every-sortie --format --help --missions --output --pilot --since --squadron --tabs --until -f -h -o -p"
   "X report --pilot Marl|"
+  "X report - --pilot Marl|"
+  "X report - LOG --pilot Marl|Marlow"
+  "X report LOG --output - --pilot Marl|Marlow"
   "X report LOG --coop --pilot Tinm|Tinman"
+  "X report LOG --csv-for-spreadsheets --format csv --pilot Tinm|Tinman"
   "X report CYR --pilot |Èâàí"
   "X report CYR --codepage 1251 --pilot |Иван"
   "X report --codepage=1251 CYR --pilot |Иван"
   "X report CYR LOG --codepage 1251 --pilot Ив|Иван"
+  "X sorties CYR --codepage 1251 -p |Иван"
   "X report LOG --pilot Marlow --output DIR/cy|DIR/cyrillic.lst"
+  "X report LOG --pilot Marlow -o DIR/cy|DIR/cyrillic.lst"
+  "X report LOG -- DIR/cy|DIR/cyrillic.lst"
+  "X report -- --pilot DIR/cy|DIR/cyrillic.lst"
 )
+# Standard input holds a log: a - on the line, standard input as a log, is no file whose
+# pilots can be read, and reading it would take what the shell's input holds.
 for entry in "${cases[@]}"; do
   line=${entry%%|*} expected=${entry#*|}
   line=${line//X/$cli} line=${line//LOG/$sample} line=${line//CYR/$work/cyrillic.lst} line=${line//DIR/$work} expected=${expected//DIR/$work}
-  actual=$(complete_line "$line")
+  actual=$(complete_line "$line" <"$sample")
   [[ $actual == "$expected" ]] || fail "${entry%%|*}: expected [$expected], got [$actual]"
 done
 
 # fish, the program found on PATH as a user's is.
 fish_cases=(
-  "X |pilots report summary"
+  "X |pilots report sorties summary"
+  "X -|--help --version -V -h"
+  "X sorties LOG --|--all-pilots --codepage --coop --csv-for-spreadsheets --dogfight --format --help --output --pilot"
+  "X sorties LOG -f |csv json text"
+  "X summary LOG --s|--since --squadron"
+  "X report LOG --since |"
   "X report LOG --format |csv json text"
   "X summary LOG --format |csv html json text"
   "X pilots LOG --|--codepage --help"
   "X report LOG --pilot =Tus|=Tus=Anber =Tus=Bergolten"
   "X report LOG --pilot Ol|Old Moose"
+  "X report LOG -p Marlow --pilot Marq|Marquin Marquinmir"
+  "X sorties - LOG -f csv -p Tinm|Tinman"
+  "X report - --pilot Marl|"
   "X report CYR --codepage 1251 --pilot |Иван"
+  "X sorties CYR --codepage 1251 -p |Иван"
   "X report LOG --columns date,el|date,elapsed"
 )
 for entry in "${fish_cases[@]}"; do
   line=${entry%%|*} expected=${entry#*|}
   line=${line//X/sortiebook-cli} line=${line//LOG/$sample} line=${line//CYR/$work/cyrillic.lst}
   actual=$(PATH=$(dirname "$cli"):$PATH fish --no-config -c 'source $argv[1]; complete -C $argv[2]' \
-    "$fish_completion" "$line" | cut -f1 | LC_ALL=C sort | paste -sd ' ')
+    "$fish_completion" "$line" <"$sample" | cut -f1 | LC_ALL=C sort | paste -sd ' ')
   [[ $actual == "$expected" ]] || fail "fish: ${entry%%|*}: expected [$expected], got [$actual]"
 done
 
@@ -109,8 +149,8 @@ options=$("$cli" --help | sed -n 's/^  \(-[^ ]*\(, -[^ ]*\)*\).*/\1/p' | tr -d ,
 for file in "$completion" "$zsh_completion" "$fish_completion"; do
   for option in $options; do
     word=$option
-    # fish names an option without its dashes: -l pilot, -s p.
-    [[ $file == "$fish_completion" ]] && word=${option##*-}
+    # fish names an option without its leading dashes: -l pilot, -s p.
+    [[ $file == "$fish_completion" ]] && word=${option#-} word=${word#-}
     grep -qE -- "(^|[ \"'()\[])$word([][ \"')=:]|$)" "$file" ||
       fail "$(basename "$file") lacks $option"
   done
