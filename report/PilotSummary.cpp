@@ -20,10 +20,17 @@ AircraftTally& TallyOf(std::vector<AircraftTally>& tallies, const WideText& airc
 
 void PilotSummary::Add(const MissionRecord& mission) {
     const bool bothClocks = !mission.startClock.empty() && !mission.endClock.empty();
-    const std::optional<std::int32_t> flown =
-        bothClocks ? FlownSeconds(mission.startClock, mission.endClock) : std::nullopt;
+    // The time flown, when both clocks give one (a clock out of order gives none).
+    bool hasFlown = false;
+    std::int32_t flown = 0;
+    if (bothClocks) {
+        if (const auto time = FlownSeconds(mission.startClock, mission.endClock)) {
+            hasFlown = true;
+            flown = *time;
+        }
+    }
     // No time: no sighting after the seat line, or none later than it.
-    if (seatChangesApart && (!bothClocks || flown == 0)) {
+    if (seatChangesApart && (!bothClocks || (hasFlown && flown == 0))) {
         ++seatChanges;
         return;
     }
@@ -31,9 +38,9 @@ void PilotSummary::Add(const MissionRecord& mission) {
     lastDate = mission.dateStamp;
     AircraftTally& tally = TallyOf(aircraft, mission.aircraft);
     ++tally.missions;
-    if (flown) {
-        tally.seconds += *flown;
-        seconds += *flown;
+    if (hasFlown) {
+        tally.seconds += flown;
+        seconds += flown;
     } else if (bothClocks) {
         ++clockOutOfOrder;
     }
