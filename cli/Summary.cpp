@@ -79,100 +79,140 @@ void WritePilotSummary(BufferedWriter& out, WideView pilot, const PilotSummary& 
     }
 }
 
+SummaryWriter::SummaryWriter(BufferedWriter& out, Format format, CsvCells cells)
+    : out_(out), format_(format), cells_(cells) {
+    // The header row is as wide as its own cells.
+    Widen(u"Pilot", u"Aircraft", "Missions", "Time flown", u"First mission");
+}
+
+void SummaryWriter::Widen(WideView pilot, WideView aircraft, const std::string& missions,
+                          const std::string& time, WideView first) {
+    pilotWidth_ = std::max(pilotWidth_, pilot.size());
+    aircraftWidth_ = std::max(aircraftWidth_, aircraft.size());
+    missionsWidth_ = std::max(missionsWidth_, missions.size());
+    timeWidth_ = std::max(timeWidth_, time.size());
+    firstWidth_ = std::max(firstWidth_, first.size());
+}
+
+void SummaryWriter::Measure(WideView pilot, const PilotSummary& summary) {
+    if (format_ != Format::Text) return;
+    Widen(pilot, {}, std::to_string(summary.missions), ToUtf8(FormatDuration(summary.seconds)),
+          summary.firstDate);
+    for (const AircraftTally& a : summary.aircraft) {
+        Widen(pilot, a.aircraft, std::to_string(a.missions), ToUtf8(FormatDuration(a.seconds)), {});
+    }
+}
+
+void SummaryWriter::TableRow(WideView pilot, WideView aircraft, const std::string& missions,
+                             const std::string& time, WideView first, WideView last) {
+    std::string text = Padded(pilot, pilotWidth_) + "  " + Padded(aircraft, aircraftWidth_) + "  " +
+                       RightAligned(missions, missionsWidth_) + "  " +
+                       RightAligned(time, timeWidth_);
+    if (!first.empty() || !last.empty()) {
+        text += "  " + Padded(first, firstWidth_) + "  " + ToUtf8(last);
+    }
+    out_.Write(text + "\n");
+}
+
+void SummaryWriter::Start() {
+    if (started_) return;
+    started_ = true;
+    switch (format_) {
+        case Format::Text:
+            TableRow(u"Pilot", u"Aircraft", "Missions", "Time flown", u"First mission",
+                     u"Last mission");
+            break;
+        case Format::Csv:
+            out_.Write("pilot,aircraft,missions,time_flown,seconds\r\n");
+            break;
+        case Format::Json:
+        case Format::Html:
+            break;
+    }
+}
+
+void SummaryWriter::Write(WideView pilot, const PilotSummary& summary) {
+    Start();
+    const std::vector<AircraftTally> aircraft = summary.MostFlownFirst();
+    switch (format_) {
+        case Format::Text:
+            TableRow(pilot, {}, std::to_string(summary.missions),
+                     ToUtf8(FormatDuration(summary.seconds)), summary.firstDate, summary.lastDate);
+            for (const AircraftTally& a : aircraft) {
+                TableRow(pilot, a.aircraft, std::to_string(a.missions),
+                         ToUtf8(FormatDuration(a.seconds)), {}, {});
+            }
+            break;
+        case Format::Csv: {
+            auto row = [&](const std::string& name, WideView flown, long long missions,
+                           long long seconds) {
+                out_.Write(name + "," + CsvField(ToUtf8(flown), cells_) + "," +
+                           std::to_string(missions) + "," + ToUtf8(FormatDuration(seconds)) + "," +
+                           std::to_string(seconds) + "\r\n");
+            };
+            const std::string name = CsvField(ToUtf8(pilot), cells_);
+            row(name, {}, summary.missions, summary.seconds);
+            for (const AircraftTally& a : aircraft) row(name, a.aircraft, a.missions, a.seconds);
+            break;
+        }
+        case Format::Json: {
+            auto counts = [](long long missions, long long seconds) {
+                return "\"missions\": " + std::to_string(missions) + ", \"time_flown\": \"" +
+                       ToUtf8(FormatDuration(seconds)) +
+                       "\", \"seconds\": " + std::to_string(seconds);
+            };
+            auto date = [&](WideView stamp) {
+                return summary.missions == 0 ? std::string("null") : JsonString(ToUtf8(stamp));
+            };
+            std::string object = written_ == 0 ? "[\n  {" : ",\n  {";
+            object += "\"pilot\": " + JsonString(ToUtf8(pilot)) + ", " +
+                      counts(summary.missions, summary.seconds) +
+                      ", \"first_date\": " + date(summary.firstDate) +
+                      ", \"last_date\": " + date(summary.lastDate) + ", \"aircraft\": [";
+            bool firstAircraft = true;
+            for (const AircraftTally& a : aircraft) {
+                object += firstAircraft ? "{" : ", {";
+                firstAircraft = false;
+                object += "\"aircraft\": " + JsonString(ToUtf8(a.aircraft)) + ", " +
+                          counts(a.missions, a.seconds) + "}";
+            }
+            object += "]}";
+            out_.Write(object);
+            break;
+        }
+        case Format::Html:
+            break;
+    }
+    ++written_;
+}
+
+void SummaryWriter::Finish() {
+    Start();
+    if (format_ == Format::Json) out_.Write(written_ == 0 ? "[]\n" : "\n]\n");
+}
+
+namespace {
+
+void WriteSummaries(BufferedWriter& out, std::span<const NamedSummary> pilots, Format format,
+                    CsvCells cells) {
+    SummaryWriter writer(out, format, cells);
+    for (const NamedSummary& p : pilots) writer.Measure(p.pilot, *p.summary);
+    for (const NamedSummary& p : pilots) writer.Write(p.pilot, *p.summary);
+    writer.Finish();
+}
+
+}  // namespace
+
 void WriteSummaryTable(BufferedWriter& out, std::span<const NamedSummary> pilots) {
-    struct Row {
-        WideView pilot, aircraft;
-        std::string missions, time;
-        WideView first, last;
-    };
-    std::vector<std::vector<AircraftTally>> aircraft;
-    aircraft.reserve(pilots.size());
-    std::vector<Row> rows = {
-        {u"Pilot", u"Aircraft", "Missions", "Time flown", u"First mission", u"Last mission"}};
-    for (const NamedSummary& p : pilots) {
-        const PilotSummary& s = *p.summary;
-        rows.push_back({p.pilot,
-                        {},
-                        std::to_string(s.missions),
-                        ToUtf8(FormatDuration(s.seconds)),
-                        s.firstDate,
-                        s.lastDate});
-        aircraft.push_back(s.MostFlownFirst());
-        for (const AircraftTally& a : aircraft.back()) {
-            rows.push_back({p.pilot,
-                            a.aircraft,
-                            std::to_string(a.missions),
-                            ToUtf8(FormatDuration(a.seconds)),
-                            {},
-                            {}});
-        }
-    }
-    std::size_t pilotWidth = 0, aircraftWidth = 0, missionsWidth = 0, timeWidth = 0, firstWidth = 0;
-    for (const Row& row : rows) {
-        pilotWidth = std::max(pilotWidth, row.pilot.size());
-        aircraftWidth = std::max(aircraftWidth, row.aircraft.size());
-        missionsWidth = std::max(missionsWidth, row.missions.size());
-        timeWidth = std::max(timeWidth, row.time.size());
-        firstWidth = std::max(firstWidth, row.first.size());
-    }
-    std::string text;
-    for (const Row& row : rows) {
-        text = Padded(row.pilot, pilotWidth) + "  " + Padded(row.aircraft, aircraftWidth) + "  " +
-               RightAligned(row.missions, missionsWidth) + "  " + RightAligned(row.time, timeWidth);
-        if (!row.first.empty() || !row.last.empty()) {
-            text += "  " + Padded(row.first, firstWidth) + "  " + ToUtf8(row.last);
-        }
-        out.Write(text + "\n");
-    }
+    WriteSummaries(out, pilots, Format::Text, CsvCells::Exact);
 }
 
 void WriteSummaryCsv(BufferedWriter& out, std::span<const NamedSummary> pilots, CsvCells cells) {
-    out.Write("pilot,aircraft,missions,time_flown,seconds\r\n");
-    auto row = [&](const std::string& pilot, WideView aircraft, long long missions,
-                   long long seconds) {
-        out.Write(pilot + "," + CsvField(ToUtf8(aircraft), cells) + "," + std::to_string(missions) +
-                  "," + ToUtf8(FormatDuration(seconds)) + "," + std::to_string(seconds) + "\r\n");
-    };
-    for (const NamedSummary& p : pilots) {
-        const std::string pilot = CsvField(ToUtf8(p.pilot), cells);
-        row(pilot, {}, p.summary->missions, p.summary->seconds);
-        for (const AircraftTally& a : p.summary->MostFlownFirst()) {
-            row(pilot, a.aircraft, a.missions, a.seconds);
-        }
-    }
+    WriteSummaries(out, pilots, Format::Csv, cells);
 }
 
 void WriteSummaryJson(BufferedWriter& out, std::span<const NamedSummary> pilots) {
-    if (pilots.empty()) {
-        out.Write("[]\n");
-        return;
-    }
-    auto counts = [](long long missions, long long seconds) {
-        return "\"missions\": " + std::to_string(missions) + ", \"time_flown\": \"" +
-               ToUtf8(FormatDuration(seconds)) + "\", \"seconds\": " + std::to_string(seconds);
-    };
-    auto date = [](const PilotSummary& s, WideView stamp) {
-        return s.missions == 0 ? std::string("null") : JsonString(ToUtf8(stamp));
-    };
-    bool first = true;
-    for (const NamedSummary& p : pilots) {
-        const PilotSummary& s = *p.summary;
-        std::string object = first ? "[\n  {" : ",\n  {";
-        first = false;
-        object += "\"pilot\": " + JsonString(ToUtf8(p.pilot)) + ", " +
-                  counts(s.missions, s.seconds) + ", \"first_date\": " + date(s, s.firstDate) +
-                  ", \"last_date\": " + date(s, s.lastDate) + ", \"aircraft\": [";
-        bool firstAircraft = true;
-        for (const AircraftTally& a : s.MostFlownFirst()) {
-            object += firstAircraft ? "{" : ", {";
-            firstAircraft = false;
-            object += "\"aircraft\": " + JsonString(ToUtf8(a.aircraft)) + ", " +
-                      counts(a.missions, a.seconds) + "}";
-        }
-        object += "]}";
-        out.Write(object);
-    }
-    out.Write("\n]\n");
+    WriteSummaries(out, pilots, Format::Json, CsvCells::Exact);
 }
 
 std::unique_ptr<ReportPrinter> MakeSummaryPrinter(BufferedWriter& out, WideView pilot,

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 
 #include "cli/CliOptions.h"
 #include "cli/ReportWriters.h"
@@ -32,6 +33,33 @@ void WriteSummaryCsv(BufferedWriter& out, std::span<const NamedSummary> pilots,
                      CsvCells cells = CsvCells::Exact);
 // An array of pilot objects, each with its aircraft array.
 void WriteSummaryJson(BufferedWriter& out, std::span<const NamedSummary> pilots);
+
+// A server's summaries in the format, written pilot by pilot, so that they need not all be
+// held at once. The aligned table is as wide as its widest cells: every pilot is measured
+// before the first is written.
+class SummaryWriter {
+  public:
+    SummaryWriter(BufferedWriter& out, Format format, CsvCells cells = CsvCells::Exact);
+    void Measure(WideView pilot, const PilotSummary& summary);
+    void Write(WideView pilot, const PilotSummary& summary);
+    // Ends the output, which holds at least its header.
+    void Finish();
+
+  private:
+    void Widen(WideView pilot, WideView aircraft, const std::string& missions,
+               const std::string& time, WideView first);
+    void TableRow(WideView pilot, WideView aircraft, const std::string& missions,
+                  const std::string& time, WideView first, WideView last);
+    void Start();
+
+    BufferedWriter& out_;
+    Format format_;
+    CsvCells cells_;
+    bool started_ = false;
+    std::size_t written_ = 0;
+    std::size_t pilotWidth_ = 0, aircraftWidth_ = 0, missionsWidth_ = 0, timeWidth_ = 0,
+                firstWidth_ = 0;
+};
 
 // A summary of one pilot's missions in the format, written at Finish.
 std::unique_ptr<ReportPrinter> MakeSummaryPrinter(BufferedWriter& out, WideView pilot,

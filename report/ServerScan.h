@@ -60,6 +60,8 @@ class ServerScan {
     // sink's `pilot` indexes these. Learning may move them: a view of one is valid until the
     // next OnPiece.
     std::span<const std::string> Names() const { return names_; }
+    // The names, taken from the scan, which can do nothing more but be destroyed.
+    std::vector<std::string> TakeNames() { return std::move(names_); }
 
   private:
     struct PilotState {
