@@ -439,10 +439,19 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     BufferedWriter out(file ? static_cast<OutputFile&>(*file) : terminal);
     if (page) {
         // One part: its logbooks, in the order of the pilot list.
-        std::vector<PilotLogbook>& found = static_cast<LogbookSink&>(*sinks[0]).logbooks;
-        std::vector<PilotLogbook> logbooks(names.size(), PilotLogbook(std::string(), false));
-        for (std::size_t p = 0; p < found.size(); ++p) {
-            logbooks[ranks[joined.indexOf[0][p]]] = std::move(found[p]);
+        // Put in that order where they are, each moved to its rank.
+        std::vector<PilotLogbook>& logbooks = static_cast<LogbookSink&>(*sinks[0]).logbooks;
+        if (logbooks.size() < names.size()) {
+            logbooks.resize(names.size(), PilotLogbook(std::string(), false));
+        }
+        std::vector<std::size_t> to(names.size());
+        for (std::size_t p = 0; p < to.size(); ++p) to[p] = ranks[joined.indexOf[0][p]];
+        for (std::size_t p = 0; p < to.size(); ++p) {
+            while (to[p] != p) {
+                const std::size_t q = to[p];
+                std::swap(logbooks[p], logbooks[q]);
+                std::swap(to[p], to[q]);
+            }
         }
         for (std::size_t p = 0; p < names.size(); ++p) logbooks[ranks[p]].name = ToUtf8(decoded[p]);
         WriteServerPage(logbooks, PageSourceOf(options), PageTo(out));

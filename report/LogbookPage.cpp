@@ -973,7 +973,7 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
         // In the order of the pilot list, as given.
         std::sort(idle.begin(), idle.end());
         std::size_t k = 0;
-        for (; k < idle.size() && page.Size() < listEnd; ++k) {
+        for (; k < idle.size() && (k == 0 || page.Size() < listEnd); ++k) {
             if (k > 0) page << ", ";
             page.Text(pilots[idle[k]].name);
         }
