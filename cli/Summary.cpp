@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "log/Clock.h"
 #include "text/Utf8.h"
@@ -82,24 +83,27 @@ void WritePilotSummary(BufferedWriter& out, WideView pilot, const PilotSummary& 
 SummaryWriter::SummaryWriter(BufferedWriter& out, Format format, CsvCells cells)
     : out_(out), format_(format), cells_(cells) {
     // The header row is as wide as its own cells.
-    Widen(u"Pilot", u"Aircraft", "Missions", "Time flown", u"First mission");
+    Widen(u"Pilot", u"Aircraft", std::string_view("Missions").size(),
+          std::string_view("Time flown").size(), u"First mission");
 }
 
-void SummaryWriter::Widen(WideView pilot, WideView aircraft, const std::string& missions,
-                          const std::string& time, WideView first) {
+void SummaryWriter::Widen(WideView pilot, WideView aircraft, std::size_t missions, std::size_t time,
+                          WideView first) {
     pilotWidth_ = std::max(pilotWidth_, pilot.size());
     aircraftWidth_ = std::max(aircraftWidth_, aircraft.size());
-    missionsWidth_ = std::max(missionsWidth_, missions.size());
-    timeWidth_ = std::max(timeWidth_, time.size());
+    missionsWidth_ = std::max(missionsWidth_, missions);
+    timeWidth_ = std::max(timeWidth_, time);
     firstWidth_ = std::max(firstWidth_, first.size());
 }
 
 void SummaryWriter::Measure(WideView pilot, const PilotSummary& summary) {
     if (format_ != Format::Text) return;
-    Widen(pilot, {}, std::to_string(summary.missions), ToUtf8(FormatDuration(summary.seconds)),
-          summary.firstDate);
+    // The counts and times are ASCII: as many bytes as characters.
+    Widen(pilot, {}, std::to_string(summary.missions).size(),
+          FormatDuration(summary.seconds).size(), summary.firstDate);
     for (const AircraftTally& a : summary.aircraft) {
-        Widen(pilot, a.aircraft, std::to_string(a.missions), ToUtf8(FormatDuration(a.seconds)), {});
+        Widen(pilot, a.aircraft, std::to_string(a.missions).size(),
+              FormatDuration(a.seconds).size(), {});
     }
 }
 

@@ -46,8 +46,8 @@ class SummaryWriter {
     void Finish();
 
   private:
-    void Widen(WideView pilot, WideView aircraft, const std::string& missions,
-               const std::string& time, WideView first);
+    void Widen(WideView pilot, WideView aircraft, std::size_t missions, std::size_t time,
+               WideView first);
     void TableRow(WideView pilot, WideView aircraft, const std::string& missions,
                   const std::string& time, WideView first, WideView last);
     void Start();
