@@ -543,8 +543,8 @@ void ServerScan::Leave(std::uint32_t s, ScanPhase phase) {
 }
 
 void ServerScan::Sortie::SetSighting(std::string_view line) {
-    bytes.resize(SightingAt());
-    bytes.append(line);
+    const std::size_t at = SightingAt();
+    bytes.replace(at, bytes.size() - at, line.data(), line.size());
     sightingSize = static_cast<std::uint32_t>(line.size());
     endSize = statusSize = 0;
 }

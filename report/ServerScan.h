@@ -86,7 +86,7 @@ class ServerScan {
         std::uint32_t statusSize = 0;
 
         std::string_view Part(std::size_t at, std::size_t size) const {
-            return std::string_view(bytes).substr(at, size);
+            return std::string_view(bytes.data() + at, size);
         }
         std::string_view SeatTag() const { return Part(0, seatSize); }
         std::string_view ActorTag() const { return Part(0, actorSize); }
