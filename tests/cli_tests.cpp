@@ -1746,5 +1746,62 @@ TEST_F(Cli, ServerNotesOnEmptyReports) {
     }
 }
 
+// A server with thousands of pilots: their summaries past those held in memory are added up
+// from what was set aside, each pilot's the same as its own summary; the page gives the pilots
+// who flew the most a section each and says how many have none, and every pilot a row.
+TEST_F(Cli, ManyPilots) {
+    constexpr int kFillers = 9000;
+    std::string bytes;
+    auto mission = [&](const std::string& date, const std::string& clock) {
+        bytes += "[" + date + " " + clock + "] Mission: net/dogfight/a/B.mis is Playing\r\n";
+    };
+    auto seat = [&](const std::string& clock, const std::string& pilot,
+                    const std::string& aircraft) {
+        bytes += "[" + clock + "] " + pilot + ":" + aircraft + "(0) seat occupied by " + pilot +
+                 " at 1.5 2.5\r\n";
+    };
+    mission("Jan 1, 2020", "8:00:00 PM");
+    seat("8:00:00 PM", "Ace", "Heron");
+    seat("8:00:00 PM", "ace", "Kestrel-2");
+    for (int i = 0; i < kFillers; ++i) seat("8:00:01 PM", "Filler_" + std::to_string(i), "Heron");
+    seat("8:05:00 PM", "Bob", "Heron");
+    bytes += "[8:30:00 PM] Mission END\r\n";
+    mission("Jan 2, 2020", "9:00:00 PM");
+    seat("9:00:00 PM", "Ace", "Kestrel-2");
+    seat("9:10:00 PM", "Bob", "Heron");
+    bytes += "[10:30:00 PM] Mission END\r\n";
+    mission("Jan 3, 2020", "9:00:00 PM");
+    seat("9:00:00 PM", "Ace", "Heron");
+    bytes += "[9:30:00 PM] Mission END\r\n";
+    const std::string many = dir.Write("many.lst", bytes).string();
+
+    const ProgramRun all = Start({"summary", many, "--all-pilots", "--format", "csv"});
+    ASSERT_EQ(all.status, 0);
+    std::size_t totals = 0;
+    for (const std::string& line : Lines(all.out)) totals += line.find(",,") != std::string::npos;
+    EXPECT_EQ(totals, std::size_t{kFillers} + 3);
+    for (const std::string pilot : {"Ace", "ace", "Bob"}) {
+        const ProgramRun own = Start({"summary", many, "--pilot", pilot, "--format", "csv"});
+        ASSERT_EQ(own.status, 0);
+        const std::string rows = own.out.substr(own.out.find('\n') + 1);
+        EXPECT_NE(all.out.find("\n" + rows), std::string::npos) << pilot << ":\n" << rows;
+    }
+
+    const std::string page = (dir / "many.html").string();
+    ASSERT_EQ(Start({"summary", many, "--all-pilots", "--format", "html", "--output", page}).status,
+              0);
+    const std::string server = ReadBytes(page);
+    EXPECT_EQ(PagePart(server, "<p class=\"note\" id=\"sections\">", "</p>"),
+              "The 300 pilots who flew the most have a section each; " +
+                  std::to_string(kFillers + 3 - 300) + " more have none.");
+    EXPECT_EQ(Lines(server, "<section class=\"pilot\"").size() - 1, 300u);
+    const std::string table = PagePart(server, "<table id=\"pilots\"", "</table>");
+    EXPECT_EQ(Lines(table, "<tr>").size() - 2, std::size_t{kFillers} + 3);
+    // The pilots who flew the most lead, and have their sections.
+    EXPECT_LT(table.find("\">Ace</a>"), table.find("\">Bob</a>"));
+    EXPECT_NE(server.find("<h3>ace</h3>"), std::string::npos);
+    EXPECT_EQ(server.find("id=\"untabled\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace sortiebook::testing
