@@ -3,7 +3,9 @@
 #   bench/pathological.sh [SIZE]   (the one-pilot log's size, as the generator takes it; 1G)
 # - a log in which every line names the one pilot who flies (a dogfight every 20,000 lines):
 #   report of that pilot, and report --all-pilots --format csv;
-# - a log in which a million distinct names take a seat: pilots.
+# - a log in which a million distinct names take a seat: pilots, summary --all-pilots, its
+#   page; and the same log with its mission ended, all million pilots flying at once until
+#   then: summary --all-pilots, its page (its size too) and report --all-pilots --format csv.
 # Prints one table: median time, ratio to grep on the same file, peak resident memory.
 set -euo pipefail
 size=${1:-1G}
@@ -15,6 +17,8 @@ cli=$root/build/release/sortiebook-cli
 
 solo=$tmp/solo.lst
 million=$tmp/million.lst
+ended=$tmp/ended.lst
+page=$tmp/page.html
 bytes=$(numfmt --from=iec "$size")
 LC_ALL=C perl -e '
   my ($bytes) = @ARGV; my $n = 0; my $out = 0;
@@ -38,24 +42,32 @@ LC_ALL=C perl -e '
     my $n = "=" . join("", map { $a[rand @a] } 1 .. 3) . "=" . join("", map { $b[rand @b] } 1 .. 12) . "_$i";
     print "[8:00:00 PM] $n:Kestrel-2(0) seat occupied by $n at 1.5 2.5\r\n";
   }' >"$million"
+{ cat "$million"; printf '[8:30:00 PM] Mission END\r\n'; } >"$ended"
 
-cat "$solo" "$million" >/dev/null  # a warm page cache
+cat "$solo" "$million" "$ended" >/dev/null  # a warm page cache
 bench_time \
   grep-solo "LC_ALL=C grep -c -F 'seat occupied by ' $(q "$solo")" \
   report-solo "$(q "$cli") report $(q "$solo") --pilot Solo" \
   all-report-solo "$(q "$cli") report $(q "$solo") --all-pilots --format csv" \
   grep-million "LC_ALL=C grep -c -F 'seat occupied by ' $(q "$million")" \
-  pilots-million "$(q "$cli") pilots $(q "$million")"
+  pilots-million "$(q "$cli") pilots $(q "$million")" \
+  summary-million "$(q "$cli") summary $(q "$million") --all-pilots" \
+  page-million "$(q "$cli") summary $(q "$million") --all-pilots --format html" \
+  summary-ended "$(q "$cli") summary $(q "$ended") --all-pilots" \
+  page-ended "$(q "$cli") summary $(q "$ended") --all-pilots --format html --output $(q "$page")" \
+  all-report-ended "$(q "$cli") report $(q "$ended") --all-pilots --format csv"
 
-python3 - "$tmp" "$(stat -c %s "$solo")" "$(stat -c %s "$million")" <<'PY'
+python3 - "$tmp" "$(stat -c %s "$solo")" "$(stat -c %s "$million")" "$(stat -c %s "$page")" <<'PY'
 import json, sys
-tmp, solo, million = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+tmp, solo, million, page = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 results = {r["command"]: r for r in json.load(open(f"{tmp}/times.json"))["results"]}
 print(f"one pilot on every line: {solo / 2**30:.2f} GiB; a million names: {million / 2**20:.0f} MiB")
 print(f"{'command':<16} {'median s':>9} {'x grep':>7} {'peak RSS MiB':>13}")
-for name in ("grep-solo", "report-solo", "all-report-solo", "grep-million", "pilots-million"):
+for name in ("grep-solo", "report-solo", "all-report-solo", "grep-million", "pilots-million",
+             "summary-million", "page-million", "summary-ended", "page-ended", "all-report-ended"):
     t = results[name]["median"]
     grep = results["grep-solo" if name.endswith("solo") else "grep-million"]["median"]
     rss = int(open(f"{tmp}/rss.{name}").read().split()[-1]) / 1024
     print(f"{name:<16} {t:>9.3f} {t / grep:>7.2f} {rss:>13.1f}")
+print(f"the ended log's page: {page / 2**20:.1f} MiB")
 PY

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <span>
@@ -15,6 +16,7 @@
 #include "cli/Messages.h"
 #include "cli/PilotRecords.h"
 #include "cli/ReportWriters.h"
+#include "cli/Spool.h"
 #include "cli/Summary.h"
 #include "cli/TerminalText.h"
 #include "report/PilotSummary.h"
@@ -59,23 +61,27 @@ class RecordSink final : public ServerSink {
           codePage_(codePage),
           textFile_(textFile),
           separator_(options.tabs ? u"\t" : u"    "),
-          records_([this](std::uint32_t a, std::uint32_t b) { return folded_[a] < folded_[b]; },
-                   budget) {}
+          records_(
+              [this](std::uint32_t a, std::uint32_t b) {
+                  return FoldedOf(a, foldedA_) < FoldedOf(b, foldedB_);
+              },
+              budget) {}
 
     // The scan whose pilots the missions name; set before its first mission.
     const ServerScan* scan = nullptr;
 
     void OnMission(std::size_t pilot, const MissionRecord& mission) override {
-        if (pilot >= prefixes_.size()) {
+        // Each pilot's own start of a record is made once, for as many pilots as a server
+        // has; past them, each time.
+        if (pilot < kKeptPilots && pilot >= prefixes_.size()) {
             prefixes_.resize(pilot + 1);
             folded_.resize(pilot + 1);
         }
-        // Each pilot's own start of a record is made once.
-        std::string& prefix = prefixes_[pilot];
-        if (prefix.empty()) {
+        std::string& prefix = pilot < kKeptPilots ? prefixes_[pilot] : prefix_;
+        if (prefix.empty() || pilot >= kKeptPilots) {
             const WideText decoded = codePage_.Decode(scan->Names()[pilot]);
             prefix = PrefixOf(scan->Names()[pilot], decoded);
-            folded_[pilot] = FoldedText(decoded);
+            if (pilot < kKeptPilots) folded_[pilot] = FoldedText(decoded);
         }
         // Each record is the bytes the output holds for it.
         std::string& held = records_.Begin(static_cast<std::uint32_t>(pilot));
@@ -123,6 +129,15 @@ class RecordSink final : public ServerSink {
     PilotRecords& Records() { return records_; }
 
   private:
+    static constexpr std::size_t kKeptPilots = 1 << 16;
+
+    // The pilot's name folded, for the order of the list.
+    WideView FoldedOf(std::uint32_t pilot, WideText& scratch) const {
+        if (pilot < kKeptPilots) return folded_[pilot];
+        scratch = FoldedText(codePage_.Decode(scan->Names()[pilot]));
+        return scratch;
+    }
+
     // The pilot's name, as the log writes it in a text file and in UTF-8 elsewhere, and what
     // follows it.
     std::string PrefixOf(std::string_view name, const WideText& decoded) const {
@@ -156,23 +171,104 @@ class RecordSink final : public ServerSink {
     std::string fileLine_;
     std::vector<std::string> prefixes_;
     std::vector<WideText> folded_;  // by pilot: the name, folded
+    std::string prefix_;            // of a pilot past those kept
+    WideText foldedA_, foldedB_;
     WideText csvDate_;
     WideText csvMissionName_;
     std::string csvMission_;
     PilotRecords records_;
 };
 
+// Each pilot's summary of the part. Held in memory for as many pilots as a server has; past
+// that, the summaries held are kept as records, each the part, the pilot and the summary so
+// far, and the records of all parts are added up pilot by pilot when written.
 class SummarySink final : public ServerSink {
   public:
-    explicit SummarySink(bool everySortie) : everySortie_(everySortie) {}
+    SummarySink(std::uint32_t part, const CodePage& codePage, bool everySortie, std::size_t budget)
+        : part_(part),
+          codePage_(codePage),
+          everySortie_(everySortie),
+          records_([this](std::uint32_t a, std::uint32_t b) { return NameBefore(a, b); }, budget) {}
+
+    // The scan whose pilots the missions name; set before its first mission.
+    const ServerScan* scan = nullptr;
+
     void OnMission(std::size_t pilot, const MissionRecord& mission) override {
-        while (pilot >= summaries.size()) summaries.emplace_back().seatChangesApart = everySortie_;
-        summaries[pilot].Add(mission);
+        if (pilot >= slotOf_.size()) slotOf_.resize(pilot + 1, kNoSlot);
+        std::uint32_t& slot = slotOf_[pilot];
+        if (slot == kNoSlot) {
+            if (held_.size() == kHeldSummaries) Spill();
+            slot = static_cast<std::uint32_t>(held_.size());
+            held_.emplace_back().seatChangesApart = everySortie_;
+            heldPilot_.push_back(static_cast<std::uint32_t>(pilot));
+        }
+        held_[slot].Add(mission);
+        if (held_[slot].clockOutOfOrder > 0) clockOutOfOrder_ = true;
     }
-    std::vector<PilotSummary> summaries;
+
+    // Whether any pilot's missions of the part have a clock that steps back.
+    bool ClockOutOfOrder() const { return clockOutOfOrder_; }
+
+    bool Spilled() const { return spilled_; }
+    // Keeps every summary held as a record, the last while the scan's names are there; false
+    // when the scratch file failed.
+    bool SpillAll() {
+        Spill();
+        return records_.Finish();
+    }
+    PilotRecords& Records() { return records_; }
+
+    // The summaries of the pilots, when none were spilled; pilots without missions have none.
+    const PilotSummary* SummaryOf(std::size_t pilot) const {
+        return pilot < slotOf_.size() && slotOf_[pilot] != kNoSlot ? &held_[slotOf_[pilot]]
+                                                                   : nullptr;
+    }
+
+    // Reads one record from the front of the bytes: its part and pilot, and the summary.
+    static PilotSummary TakeRecord(std::string_view& bytes, std::uint32_t& part,
+                                   std::uint32_t& pilot) {
+        std::memcpy(&part, bytes.data(), sizeof part);
+        std::memcpy(&pilot, bytes.data() + sizeof part, sizeof pilot);
+        bytes.remove_prefix(sizeof part + sizeof pilot);
+        return PilotSummary::FromBytes(bytes);
+    }
 
   private:
+    static constexpr std::uint32_t kNoSlot = UINT32_MAX;
+    static constexpr std::size_t kHeldSummaries = 8192;
+
+    void Spill() {
+        for (std::size_t i = 0; i < held_.size(); ++i) {
+            std::string& record = records_.Begin(heldPilot_[i]);
+            const char* part = reinterpret_cast<const char*>(&part_);
+            const char* pilot = reinterpret_cast<const char*>(&heldPilot_[i]);
+            record.append(part, sizeof part_).append(pilot, sizeof heldPilot_[i]);
+            held_[i].AppendBytes(record);
+            records_.End();
+            slotOf_[heldPilot_[i]] = kNoSlot;
+        }
+        held_.clear();
+        heldPilot_.clear();
+        spilled_ = true;
+    }
+
+    // The order of the pilot list, the names decoded as they are compared.
+    bool NameBefore(std::uint32_t a, std::uint32_t b) {
+        codePage_.Decode(scan->Names()[a], nameA_);
+        codePage_.Decode(scan->Names()[b], nameB_);
+        return CompareFolded(nameA_, nameB_) < 0;
+    }
+
+    std::uint32_t part_;
+    const CodePage& codePage_;
     bool everySortie_;
+    bool clockOutOfOrder_ = false;
+    std::vector<std::uint32_t> slotOf_;  // by pilot: where its summary is held
+    std::vector<PilotSummary> held_;
+    std::vector<std::uint32_t> heldPilot_;
+    bool spilled_ = false;
+    WideText nameA_, nameB_;
+    PilotRecords records_;
 };
 
 // Every pilot's logbook for the server's page.
@@ -196,23 +292,37 @@ struct JoinedNames {
     std::vector<std::vector<std::size_t>> indexOf;  // by part, then by the part's own index
 };
 
-JoinedNames JoinNames(std::span<const std::unique_ptr<ServerScan>> scans) {
+// The names are taken from the scans, which are let go.
+JoinedNames JoinNames(std::vector<std::unique_ptr<ServerScan>>& scans) {
     JoinedNames joined;
+    std::vector<std::vector<std::string>> parts;
+    for (auto& scan : scans) {
+        parts.push_back(scan->TakeNames());
+        scan.reset();
+    }
+    if (parts.size() == 1) {
+        // One part's names are the roster itself.
+        joined.names = std::move(parts[0]);
+        std::vector<std::size_t>& indexOf = joined.indexOf.emplace_back(joined.names.size());
+        for (std::size_t i = 0; i < indexOf.size(); ++i) indexOf[i] = i;
+        return joined;
+    }
     std::size_t total = 0;
-    for (const auto& scan : scans) total += scan->Names().size();
+    for (const auto& names : parts) total += names.size();
     // Reserved, so the views of `seen` keep pointing at the names.
     joined.names.reserve(total);
     std::unordered_map<std::string_view, std::size_t> seen;
-    for (const auto& scan : scans) {
+    for (auto& names : parts) {
         std::vector<std::size_t>& indexOf = joined.indexOf.emplace_back();
-        for (const std::string& name : scan->Names()) {
+        for (std::string& name : names) {
             auto at = seen.find(name);
             if (at == seen.end()) {
-                joined.names.push_back(name);
+                joined.names.push_back(std::move(name));
                 at = seen.emplace(joined.names.back(), joined.names.size() - 1).first;
             }
             indexOf.push_back(at->second);
         }
+        std::vector<std::string>().swap(names);
     }
     return joined;
 }
@@ -341,7 +451,9 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
             if (page) {
                 sinks.push_back(std::make_unique<LogbookSink>(options.modes.everySortie));
             } else if (summary) {
-                sinks.push_back(std::make_unique<SummarySink>(options.modes.everySortie));
+                sinks.push_back(std::make_unique<SummarySink>(static_cast<std::uint32_t>(k),
+                                                              codePage, options.modes.everySortie,
+                                                              kRecordBudget / (cuts.size() + 1)));
             } else {
                 sinks.push_back(std::make_unique<RecordSink>(options, codePage, textFile,
                                                              kRecordBudget / (cuts.size() + 1)));
@@ -360,7 +472,12 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         [&](std::size_t k, LogReader& reader) {
             scans[k] = std::make_unique<ServerScan>(std::span<const std::string>(), options.kinds,
                                                     codePage, *choosers[k], options.modes);
-            if (!page && !summary) static_cast<RecordSink&>(*sinks[k]).scan = scans[k].get();
+            if (page) {
+            } else if (summary) {
+                static_cast<SummarySink&>(*sinks[k]).scan = scans[k].get();
+            } else {
+                static_cast<RecordSink&>(*sinks[k]).scan = scans[k].get();
+            }
             choosers[k]->scan = scans[k].get();
             FeedScanAndNote(reader, *scans[k], *notes[k]);
         },
@@ -385,9 +502,34 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
             EmptyReportText(facts, {choice.All() ? "the pilots" : "the pilots asked for", true});
     }
 
+    // The records are finished while the scans' names, which order them, are there. Where any
+    // part's summaries were spilled, every part's are.
+    std::vector<PilotRecords*> kept;
+    bool summariesSpilled = false;
+    if (summary && !page) {
+        for (const auto& sink : sinks) {
+            summariesSpilled = summariesSpilled || static_cast<SummarySink&>(*sink).Spilled();
+        }
+        for (std::size_t k = 0; k < sinks.size() && summariesSpilled; ++k) {
+            auto& part = static_cast<SummarySink&>(*sinks[k]);
+            kept.push_back(&part.Records());
+            if (!part.SpillAll()) {
+                ReportError(ScratchFailed(kept));
+                return 1;
+            }
+        }
+    } else if (!summary) {
+        for (const auto& sink : sinks) {
+            kept.push_back(&static_cast<RecordSink&>(*sink).Records());
+            if (!kept.back()->Finish()) {
+                ReportError(ScratchFailed(kept));
+                return 1;
+            }
+        }
+    }
+
     const JoinedNames joined = JoinNames(scans);
     const std::vector<std::string>& names = joined.names;
-    scans.clear();
     std::vector<WideText> decoded;
     decoded.reserve(names.size());
     for (const std::string& name : names) decoded.push_back(codePage.Decode(name));
@@ -425,17 +567,6 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         if (missing) return 1;
     }
 
-    std::vector<PilotRecords*> kept;
-    if (!summary) {
-        for (const auto& sink : sinks) {
-            kept.push_back(&static_cast<RecordSink&>(*sink).Records());
-            if (!kept.back()->Finish()) {
-                ReportError(ScratchFailed(kept));
-                return 1;
-            }
-        }
-    }
-
     // The output file is created once the logs are read whole, and takes the place of an
     // earlier one only once it is written whole.
     std::unique_ptr<OutputFile> file;
@@ -448,6 +579,7 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         }
     }
     bool scratchFailed = false;
+    std::optional<ScratchFailure> spoolFailure;  // of the summaries kept while measured
     const auto forEachRecord = [&](const std::function<void(std::string_view)>& each) {
         scratchFailed = !PilotRecords::ForEachOf(kept, rankOf, newRun, each, kRecordBudget);
         return !scratchFailed;
@@ -457,11 +589,20 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     BufferedWriter out(file ? static_cast<OutputFile&>(*file) : terminal);
     if (page) {
         // One part: its logbooks, in the order of the pilot list.
-        std::vector<PilotLogbook>& found = static_cast<LogbookSink&>(*sinks[0]).logbooks;
-        std::vector<PilotLogbook> logbooks(
-            names.size(), PilotLogbook(std::string(), false, options.modes.everySortie));
-        for (std::size_t p = 0; p < found.size(); ++p) {
-            logbooks[ranks[joined.indexOf[0][p]]] = std::move(found[p]);
+        // Put in that order where they are, each moved to its rank.
+        std::vector<PilotLogbook>& logbooks = static_cast<LogbookSink&>(*sinks[0]).logbooks;
+        if (logbooks.size() < names.size()) {
+            logbooks.resize(names.size(),
+                            PilotLogbook(std::string(), false, options.modes.everySortie));
+        }
+        std::vector<std::size_t> to(names.size());
+        for (std::size_t p = 0; p < to.size(); ++p) to[p] = ranks[joined.indexOf[0][p]];
+        for (std::size_t p = 0; p < to.size(); ++p) {
+            while (to[p] != p) {
+                const std::size_t q = to[p];
+                std::swap(logbooks[p], logbooks[q]);
+                std::swap(to[p], to[q]);
+            }
         }
         for (std::size_t p = 0; p < names.size(); ++p) logbooks[ranks[p]].name = ToUtf8(decoded[p]);
         if (!choice.All()) {
@@ -472,34 +613,90 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
             logbooks = std::move(chosen);
         }
         WriteServerPage(logbooks, PageSourceOf(options), PageTo(out), emptyNote.value_or(""));
-    } else if (summary) {
+    } else if (summary && !summariesSpilled) {
         // The parts' summaries joined in the order of the log.
         std::vector<PilotSummary> summaries(names.size());
         for (PilotSummary& s : summaries) s.seatChangesApart = options.modes.everySortie;
         for (std::size_t k = 0; k < sinks.size(); ++k) {
-            const auto& part = static_cast<const SummarySink&>(*sinks[k]).summaries;
-            for (std::size_t p = 0; p < part.size(); ++p) {
-                summaries[joined.indexOf[k][p]].Append(part[p]);
+            const auto& part = static_cast<const SummarySink&>(*sinks[k]);
+            for (std::size_t p = 0; p < joined.indexOf[k].size(); ++p) {
+                if (const PilotSummary* found = part.SummaryOf(p)) {
+                    summaries[joined.indexOf[k][p]].Append(*found);
+                }
             }
         }
-        std::vector<NamedSummary> rows;
-        rows.reserve(order.size());
+        SummaryWriter writer(out, options.format, options.modes.everySortie, CsvCellsOf(options));
         for (const std::size_t p : order) {
-            if (choice.Holds(names[p])) rows.push_back({decoded[p], &summaries[p]});
+            if (choice.Holds(names[p])) writer.Measure(decoded[p], summaries[p]);
         }
-        switch (options.format) {
-            case Format::Text:
-                WriteSummaryTable(out, rows, options.modes.everySortie);
-                break;
-            case Format::Csv:
-                WriteSummaryCsv(out, rows, options.modes.everySortie, CsvCellsOf(options));
-                break;
-            case Format::Json:
-                WriteSummaryJson(out, rows, options.modes.everySortie);
-                break;
-            case Format::Html:  // the page above
-                break;
+        for (const std::size_t p : order) {
+            if (choice.Holds(names[p])) writer.Write(decoded[p], summaries[p]);
         }
+        writer.Finish();
+    } else if (summary) {
+        // Each pilot's records added up in the order of the list; the aligned table is
+        // measured whole first, its summaries kept in a spool meanwhile. The csv header learns
+        // from the parts whether its rows count missions whose clock steps back.
+        SummaryWriter writer(out, options.format, options.modes.everySortie, CsvCellsOf(options));
+        for (const auto& sink : sinks) {
+            if (static_cast<const SummarySink&>(*sink).ClockOutOfOrder()) {
+                writer.ShowClockOutOfOrder();
+            }
+        }
+        const bool measured = options.format == Format::Text;
+        Spool spool(kRecordBudget);
+        std::size_t next = 0;  // the first rank not yet given
+        PilotSummary sum;
+        sum.seatChangesApart = options.modes.everySortie;
+        const auto giveUpTo = [&](std::size_t rank) {
+            for (; next < rank; ++next) {
+                const WideView name = decoded[order[next]];
+                if (!choice.Holds(names[order[next]])) {
+                    // Not asked for: no missions, no row.
+                } else if (!measured) {
+                    writer.Write(name, sum);
+                } else {
+                    writer.Measure(name, sum);
+                    std::string& held = spool.Held();
+                    const std::size_t at = held.size();
+                    held.append(sizeof(std::uint64_t), '\0');
+                    sum.AppendBytes(held);
+                    const std::uint64_t size = held.size() - at - sizeof size;
+                    std::memcpy(held.data() + at, &size, sizeof size);
+                    spool.Appended();
+                }
+                sum = PilotSummary();
+                sum.seatChangesApart = options.modes.everySortie;
+            }
+        };
+        written = forEachRecord([&](std::string_view run) {
+            while (!run.empty()) {
+                std::uint32_t k = 0, pilot = 0;
+                const PilotSummary part = SummarySink::TakeRecord(run, k, pilot);
+                const std::size_t rank = ranks[joined.indexOf[k][pilot]];
+                giveUpTo(rank);
+                sum.Append(part);
+            }
+        });
+        if (written) giveUpTo(order.size());
+        if (written && measured) {
+            bool read = spool.StartReading();
+            for (std::size_t r = 0; read && r < order.size(); ++r) {
+                if (!choice.Holds(names[order[r]])) continue;
+                std::uint64_t size = 0;
+                const auto head = spool.Take(sizeof size);
+                if (head) std::memcpy(&size, head->data(), sizeof size);
+                auto bytes = head ? spool.Take(static_cast<std::size_t>(size)) : std::nullopt;
+                read = bytes.has_value();
+                if (read) writer.Write(decoded[order[r]], PilotSummary::FromBytes(*bytes));
+            }
+            if (!read) {
+                spoolFailure = spool.Failure();
+                scratchFailed = true;
+                written = false;
+            }
+        }
+        writer.Finish();
     } else if (options.format == Format::Csv) {
         out.Write(std::string("pilot,") + kCsvReportHeader + "\r\n");
         written = forEachRecord([&](std::string_view run) { out.Write(run); });
@@ -520,7 +717,8 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     }
     if (scratchFailed) {
         // Dropped unfinished: an earlier output file stays as it was.
-        ReportError(ScratchFailed(kept));
+        ReportError(spoolFailure ? ScratchFailedMessage("the report's records", &*spoolFailure)
+                                 : ScratchFailed(kept));
         return 1;
     }
     written = out.Finish() && written;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "log/Clock.h"
 #include "text/Utf8.h"
@@ -21,11 +22,6 @@ std::string RightAligned(const std::string& ascii, std::size_t width) {
 
 // What a summary counts: missions, or with every sortie reported, sorties.
 std::string CountName(bool sorties) { return sorties ? "Sorties" : "Missions"; }
-
-bool AnyClockOutOfOrder(std::span<const NamedSummary> pilots) {
-    return std::any_of(pilots.begin(), pilots.end(),
-                       [](const NamedSummary& p) { return p.summary->clockOutOfOrder > 0; });
-}
 
 class SummaryPrinter final : public ReportPrinter {
   public:
@@ -96,133 +92,176 @@ void WritePilotSummary(BufferedWriter& out, WideView pilot, const PilotSummary& 
     }
 }
 
+SummaryWriter::SummaryWriter(BufferedWriter& out, Format format, bool sorties, CsvCells cells)
+    : out_(out), format_(format), sorties_(sorties), cells_(cells) {
+    // The header row is as wide as its own cells.
+    Widen(u"Pilot", u"Aircraft", CountName(sorties).size(), std::string_view("Time flown").size(),
+          u"First mission", std::string_view("Seat changes").size(),
+          std::string_view("Clock out of order").size());
+}
+
+void SummaryWriter::Widen(WideView pilot, WideView aircraft, std::size_t missions, std::size_t time,
+                          WideView first, std::size_t seatChanges, std::size_t clockOutOfOrder) {
+    pilotWidth_ = std::max(pilotWidth_, pilot.size());
+    aircraftWidth_ = std::max(aircraftWidth_, aircraft.size());
+    missionsWidth_ = std::max(missionsWidth_, missions);
+    timeWidth_ = std::max(timeWidth_, time);
+    firstWidth_ = std::max(firstWidth_, first.size());
+    seatWidth_ = std::max(seatWidth_, seatChanges);
+    orderWidth_ = std::max(orderWidth_, clockOutOfOrder);
+}
+
+void SummaryWriter::ShowClockOutOfOrder() { outOfOrder_ = true; }
+
+void SummaryWriter::Measure(WideView pilot, const PilotSummary& summary) {
+    if (summary.clockOutOfOrder > 0) ShowClockOutOfOrder();
+    if (format_ != Format::Text) return;
+    // The counts and times are ASCII: as many bytes as characters.
+    Widen(pilot, {}, std::to_string(summary.missions).size(),
+          FormatDuration(summary.seconds).size(), summary.firstDate,
+          std::to_string(summary.seatChanges).size(),
+          std::to_string(summary.clockOutOfOrder).size());
+    for (const AircraftTally& a : summary.aircraft) {
+        Widen(pilot, a.aircraft, std::to_string(a.missions).size(),
+              FormatDuration(a.seconds).size(), {}, 0, 0);
+    }
+}
+
+void SummaryWriter::TableRow(WideView pilot, WideView aircraft, const std::string& missions,
+                             const std::string& time, WideView first, WideView last,
+                             const std::string& seatChanges, const std::string& clockOutOfOrder) {
+    std::string text = Padded(pilot, pilotWidth_) + "  " + Padded(aircraft, aircraftWidth_) + "  " +
+                       RightAligned(missions, missionsWidth_) + "  " +
+                       RightAligned(time, timeWidth_);
+    // The columns of the counts kept apart come only when they say something; an aircraft's
+    // row ends with its time.
+    const bool counts = !seatChanges.empty();
+    if (sorties_ && counts) text += "  " + RightAligned(seatChanges, seatWidth_);
+    if (outOfOrder_ && counts) text += "  " + RightAligned(clockOutOfOrder, orderWidth_);
+    if (!first.empty() || !last.empty()) {
+        text += "  " + Padded(first, firstWidth_) + "  " + ToUtf8(last);
+    }
+    out_.Write(text + "\n");
+}
+
+void SummaryWriter::Start() {
+    if (started_) return;
+    started_ = true;
+    switch (format_) {
+        case Format::Text:
+            TableRow(u"Pilot", u"Aircraft", CountName(sorties_), "Time flown", u"First mission",
+                     u"Last mission", "Seat changes", "Clock out of order");
+            break;
+        case Format::Csv:
+            // The fields of the counts kept apart come only when they say something, on the
+            // total's row; the whole file has them or none.
+            out_.Write(std::string("pilot,aircraft,missions,time_flown,seconds") +
+                       (sorties_ ? ",seat_changes" : "") +
+                       (outOfOrder_ ? ",clock_out_of_order" : "") + "\r\n");
+            break;
+        case Format::Json:
+        case Format::Html:
+            break;
+    }
+}
+
+void SummaryWriter::Write(WideView pilot, const PilotSummary& summary) {
+    Start();
+    const std::vector<AircraftTally> aircraft = summary.MostFlownFirst();
+    switch (format_) {
+        case Format::Text:
+            TableRow(pilot, {}, std::to_string(summary.missions),
+                     ToUtf8(FormatDuration(summary.seconds)), summary.firstDate, summary.lastDate,
+                     std::to_string(summary.seatChanges), std::to_string(summary.clockOutOfOrder));
+            for (const AircraftTally& a : aircraft) {
+                TableRow(pilot, a.aircraft, std::to_string(a.missions),
+                         ToUtf8(FormatDuration(a.seconds)), {}, {}, {}, {});
+            }
+            break;
+        case Format::Csv: {
+            auto row = [&](const std::string& name, WideView flown, long long missions,
+                           long long seconds, const PilotSummary* total) {
+                std::string line = name + "," + CsvField(ToUtf8(flown), cells_) + "," +
+                                   std::to_string(missions) + "," +
+                                   ToUtf8(FormatDuration(seconds)) + "," + std::to_string(seconds);
+                if (sorties_) {
+                    line += "," + (total ? std::to_string(total->seatChanges) : std::string());
+                }
+                if (outOfOrder_) {
+                    line += "," + (total ? std::to_string(total->clockOutOfOrder) : std::string());
+                }
+                out_.Write(line + "\r\n");
+            };
+            const std::string name = CsvField(ToUtf8(pilot), cells_);
+            row(name, {}, summary.missions, summary.seconds, &summary);
+            for (const AircraftTally& a : aircraft) {
+                row(name, a.aircraft, a.missions, a.seconds, nullptr);
+            }
+            break;
+        }
+        case Format::Json: {
+            auto counts = [](long long missions, long long seconds) {
+                return "\"missions\": " + std::to_string(missions) + ", \"time_flown\": \"" +
+                       ToUtf8(FormatDuration(seconds)) +
+                       "\", \"seconds\": " + std::to_string(seconds);
+            };
+            auto date = [&](WideView stamp) {
+                return summary.missions == 0 ? std::string("null") : JsonString(ToUtf8(stamp));
+            };
+            std::string object = written_ == 0 ? "[\n  {" : ",\n  {";
+            object += "\"pilot\": " + JsonString(ToUtf8(pilot)) + ", " +
+                      counts(summary.missions, summary.seconds);
+            if (sorties_) object += ", \"seat_changes\": " + std::to_string(summary.seatChanges);
+            if (summary.clockOutOfOrder > 0) {
+                object += ", \"clock_out_of_order\": " + std::to_string(summary.clockOutOfOrder);
+            }
+            object += ", \"first_date\": " + date(summary.firstDate) +
+                      ", \"last_date\": " + date(summary.lastDate) + ", \"aircraft\": [";
+            bool firstAircraft = true;
+            for (const AircraftTally& a : aircraft) {
+                object += firstAircraft ? "{" : ", {";
+                firstAircraft = false;
+                object += "\"aircraft\": " + JsonString(ToUtf8(a.aircraft)) + ", " +
+                          counts(a.missions, a.seconds) + "}";
+            }
+            object += "]}";
+            out_.Write(object);
+            break;
+        }
+        case Format::Html:
+            break;
+    }
+    ++written_;
+}
+
+void SummaryWriter::Finish() {
+    Start();
+    if (format_ == Format::Json) out_.Write(written_ == 0 ? "[]\n" : "\n]\n");
+}
+
+namespace {
+
+void WriteSummaries(BufferedWriter& out, std::span<const NamedSummary> pilots, Format format,
+                    bool sorties, CsvCells cells) {
+    SummaryWriter writer(out, format, sorties, cells);
+    for (const NamedSummary& p : pilots) writer.Measure(p.pilot, *p.summary);
+    for (const NamedSummary& p : pilots) writer.Write(p.pilot, *p.summary);
+    writer.Finish();
+}
+
+}  // namespace
+
 void WriteSummaryTable(BufferedWriter& out, std::span<const NamedSummary> pilots, bool sorties) {
-    struct Row {
-        WideView pilot, aircraft;
-        std::string missions, time;
-        WideView first, last;
-        // The counts kept apart, on a pilot's row.
-        std::string seatChanges, clockOutOfOrder;
-    };
-    // The columns of the counts kept apart come only when they say something.
-    const bool outOfOrder = AnyClockOutOfOrder(pilots);
-    std::vector<std::vector<AircraftTally>> aircraft;
-    aircraft.reserve(pilots.size());
-    std::vector<Row> rows = {{u"Pilot", u"Aircraft", CountName(sorties), "Time flown",
-                              u"First mission", u"Last mission", "Seat changes",
-                              "Clock out of order"}};
-    for (const NamedSummary& p : pilots) {
-        const PilotSummary& s = *p.summary;
-        rows.push_back({p.pilot,
-                        {},
-                        std::to_string(s.missions),
-                        ToUtf8(FormatDuration(s.seconds)),
-                        s.firstDate,
-                        s.lastDate,
-                        std::to_string(s.seatChanges),
-                        std::to_string(s.clockOutOfOrder)});
-        aircraft.push_back(s.MostFlownFirst());
-        for (const AircraftTally& a : aircraft.back()) {
-            rows.push_back({p.pilot,
-                            a.aircraft,
-                            std::to_string(a.missions),
-                            ToUtf8(FormatDuration(a.seconds)),
-                            {},
-                            {},
-                            {},
-                            {}});
-        }
-    }
-    std::size_t pilotWidth = 0, aircraftWidth = 0, missionsWidth = 0, timeWidth = 0, firstWidth = 0,
-                seatWidth = 0, orderWidth = 0;
-    for (const Row& row : rows) {
-        pilotWidth = std::max(pilotWidth, row.pilot.size());
-        aircraftWidth = std::max(aircraftWidth, row.aircraft.size());
-        missionsWidth = std::max(missionsWidth, row.missions.size());
-        timeWidth = std::max(timeWidth, row.time.size());
-        firstWidth = std::max(firstWidth, row.first.size());
-        seatWidth = std::max(seatWidth, row.seatChanges.size());
-        orderWidth = std::max(orderWidth, row.clockOutOfOrder.size());
-    }
-    std::string text;
-    for (const Row& row : rows) {
-        text = Padded(row.pilot, pilotWidth) + "  " + Padded(row.aircraft, aircraftWidth) + "  " +
-               RightAligned(row.missions, missionsWidth) + "  " + RightAligned(row.time, timeWidth);
-        // An aircraft's row ends with its time.
-        const bool counts = !row.seatChanges.empty();
-        if (sorties && counts) text += "  " + RightAligned(row.seatChanges, seatWidth);
-        if (outOfOrder && counts) text += "  " + RightAligned(row.clockOutOfOrder, orderWidth);
-        if (!row.first.empty() || !row.last.empty()) {
-            text += "  " + Padded(row.first, firstWidth) + "  " + ToUtf8(row.last);
-        }
-        out.Write(text + "\n");
-    }
+    WriteSummaries(out, pilots, Format::Text, sorties, CsvCells::Exact);
 }
 
 void WriteSummaryCsv(BufferedWriter& out, std::span<const NamedSummary> pilots, bool sorties,
                      CsvCells cells) {
-    // The fields of the counts kept apart come only when they say something, on the total's
-    // row; the whole file has them or none.
-    const bool outOfOrder = AnyClockOutOfOrder(pilots);
-    out.Write(std::string("pilot,aircraft,missions,time_flown,seconds") +
-              (sorties ? ",seat_changes" : "") + (outOfOrder ? ",clock_out_of_order" : "") +
-              "\r\n");
-    auto row = [&](const std::string& pilot, WideView aircraft, long long missions,
-                   long long seconds, const PilotSummary* total) {
-        std::string line = pilot + "," + CsvField(ToUtf8(aircraft), cells) + "," +
-                           std::to_string(missions) + "," + ToUtf8(FormatDuration(seconds)) + "," +
-                           std::to_string(seconds);
-        if (sorties) line += "," + (total ? std::to_string(total->seatChanges) : std::string());
-        if (outOfOrder) {
-            line += "," + (total ? std::to_string(total->clockOutOfOrder) : std::string());
-        }
-        out.Write(line + "\r\n");
-    };
-    for (const NamedSummary& p : pilots) {
-        const std::string pilot = CsvField(ToUtf8(p.pilot), cells);
-        row(pilot, {}, p.summary->missions, p.summary->seconds, p.summary);
-        for (const AircraftTally& a : p.summary->MostFlownFirst()) {
-            row(pilot, a.aircraft, a.missions, a.seconds, nullptr);
-        }
-    }
+    WriteSummaries(out, pilots, Format::Csv, sorties, cells);
 }
 
 void WriteSummaryJson(BufferedWriter& out, std::span<const NamedSummary> pilots, bool sorties) {
-    if (pilots.empty()) {
-        out.Write("[]\n");
-        return;
-    }
-    auto counts = [](long long missions, long long seconds) {
-        return "\"missions\": " + std::to_string(missions) + ", \"time_flown\": \"" +
-               ToUtf8(FormatDuration(seconds)) + "\", \"seconds\": " + std::to_string(seconds);
-    };
-    auto date = [](const PilotSummary& s, WideView stamp) {
-        return s.missions == 0 ? std::string("null") : JsonString(ToUtf8(stamp));
-    };
-    bool first = true;
-    for (const NamedSummary& p : pilots) {
-        const PilotSummary& s = *p.summary;
-        std::string object = first ? "[\n  {" : ",\n  {";
-        first = false;
-        object +=
-            "\"pilot\": " + JsonString(ToUtf8(p.pilot)) + ", " + counts(s.missions, s.seconds);
-        if (sorties) object += ", \"seat_changes\": " + std::to_string(s.seatChanges);
-        if (s.clockOutOfOrder > 0) {
-            object += ", \"clock_out_of_order\": " + std::to_string(s.clockOutOfOrder);
-        }
-        object += ", \"first_date\": " + date(s, s.firstDate) +
-                  ", \"last_date\": " + date(s, s.lastDate) + ", \"aircraft\": [";
-        bool firstAircraft = true;
-        for (const AircraftTally& a : s.MostFlownFirst()) {
-            object += firstAircraft ? "{" : ", {";
-            firstAircraft = false;
-            object += "\"aircraft\": " + JsonString(ToUtf8(a.aircraft)) + ", " +
-                      counts(a.missions, a.seconds) + "}";
-        }
-        object += "]}";
-        out.Write(object);
-    }
-    out.Write("\n]\n");
+    WriteSummaries(out, pilots, Format::Json, sorties, CsvCells::Exact);
 }
 
 std::unique_ptr<ReportPrinter> MakeSummaryPrinter(BufferedWriter& out, WideView pilot,

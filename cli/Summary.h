@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <span>
+#include <string>
 
 #include "cli/CliOptions.h"
 #include "cli/ReportWriters.h"
@@ -38,6 +39,41 @@ void WriteSummaryCsv(BufferedWriter& out, std::span<const NamedSummary> pilots,
 // An array of pilot objects, each with its aircraft array.
 void WriteSummaryJson(BufferedWriter& out, std::span<const NamedSummary> pilots,
                       bool sorties = false);
+
+// A server's summaries in the format, written pilot by pilot, so that they need not all be
+// held at once. The aligned table is as wide as its widest cells, and the csv header names
+// the fields the rows hold: every pilot is measured before the first is written (or, for
+// csv, ShowClockOutOfOrder told beforehand).
+class SummaryWriter {
+  public:
+    SummaryWriter(BufferedWriter& out, Format format, bool sorties = false,
+                  CsvCells cells = CsvCells::Exact);
+    void Measure(WideView pilot, const PilotSummary& summary);
+    // Some pilot to be written has missions whose clock steps back, as Measure learns of a
+    // pilot measured: their count is shown where it needs a column or a field.
+    void ShowClockOutOfOrder();
+    void Write(WideView pilot, const PilotSummary& summary);
+    // Ends the output, which holds at least its header.
+    void Finish();
+
+  private:
+    void Widen(WideView pilot, WideView aircraft, std::size_t missions, std::size_t time,
+               WideView first, std::size_t seatChanges, std::size_t clockOutOfOrder);
+    void TableRow(WideView pilot, WideView aircraft, const std::string& missions,
+                  const std::string& time, WideView first, WideView last,
+                  const std::string& seatChanges, const std::string& clockOutOfOrder);
+    void Start();
+
+    BufferedWriter& out_;
+    Format format_;
+    bool sorties_;
+    CsvCells cells_;
+    bool outOfOrder_ = false;
+    bool started_ = false;
+    std::size_t written_ = 0;
+    std::size_t pilotWidth_ = 0, aircraftWidth_ = 0, missionsWidth_ = 0, timeWidth_ = 0,
+                firstWidth_ = 0, seatWidth_ = 0, orderWidth_ = 0;
+};
 
 // A summary of one pilot's missions in the format, written at Finish.
 std::unique_ptr<ReportPrinter> MakeSummaryPrinter(BufferedWriter& out, WideView pilot,

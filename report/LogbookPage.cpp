@@ -222,11 +222,14 @@ class Page {
 
     Page& operator<<(std::string_view raw) {
         buffer_.append(raw);
+        size_ += raw.size();
         if (buffer_.size() >= kFlushSize) Flush();
         return *this;
     }
     // Text from the log, escaped.
     Page& Text(std::string_view utf8) { return *this << EscapeHtml(utf8); }
+    // The bytes written so far.
+    std::size_t Size() const { return size_; }
     void Flush() {
         if (!buffer_.empty()) out_(buffer_);
         buffer_.clear();
@@ -496,6 +499,7 @@ class Page {
   private:
     const PageOutput& out_;
     std::string buffer_;
+    std::size_t size_ = 0;
     int charts_ = 0;
 };
 
@@ -941,7 +945,8 @@ void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const P
 }
 
 void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& source,
-                     const PageOutput& out, std::string_view emptyNote) {
+                     const PageOutput& out, std::string_view emptyNote,
+                     const ServerPageLimits& limits) {
     // The table's order: most time flown first, then most missions, then as given.
     std::vector<std::size_t> order(pilots.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -1037,20 +1042,28 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
     // The pilots who took a seat but flew no mission of the kinds asked for are named below
     // the table, not given a row of zeros each.
     std::vector<std::size_t> idle;
+    const std::size_t listEnd = page.Size() + limits.listBytes;
+    std::size_t flown = 0;  // the pilots with missions, in order: those first have sections
+    long long leftOut = 0;  // of the table
     for (const std::size_t i : order) {
         const PilotLogbook& pilot = pilots[i];
         if (pilot.Totals().missions == 0) {
             idle.push_back(i);
             continue;
         }
+        const bool section = flown++ < limits.sections;
+        if (page.Size() >= listEnd) {
+            ++leftOut;
+            continue;
+        }
         const std::vector<AircraftRow> sorted = AircraftOf(pilot);
-        page << "<tr><th scope=\"row\"><a href=\"#pilot-" << Number(static_cast<long long>(i))
-             << "\">";
+        page << "<tr><th scope=\"row\">";
+        if (section) page << "<a href=\"#pilot-" << Number(static_cast<long long>(i)) << "\">";
         page.Text(pilot.name);
-        page << "</a></th><td class=\"num\" data-v=\"" << Number(pilot.Totals().missions) << "\">"
-             << Number(pilot.Totals().missions) << "</td><td class=\"num\" data-v=\""
-             << Number(pilot.Totals().seconds) << "\">" << FlightTime(pilot.Totals().seconds)
-             << "</td><td>";
+        page << (section ? "</a>" : "") << "</th><td class=\"num\" data-v=\""
+             << Number(pilot.Totals().missions) << "\">" << Number(pilot.Totals().missions)
+             << "</td><td class=\"num\" data-v=\"" << Number(pilot.Totals().seconds) << "\">"
+             << FlightTime(pilot.Totals().seconds) << "</td><td>";
         page.Text(sorted.empty() ? std::string() : sorted.front().first);
         page << "</td><td class=\"nowrap\" data-v=\"" << Number(StampOrder(pilot.summary.firstDate))
              << "\">";
@@ -1061,15 +1074,23 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
         page << "</td></tr>\n";
     }
     page << "</tbody>\n</table>\n</div>\n";
+    if (leftOut > 0) {
+        page << "<p class=\"note\" id=\"untabled\">" << Plural(leftOut, "pilot", "pilots")
+             << " who flew less are left out of the table, which would be too large to open.</p>\n";
+    }
     if (!idle.empty()) {
         page << "<p class=\"note\" id=\"idle\">"
              << Plural(static_cast<long long>(idle.size()), "pilot", "pilots")
              << " took a seat but flew no mission of the kinds asked for: ";
         // In the order of the pilot list, as given.
         std::sort(idle.begin(), idle.end());
-        for (std::size_t k = 0; k < idle.size(); ++k) {
+        std::size_t k = 0;
+        for (; k < idle.size() && (k == 0 || page.Size() < listEnd); ++k) {
             if (k > 0) page << ", ";
             page.Text(pilots[idle[k]].name);
+        }
+        if (k < idle.size()) {
+            page << " and " << Number(static_cast<long long>(idle.size() - k)) << " more";
         }
         page << ".</p>\n";
     }
@@ -1082,9 +1103,17 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
     }
 
     page << "<section>\n<h2>Each pilot</h2>\n";
+    if (flown > limits.sections) {
+        page << "<p class=\"note\" id=\"sections\">The "
+             << Plural(static_cast<long long>(limits.sections), "pilot", "pilots")
+             << " who flew the most have a section each; "
+             << Number(static_cast<long long>(flown - limits.sections)) << " more have none.</p>\n";
+    }
+    std::size_t sections = 0;
     for (const std::size_t i : order) {
         const PilotLogbook& pilot = pilots[i];
         if (pilot.Totals().missions == 0) continue;
+        if (sections++ == limits.sections) break;
         page << "<section class=\"pilot\" id=\"pilot-" << Number(static_cast<long long>(i))
              << "\">\n<h3>";
         page.Text(pilot.name);

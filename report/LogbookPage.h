@@ -121,11 +121,22 @@ using PageOutput = std::function<void(std::string_view)>;
 // The one pilot's page: totals, charts of aircraft, months and outcomes, and the whole report
 // as a table (the pilot's missions must have been kept).
 void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const PageOutput& out);
+// How much of a server's pilots the page shows, so that it stays a page to open at any size.
+struct ServerPageLimits {
+    // The pilots who flew the most get a section each.
+    std::size_t sections = 300;
+    // The pilots table and the names of the pilots who flew nothing stop past this many bytes;
+    // a line says how many are left out.
+    std::size_t listBytes = std::size_t{40} << 20;
+};
+
 // The server's page: the pilots table (most time flown first), the server's months and
-// aircraft, and a section per pilot in the table's order. `emptyNote`, when the page holds no
-// mission, says why, under the title (UTF-8, escaped by the page).
+// aircraft, and a section per pilot in the table's order, for as many as the limits allow.
+// `emptyNote`, when the page holds no mission, says why, under the title (UTF-8, escaped by
+// the page).
 void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& source,
-                     const PageOutput& out, std::string_view emptyNote = {});
+                     const PageOutput& out, std::string_view emptyNote = {},
+                     const ServerPageLimits& limits = {});
 
 // Text for HTML and SVG content and attribute values: & < > " ' as references, control
 // characters other than tab and line ends as U+FFFD.

@@ -1,6 +1,8 @@
 #include "report/PilotSummary.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "log/Clock.h"
 
@@ -14,6 +16,32 @@ AircraftTally& TallyOf(std::vector<AircraftTally>& tallies, const WideText& airc
     });
     if (it == tallies.end()) it = tallies.insert(it, AircraftTally{aircraft});
     return *it;
+}
+
+void PutNumber(std::string& bytes, long long value) {
+    char raw[sizeof value];
+    std::memcpy(raw, &value, sizeof value);
+    bytes.append(raw, sizeof raw);
+}
+
+long long TakeNumber(std::string_view& bytes) {
+    long long value;
+    std::memcpy(&value, bytes.data(), sizeof value);
+    bytes.remove_prefix(sizeof value);
+    return value;
+}
+
+void PutText(std::string& bytes, const WideText& text) {
+    PutNumber(bytes, static_cast<long long>(text.size()));
+    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+}
+
+WideText TakeText(std::string_view& bytes) {
+    const auto size = static_cast<std::size_t>(TakeNumber(bytes));
+    WideText text(size, u'\0');
+    std::memcpy(text.data(), bytes.data(), size * sizeof(char16_t));
+    bytes.remove_prefix(size * sizeof(char16_t));
+    return text;
 }
 
 }  // namespace
@@ -67,6 +95,40 @@ std::vector<AircraftTally> PilotSummary::MostFlownFirst() const {
         return a.seconds != b.seconds ? a.seconds > b.seconds : a.missions > b.missions;
     });
     return rows;
+}
+
+void PilotSummary::AppendBytes(std::string& bytes) const {
+    PutNumber(bytes, missions);
+    PutNumber(bytes, seconds);
+    PutNumber(bytes, clockOutOfOrder);
+    PutNumber(bytes, seatChangesApart ? 1 : 0);
+    PutNumber(bytes, seatChanges);
+    PutText(bytes, firstDate);
+    PutText(bytes, lastDate);
+    PutNumber(bytes, static_cast<long long>(aircraft.size()));
+    for (const AircraftTally& tally : aircraft) {
+        PutText(bytes, tally.aircraft);
+        PutNumber(bytes, tally.missions);
+        PutNumber(bytes, tally.seconds);
+    }
+}
+
+PilotSummary PilotSummary::FromBytes(std::string_view& bytes) {
+    PilotSummary summary;
+    summary.missions = TakeNumber(bytes);
+    summary.seconds = TakeNumber(bytes);
+    summary.clockOutOfOrder = TakeNumber(bytes);
+    summary.seatChangesApart = TakeNumber(bytes) != 0;
+    summary.seatChanges = TakeNumber(bytes);
+    summary.firstDate = TakeText(bytes);
+    summary.lastDate = TakeText(bytes);
+    summary.aircraft.resize(static_cast<std::size_t>(TakeNumber(bytes)));
+    for (AircraftTally& tally : summary.aircraft) {
+        tally.aircraft = TakeText(bytes);
+        tally.missions = TakeNumber(bytes);
+        tally.seconds = TakeNumber(bytes);
+    }
+    return summary;
 }
 
 }  // namespace sortiebook

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "report/HistoryScan.h"
@@ -38,6 +40,11 @@ struct PilotSummary {
     // The most flown aircraft first (by time, then by missions); equal ones in order of
     // first appearance.
     std::vector<AircraftTally> MostFlownFirst() const;
+
+    // The summary as bytes, to be kept outside memory, and back: FromBytes reads one from the
+    // front of the bytes, and moves past it.
+    void AppendBytes(std::string& bytes) const;
+    static PilotSummary FromBytes(std::string_view& bytes);
 };
 
 }  // namespace sortiebook

@@ -380,7 +380,7 @@ void ServerScan::OnPiece(std::string_view piece, std::string_view previousPrefix
         const std::string_view status = ExtractResultValue(piece, kStateValueOffset);
         for (const std::uint32_t s : awaitingState_) {
             Sortie& sortie = sorties_[s];
-            sortie.statusText.assign(status);
+            sortie.SetStatus(status);
             Write(sortie, true);
             Leave(s, ScanPhase::SeekingMission);
         }
@@ -415,7 +415,7 @@ void ServerScan::StartMission(std::string_view piece, std::string_view previousP
     for (const std::uint32_t s : active_) {
         Sortie& sortie = sorties_[s];
         if (pilots_[sortie.pilot].phase == ScanPhase::Flying) {
-            sortie.endClock.assign(previousClock);
+            sortie.SetEnd(previousClock);
             flyingNames_->SetFlying(sortie.pilot, false);
         }
         Write(sortie, false);
@@ -449,7 +449,7 @@ void ServerScan::EndMission(std::string_view piece) {
     }
     for (const std::uint32_t s : flying) {
         Sortie& sortie = sorties_[s];
-        sortie.endClock.assign(endClock);
+        sortie.SetEnd(endClock);
         flyingNames_->SetFlying(sortie.pilot, false);
         --flying_;
         if (coop_) {
@@ -478,8 +478,8 @@ void ServerScan::WatchFlying(std::string_view piece) {
     }
     for (const std::size_t pilot : named_) {
         Sortie& sortie = sorties_[pilots_[pilot].sortie];
-        if (Contains(piece, sortie.actorTag)) {
-            sortie.lastSighting.assign(piece);
+        if (Contains(piece, sortie.ActorTag())) {
+            sortie.SetSighting(piece);
         } else {
             EndSortie(pilots_[pilot].sortie);
         }
@@ -498,15 +498,16 @@ void ServerScan::TakeSeat(std::size_t pilot, std::string_view cutSeatLine) {
     Sortie& sortie = sorties_[s];
     const std::string_view name = names_[pilot];
     const std::string_view token = ExtractAircraftToken(cutSeatLine, name);
-    sortie.pilot = pilot;
-    sortie.activeAt = active_.size();
-    sortie.seatTag.assign(name).append(":").append(token);
-    sortie.aircraft.assign(token.substr(0, token.find('(')));
-    sortie.actorTag.assign(name).append(":").append(sortie.aircraft);
-    sortie.startClock.assign(ExtractClockText(cutSeatLine));
-    sortie.endClock.clear();
-    sortie.statusText.clear();
-    sortie.lastSighting.clear();
+    const std::string_view aircraft = token.substr(0, token.find('('));
+    const std::string_view startClock = ExtractClockText(cutSeatLine);
+    sortie.pilot = static_cast<std::uint32_t>(pilot);
+    sortie.activeAt = static_cast<std::uint32_t>(active_.size());
+    sortie.bytes.assign(name).append(":").append(token).append(startClock);
+    sortie.seatSize = static_cast<std::uint32_t>(name.size() + 1 + token.size());
+    sortie.aircraftAt = static_cast<std::uint32_t>(name.size() + 1);
+    sortie.actorSize = static_cast<std::uint32_t>(sortie.aircraftAt + aircraft.size());
+    sortie.startSize = static_cast<std::uint32_t>(startClock.size());
+    sortie.sightingSize = sortie.endSize = sortie.statusSize = 0;
     active_.push_back(s);
     pilots_[pilot] = {mission_, s, ScanPhase::Flying};
     ++flying_;
@@ -515,12 +516,14 @@ void ServerScan::TakeSeat(std::size_t pilot, std::string_view cutSeatLine) {
 
 void ServerScan::EndSortie(std::uint32_t s) {
     Sortie& sortie = sorties_[s];
-    const std::string_view sighting = sortie.lastSighting;
-    sortie.endClock.assign(ExtractClockText(sighting.substr(0, kStampWindow)));
-    sortie.statusText.clear();
+    // The end clock and the status are parts of the sighting, copied after it: room is made
+    // first so that the views stay valid.
+    sortie.bytes.reserve(sortie.bytes.size() + 2 * std::size_t{sortie.sightingSize});
+    const std::string_view sighting = sortie.LastSighting();
+    sortie.SetEnd(ExtractClockText(sighting.substr(0, kStampWindow)));
     if (Contains(sighting, kAt)) {
-        const std::string_view seatTag = sortie.seatTag;
-        sortie.statusText.assign(ExtractOutcome(sighting, seatTag.substr(0, seatTag.find('('))));
+        const std::string_view seatTag = sortie.SeatTag();
+        sortie.SetStatus(ExtractOutcome(sighting, seatTag.substr(0, seatTag.find('('))));
     }
     Write(sortie, true);
     flyingNames_->SetFlying(sortie.pilot, false);
@@ -539,6 +542,26 @@ void ServerScan::Leave(std::uint32_t s, ScanPhase phase) {
     freeSorties_.push_back(s);
 }
 
+void ServerScan::Sortie::SetSighting(std::string_view line) {
+    const std::size_t at = SightingAt();
+    bytes.replace(at, bytes.size() - at, line.data(), line.size());
+    sightingSize = static_cast<std::uint32_t>(line.size());
+    endSize = statusSize = 0;
+}
+
+void ServerScan::Sortie::SetEnd(std::string_view clock) {
+    bytes.resize(EndAt());
+    bytes.append(clock);
+    endSize = static_cast<std::uint32_t>(clock.size());
+    statusSize = 0;
+}
+
+void ServerScan::Sortie::SetStatus(std::string_view status) {
+    bytes.resize(EndAt() + endSize);
+    bytes.append(status);
+    statusSize = static_cast<std::uint32_t>(status.size());
+}
+
 void ServerScan::Write(const Sortie& sortie, bool withStatus) {
     // The mission's own values are decoded once for all its pilots.
     if (recordMission_ != mission_) {
@@ -546,12 +569,11 @@ void ServerScan::Write(const Sortie& sortie, bool withStatus) {
         codePage_.Decode(missionName_, record_.missionName);
         recordMission_ = mission_;
     }
-    codePage_.Decode(sortie.startClock, record_.startClock);
-    codePage_.Decode(sortie.endClock, record_.endClock);
-    codePage_.Decode(sortie.aircraft, record_.aircraft);
+    codePage_.Decode(sortie.StartClock(), record_.startClock);
+    codePage_.Decode(sortie.EndClock(), record_.endClock);
+    codePage_.Decode(sortie.Aircraft(), record_.aircraft);
     record_.hasStatus = withStatus;
-    codePage_.Decode(withStatus ? std::string_view(sortie.statusText) : std::string_view(),
-                     record_.statusText);
+    codePage_.Decode(withStatus ? sortie.StatusText() : std::string_view(), record_.statusText);
     sink_.OnMission(sortie.pilot, record_);
 }
 

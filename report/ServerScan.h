@@ -63,6 +63,8 @@ class ServerScan {
     // sink's `pilot` indexes these. Learning may move them: a view of one is valid until the
     // next OnPiece.
     std::span<const std::string> Names() const { return names_; }
+    // The names, taken from the scan, which can do nothing more but be destroyed.
+    std::vector<std::string> TakeNames() { return std::move(names_); }
 
   private:
     struct PilotState {
@@ -70,17 +72,39 @@ class ServerScan {
         std::uint32_t sortie = 0;   // its values while it flies or awaits its result
         ScanPhase phase = ScanPhase::SeekingMission;
     };
-    // A pilot's values while it flies or awaits its result, as bytes of the log.
+    // A pilot's values while it flies or awaits its result, as bytes of the log, kept one after
+    // another in one text: the seat tag (pilot ":" aircraft token, its crew position included,
+    // which starts with the actor tag, pilot ":" aircraft), the start clock, the latest line
+    // naming the actor (empty before one), the end clock and the status.
     struct Sortie {
-        std::size_t pilot = 0;
-        std::size_t activeAt = 0;  // its place in active_
-        std::string seatTag;       // pilot ":" aircraft token, its crew position included
-        std::string actorTag;      // pilot ":" aircraft
-        std::string aircraft;
-        std::string startClock;
-        std::string endClock;
-        std::string statusText;
-        std::string lastSighting;  // the latest line naming the actor; empty before one
+        std::uint32_t pilot = 0;
+        std::uint32_t activeAt = 0;  // its place in active_
+        std::string bytes;
+        std::uint32_t seatSize = 0;
+        std::uint32_t actorSize = 0;
+        std::uint32_t aircraftAt = 0;
+        std::uint32_t startSize = 0;
+        std::uint32_t sightingSize = 0;
+        std::uint32_t endSize = 0;
+        std::uint32_t statusSize = 0;
+
+        std::string_view Part(std::size_t at, std::size_t size) const {
+            return std::string_view(bytes.data() + at, size);
+        }
+        std::string_view SeatTag() const { return Part(0, seatSize); }
+        std::string_view ActorTag() const { return Part(0, actorSize); }
+        std::string_view Aircraft() const { return Part(aircraftAt, actorSize - aircraftAt); }
+        std::string_view StartClock() const { return Part(seatSize, startSize); }
+        std::size_t SightingAt() const { return std::size_t{seatSize} + startSize; }
+        std::string_view LastSighting() const { return Part(SightingAt(), sightingSize); }
+        std::size_t EndAt() const { return SightingAt() + sightingSize; }
+        std::string_view EndClock() const { return Part(EndAt(), endSize); }
+        std::string_view StatusText() const { return Part(EndAt() + endSize, statusSize); }
+        // The values from the latest sighting on are replaced.
+        void SetSighting(std::string_view line);
+        // The values from the end clock on are replaced.
+        void SetEnd(std::string_view clock);
+        void SetStatus(std::string_view status);
     };
 
     // The index of the name, added to the names if new.

@@ -1746,5 +1746,147 @@ TEST_F(Cli, ServerNotesOnEmptyReports) {
     }
 }
 
+// A server with thousands of pilots: their summaries past those held in memory are added up
+// from what was set aside, each pilot's the same as its own summary; the page gives the pilots
+// who flew the most a section each and says how many have none, and every pilot a row.
+TEST_F(Cli, ManyPilots) {
+    constexpr int kFillers = 9000;
+    std::string bytes;
+    auto mission = [&](const std::string& date, const std::string& clock) {
+        bytes += "[" + date + " " + clock + "] Mission: net/dogfight/a/B.mis is Playing\r\n";
+    };
+    auto seat = [&](const std::string& clock, const std::string& pilot,
+                    const std::string& aircraft) {
+        bytes += "[" + clock + "] " + pilot + ":" + aircraft + "(0) seat occupied by " + pilot +
+                 " at 1.5 2.5\r\n";
+    };
+    mission("Jan 1, 2020", "8:00:00 PM");
+    seat("8:00:00 PM", "Ace", "Heron");
+    seat("8:00:00 PM", "ace", "Kestrel-2");
+    for (int i = 0; i < kFillers; ++i) seat("8:00:01 PM", "Filler_" + std::to_string(i), "Heron");
+    seat("8:05:00 PM", "Bob", "Heron");
+    bytes += "[8:30:00 PM] Mission END\r\n";
+    mission("Jan 2, 2020", "9:00:00 PM");
+    seat("9:00:00 PM", "Ace", "Kestrel-2");
+    seat("9:10:00 PM", "Bob", "Heron");
+    bytes += "[10:30:00 PM] Mission END\r\n";
+    mission("Jan 3, 2020", "9:00:00 PM");
+    seat("9:00:00 PM", "Ace", "Heron");
+    bytes += "[9:30:00 PM] Mission END\r\n";
+    const std::string many = dir.Write("many.lst", bytes).string();
+
+    const ProgramRun all = Start({"summary", many, "--all-pilots", "--format", "csv"});
+    ASSERT_EQ(all.status, 0);
+    std::size_t totals = 0;
+    for (const std::string& line : Lines(all.out)) totals += line.find(",,") != std::string::npos;
+    EXPECT_EQ(totals, std::size_t{kFillers} + 3);
+    for (const std::string pilot : {"Ace", "ace", "Bob"}) {
+        const ProgramRun own = Start({"summary", many, "--pilot", pilot, "--format", "csv"});
+        ASSERT_EQ(own.status, 0);
+        const std::string rows = own.out.substr(own.out.find('\n') + 1);
+        EXPECT_NE(all.out.find("\n" + rows), std::string::npos) << pilot << ":\n" << rows;
+    }
+
+    const std::string page = (dir / "many.html").string();
+    ASSERT_EQ(Start({"summary", many, "--all-pilots", "--format", "html", "--output", page}).status,
+              0);
+    const std::string server = ReadBytes(page);
+    EXPECT_EQ(PagePart(server, "<p class=\"note\" id=\"sections\">", "</p>"),
+              "The 300 pilots who flew the most have a section each; " +
+                  std::to_string(kFillers + 3 - 300) + " more have none.");
+    EXPECT_EQ(Lines(server, "<section class=\"pilot\"").size() - 1, 300u);
+    const std::string table = PagePart(server, "<table id=\"pilots\"", "</table>");
+    EXPECT_EQ(Lines(table, "<tr>").size() - 2, std::size_t{kFillers} + 3);
+    // The pilots who flew the most lead, and have their sections.
+    EXPECT_LT(table.find("\">Ace</a>"), table.find("\">Bob</a>"));
+    EXPECT_NE(server.find("<h3>ace</h3>"), std::string::npos);
+    EXPECT_EQ(server.find("id=\"untabled\""), std::string::npos);
+}
+
+// Summaries set aside on a server with thousands of pilots keep every count: a mission whose
+// clock steps back and the seat changes of every sortie are added up as each pilot's own
+// summary counts them, in the table, csv and json.
+TEST_F(Cli, ManyPilotsKeepCountsApart) {
+    constexpr int kFillers = 9000;
+    std::string bytes;
+    auto line = [&](const std::string& clock, const std::string& text) {
+        bytes += "[" + clock + "] " + text + "\r\n";
+    };
+    auto seat = [&](const std::string& clock, const std::string& pilot,
+                    const std::string& aircraft) {
+        line(clock, pilot + ":" + aircraft + " seat occupied by " + pilot + " at 1 2");
+    };
+    // Al's and Bo's first summaries are set aside with the first of the fillers'.
+    line("Jan 1, 2020 8:00:00 PM", "Mission: net/dogfight/a/B.mis is Playing");
+    seat("8:10:00 PM", "Al", "La-5");
+    line("8:05:00 PM", "Al:La-5 landed at 1 2");
+    line("8:06:00 PM", "Al left");
+    seat("8:10:00 PM", "Bo", "La-5");
+    seat("8:10:00 PM", "Bo", "Yak-3");
+    line("8:20:00 PM", "Bo:Yak-3 landed at 1 2");
+    line("8:21:00 PM", "Bo left");
+    for (int i = 0; i < kFillers; ++i) {
+        seat("8:00:01 PM", "Filler_" + std::to_string(i), "Heron(0)");
+    }
+    line("8:30:00 PM", "Mission END");
+    line("Jan 2, 2020 9:00:00 PM", "Mission: net/dogfight/a/B.mis is Playing");
+    seat("9:00:00 PM", "Al", "Yak-3");
+    line("9:30:00 PM", "Al:Yak-3 landed at 1 2");
+    line("9:31:00 PM", "Al left");
+    seat("9:10:00 PM", "Bo", "La-5");
+    seat("9:10:00 PM", "Bo", "Yak-3");
+    line("9:40:00 PM", "Bo:Yak-3 landed at 1 2");
+    line("9:41:00 PM", "Bo left");
+    line("10:00:00 PM", "Mission END");
+    const std::string many = dir.Write("many.lst", bytes).string();
+
+    for (const bool everySortie : {false, true}) {
+        std::vector<std::string> args = {"summary", many, "--all-pilots", "--format", "json"};
+        if (everySortie) args.push_back("--every-sortie");
+        const ProgramRun all = Start(args);
+        ASSERT_EQ(all.status, 0) << all.err;
+        for (const std::string pilot : {"Al", "Bo", "Filler_0"}) {
+            std::vector<std::string> own = {"summary", many, "--pilot", pilot, "--format", "json"};
+            if (everySortie) own.push_back("--every-sortie");
+            const ProgramRun one = Start(own);
+            ASSERT_EQ(one.status, 0) << pilot;
+            ASSERT_TRUE(one.out.starts_with("[\n  {") && one.out.ends_with("}\n]\n")) << one.out;
+            const std::string object = one.out.substr(4, one.out.size() - 7);
+            EXPECT_NE(all.out.find(object), std::string::npos) << everySortie << " " << object;
+        }
+    }
+    const std::string al =
+        "\"pilot\": \"Al\", \"missions\": 2, \"time_flown\": \"00:30:00\", "
+        "\"seconds\": 1800, ";
+    EXPECT_NE(Start({"summary", many, "--pilot", "Al", "--format", "json", "--every-sortie"})
+                  .out.find(al + "\"seat_changes\": 0, \"clock_out_of_order\": 1, "),
+              std::string::npos);
+    EXPECT_NE(Start({"summary", many, "--pilot", "Bo", "--format", "json", "--every-sortie"})
+                  .out.find("\"seat_changes\": 2, \"first_date\""),
+              std::string::npos);
+
+    const ProgramRun csv =
+        Start({"summary", many, "--all-pilots", "--format", "csv", "--every-sortie"});
+    ASSERT_EQ(csv.status, 0);
+    EXPECT_TRUE(csv.out.starts_with(
+        "pilot,aircraft,missions,time_flown,seconds,seat_changes,clock_out_of_order\r\n"
+        "Al,,2,00:30:00,1800,0,1\r\n"))
+        << csv.out.substr(0, 300);
+    EXPECT_NE(csv.out.find("\r\nBo,,2,00:40:00,2400,2,0\r\n"), std::string::npos);
+
+    const ProgramRun table = Start({"summary", many, "--all-pilots", "--every-sortie"});
+    ASSERT_EQ(table.status, 0);
+    const std::vector<std::string> rows = Lines(table.out);
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_TRUE(rows[0].starts_with("Pilot")) << rows[0];
+    EXPECT_NE(rows[0].find("Sorties  Time flown  Seat changes  Clock out of order  First mission"),
+              std::string::npos)
+        << rows[0];
+    EXPECT_TRUE(rows[1].starts_with("Al ")) << rows[1];
+    EXPECT_NE(rows[1].find("2    00:30:00             0                   1  [Jan 1, 2020"),
+              std::string::npos)
+        << rows[1];
+}
+
 }  // namespace
 }  // namespace sortiebook::testing

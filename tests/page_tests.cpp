@@ -285,5 +285,64 @@ TEST(LogbookPage, ServerPage) {
     EXPECT_EQ(page.find("<Away>"), std::string::npos);
 }
 
+// A server with more pilots than the page gives sections, or than its list holds: the pilots
+// who flew the most keep theirs, a line says how many have none, and what the list leaves out
+// is counted instead of lost.
+TEST(LogbookPage, ServerPageLimits) {
+    std::vector<PilotLogbook> pilots;
+    for (int i = 0; i < 6; ++i) {
+        // Pilot i flies i + 1 minutes; pilots 6 and 7 fly nothing.
+        pilots.emplace_back("P" + std::to_string(i), false);
+        pilots.back().Add(Mission("[Apr 1, 2014 1:00:00 AM]", "a", "1:00:00",
+                                  "1:0" + std::to_string(i + 1) + ":00", "landed"));
+    }
+    pilots.emplace_back("Idle6", false);
+    pilots.emplace_back("Idle7", false);
+    auto pageOf = [&](ServerPageLimits limits) {
+        std::string page;
+        WriteServerPage(
+            pilots, {"server.lst", ""}, [&](std::string_view bytes) { page.append(bytes); }, {},
+            limits);
+        return page;
+    };
+    const std::string whole = pageOf({});
+    EXPECT_EQ(whole.find("id=\"sections\""), std::string::npos);
+    EXPECT_EQ(whole.find("id=\"untabled\""), std::string::npos);
+
+    // Two sections: the two who flew the most; every pilot who flew still in the table, those
+    // without a section not linked.
+    const std::string two = pageOf({2, std::size_t{1} << 20});
+    EXPECT_EQ(Between(two, "<p class=\"note\" id=\"sections\">", "</p>"),
+              "<p class=\"note\" id=\"sections\">The 2 pilots who flew the most have a section "
+              "each; 4 more have none.");
+    EXPECT_EQ(Count(two, "<section class=\"pilot\" id=\"pilot-"), 2u);
+    EXPECT_NE(two.find("<section class=\"pilot\" id=\"pilot-5\">"), std::string::npos);
+    EXPECT_NE(two.find("<section class=\"pilot\" id=\"pilot-4\">"), std::string::npos);
+    const std::string_view body =
+        Between(Between(two, "<table id=\"pilots\"", "</table>"), "<tbody>", "</tbody>");
+    EXPECT_EQ(Count(body, "<tr>"), 6u);
+    EXPECT_NE(body.find("<a href=\"#pilot-4\">P4</a>"), std::string_view::npos);
+    EXPECT_NE(body.find("<th scope=\"row\">P3</th>"), std::string_view::npos);
+    EXPECT_EQ(body.find("#pilot-3"), std::string_view::npos);
+    EXPECT_EQ(Between(two, "<p class=\"note\" id=\"idle\">", "</p>"),
+              "<p class=\"note\" id=\"idle\">2 pilots took a seat but flew no mission of the "
+              "kinds asked for: Idle6, Idle7.");
+
+    // A list of a few bytes: the first row and the first idle name past it are the last.
+    const std::string small = pageOf({2, 1});
+    const std::string_view rows =
+        Between(Between(small, "<table id=\"pilots\"", "</table>"), "<tbody>", "</tbody>");
+    EXPECT_EQ(Count(rows, "<tr>"), 1u);
+    EXPECT_NE(rows.find(">P5</a>"), std::string_view::npos);
+    EXPECT_EQ(Between(small, "<p class=\"note\" id=\"untabled\">", "</p>"),
+              "<p class=\"note\" id=\"untabled\">5 pilots who flew less are left out of the "
+              "table, which would be too large to open.");
+    EXPECT_EQ(Between(small, "<p class=\"note\" id=\"idle\">", "</p>"),
+              "<p class=\"note\" id=\"idle\">2 pilots took a seat but flew no mission of the "
+              "kinds asked for: Idle6 and 1 more.");
+    // The sections do not depend on the list.
+    EXPECT_EQ(Count(small, "<section class=\"pilot\" id=\"pilot-"), 2u);
+}
+
 }  // namespace
 }  // namespace sortiebook::testing
