@@ -417,14 +417,8 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     if (!logs) return 1;
     std::optional<std::filesystem::path> outputPath;
     if (options.output) {
-        outputPath = PathFromArgument(*options.output);
-        for (const OpenLog& log : *logs) {
-            if (files.SameFile(*outputPath, log.path)) {
-                ReportError("refusing to write the report over " + Quoted(log.name) +
-                            ", a log being read");
-                return 1;
-            }
-        }
+        outputPath = OutputPathApartFromLogs(*options.output, *logs, files);
+        if (!outputPath) return 1;
     }
 
     const bool summary = options.command == Command::Summary;

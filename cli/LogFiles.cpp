@@ -96,6 +96,20 @@ std::optional<std::vector<OpenLog>> OpenLogs(const std::vector<std::string>& nam
     return logs;
 }
 
+std::optional<std::filesystem::path> OutputPathApartFromLogs(const std::string& output,
+                                                             const std::vector<OpenLog>& logs,
+                                                             FileSystem& files) {
+    std::filesystem::path path = PathFromArgument(output);
+    for (const OpenLog& log : logs) {
+        if (files.SameFile(path, log.path)) {
+            ReportError("refusing to write the report over " + Quoted(log.name) +
+                        ", a log being read");
+            return std::nullopt;
+        }
+    }
+    return path;
+}
+
 std::vector<InputFile*> FilesOf(const std::vector<OpenLog>& logs) {
     std::vector<InputFile*> files;
     for (const OpenLog& log : logs) files.push_back(log.file.get());

@@ -36,6 +36,12 @@ std::string ReadErrorMessage(const OpenLog& log);
 std::optional<std::vector<OpenLog>> OpenLogs(const std::vector<std::string>& names,
                                              FileSystem& files);
 
+// The path --output names, unless it is one of the logs being read, which is reported: a
+// report is never written over a log it reads.
+std::optional<std::filesystem::path> OutputPathApartFromLogs(const std::string& output,
+                                                             const std::vector<OpenLog>& logs,
+                                                             FileSystem& files);
+
 // The files of the logs, in the order given, for one reader to read as one log.
 std::vector<InputFile*> FilesOf(const std::vector<OpenLog>& logs);
 

@@ -34,15 +34,9 @@ int RunSorties(const CliOptions& options, const CodePage& codePage, FileSystem& 
 
     std::unique_ptr<DeferredFile> file;
     if (options.output) {
-        const std::filesystem::path path = PathFromArgument(*options.output);
-        for (const OpenLog& log : *logs) {
-            if (files.SameFile(path, log.path)) {
-                ReportError("refusing to write the report over " + Quoted(log.name) +
-                            ", a log being read");
-                return 1;
-            }
-        }
-        file = std::make_unique<DeferredFile>(files, path);
+        const auto path = OutputPathApartFromLogs(*options.output, *logs, files);
+        if (!path) return 1;
+        file = std::make_unique<DeferredFile>(files, *path);
     }
 
     StdoutFile terminal;

@@ -83,15 +83,9 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
 
     std::unique_ptr<DeferredFile> file;
     if (options.output) {
-        const std::filesystem::path path = PathFromArgument(*options.output);
-        for (const OpenLog& log : *logs) {
-            if (files.SameFile(path, log.path)) {
-                ReportError("refusing to write the report over " + Quoted(log.name) +
-                            ", a log being read");
-                return 1;
-            }
-        }
-        file = std::make_unique<DeferredFile>(files, path);
+        const auto path = OutputPathApartFromLogs(*options.output, *logs, files);
+        if (!path) return 1;
+        file = std::make_unique<DeferredFile>(files, *path);
     }
 
     const bool textFile =
