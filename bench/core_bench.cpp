@@ -6,11 +6,11 @@
 #include <string>
 
 #include "MemoryFile.h"
+#include "log/LogReader.h"
 #include "log/Roster.h"
-#include "report/HistoryScan.h"
 #include "report/ReportLine.h"
+#include "scan/HistoryScan.h"
 #include "text/CodePage.h"
-#include "text/LogReader.h"
 
 namespace sortiebook {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "files/File.h"
 #include "text/CodePage.h"
-#include "text/File.h"
 #include "text/WideText.h"
 
 namespace sortiebook::cli {

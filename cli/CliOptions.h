@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "log/DateStamp.h"
-#include "report/HistoryScan.h"
 #include "report/ReportLine.h"
+#include "scan/HistoryScan.h"
 
 namespace sortiebook::cli {
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "report/HistoryScan.h"
-#include "report/ServerScan.h"
+#include "scan/HistoryScan.h"
+#include "scan/ServerScan.h"
 #include "text/CodePage.h"
 
 namespace sortiebook::cli {

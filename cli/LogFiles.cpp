@@ -6,7 +6,7 @@
 #include <map>
 
 #include "cli/Console.h"
-#include "text/LogInput.h"
+#include "log/LogInput.h"
 
 namespace sortiebook::cli {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "cli/Messages.h"
-#include "report/HistoryScan.h"
-#include "text/File.h"
-#include "text/LogParts.h"
-#include "text/LogReader.h"
+#include "files/File.h"
+#include "log/LogParts.h"
+#include "log/LogReader.h"
+#include "scan/HistoryScan.h"
 
 namespace sortiebook::cli {
 

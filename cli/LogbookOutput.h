@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "cli/CliOptions.h"
-#include "cli/ReportWriters.h"
 #include "report/LogbookPage.h"
+#include "report/ReportWriters.h"
 #include "text/WideText.h"
 
 namespace sortiebook::cli {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/ScratchFile.h"
+#include "files/ScratchFile.h"
 
 namespace sortiebook::cli {
 

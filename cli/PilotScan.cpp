@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "cli/KeptMissions.h"
 #include "cli/Messages.h"
 #include "log/LogRules.h"
+#include "scan/KeptMissions.h"
 #include "text/Utf8.h"
 
 namespace sortiebook::cli {

@@ -14,7 +14,7 @@
 #include "cli/EmptyReportNote.h"
 #include "cli/LogFiles.h"
 #include "cli/PilotPresence.h"
-#include "report/HistoryScan.h"
+#include "scan/HistoryScan.h"
 #include "text/CodePage.h"
 #include "text/WideText.h"
 

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "cli/Console.h"
-#include "cli/DeferredFile.h"
 #include "cli/LogFiles.h"
 #include "cli/Messages.h"
-#include "cli/SortieRows.h"
 #include "cli/Summary.h"
 #include "cli/TerminalText.h"
+#include "files/DeferredFile.h"
+#include "log/LogReader.h"
+#include "report/SortieRows.h"
 #include "scan/SortieScan.h"
-#include "text/LogReader.h"
 #include "text/Utf8.h"
 
 namespace sortiebook::cli {

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "cli/CliOptions.h"
+#include "files/File.h"
 #include "text/CodePage.h"
-#include "text/File.h"
 
 namespace sortiebook::cli {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "cli/CliOptions.h"
-#include "cli/ReportWriters.h"
 #include "report/PilotSummary.h"
+#include "report/ReportWriters.h"
 #include "text/WideText.h"
 
 namespace sortiebook::cli {

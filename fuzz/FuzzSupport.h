@@ -14,9 +14,9 @@
 
 #include "MemoryFile.h"
 #include "ReferenceReader.h"
-#include "report/HistoryScan.h"
-#include "text/File.h"
-#include "text/LogReader.h"
+#include "files/File.h"
+#include "log/LogReader.h"
+#include "scan/HistoryScan.h"
 
 namespace sortiebook::fuzz {
 

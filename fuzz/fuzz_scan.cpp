@@ -10,8 +10,8 @@
 #include "FuzzSupport.h"
 #include "log/LogRules.h"
 #include "log/Roster.h"
-#include "report/HistoryScan.h"
 #include "report/ReportLine.h"
+#include "scan/HistoryScan.h"
 
 using namespace sortiebook;
 using namespace sortiebook::fuzz;

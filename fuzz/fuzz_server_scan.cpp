@@ -9,9 +9,9 @@
 #include "FuzzSupport.h"
 #include "MissionLines.h"
 #include "log/Roster.h"
-#include "report/HistoryScan.h"
 #include "report/ReportLine.h"
-#include "report/ServerScan.h"
+#include "scan/HistoryScan.h"
+#include "scan/ServerScan.h"
 
 using namespace sortiebook;
 using namespace sortiebook::fuzz;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "log/LogReader.h"
 #include "scan/SortieScan.h"
-#include "text/LogReader.h"
 
 using namespace sortiebook;
 using namespace sortiebook::fuzz;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/LogReader.h"
+#include "log/LogReader.h"
 
 namespace sortiebook {
 

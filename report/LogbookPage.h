@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "report/HistoryScan.h"
 #include "report/PilotSummary.h"
+#include "scan/HistoryScan.h"
 #include "text/WideText.h"
 
 namespace sortiebook {

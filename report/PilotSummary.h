@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "report/HistoryScan.h"
+#include "scan/HistoryScan.h"
 #include "text/WideText.h"
 
 namespace sortiebook {

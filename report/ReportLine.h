@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "report/HistoryScan.h"
+#include "scan/HistoryScan.h"
 #include "text/WideText.h"
 
 namespace sortiebook {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "FakeWindowOps.h"
+#include "files/File.h"
 #include "text/CodePage.h"
-#include "text/File.h"
 #include "text/Utf8.h"
 #include "ui/HangarDlg.h"
 #include "ui/resource.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-#include "text/File.h"
+#include "files/File.h"
 
 namespace sortiebook::testing {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "text/File.h"
+#include "files/File.h"
 
 namespace sortiebook::testing {
 

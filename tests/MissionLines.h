@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "report/HistoryScan.h"
 #include "report/ReportLine.h"
-#include "report/ServerScan.h"
+#include "scan/HistoryScan.h"
+#include "scan/ServerScan.h"
 #include "text/Utf8.h"
 
 namespace sortiebook::testing {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "MemoryFile.h"
-#include "text/File.h"
+#include "files/File.h"
 #include "text/Utf8.h"
 #include "text/WideText.h"
 

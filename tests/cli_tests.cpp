@@ -14,10 +14,10 @@
 #include "DialogDriver.h"
 #include "Process.h"
 #include "TestSupport.h"
-#include "report/HistoryScan.h"
+#include "log/LogParts.h"
 #include "report/LogbookPage.h"
+#include "scan/HistoryScan.h"
 #include "text/CodePage.h"
-#include "text/LogParts.h"
 #include "ui/HangarDlg.h"
 #include "ui/resource.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cli/ReportWriters.h"
+#include "report/ReportWriters.h"
 
 namespace sortiebook::cli {
 namespace {

@@ -9,12 +9,12 @@
 
 #include "MissionLines.h"
 #include "TestSupport.h"
+#include "log/LogReader.h"
 #include "log/LogRules.h"
 #include "log/Roster.h"
-#include "report/HistoryScan.h"
 #include "report/ReportLine.h"
+#include "scan/HistoryScan.h"
 #include "text/CodePage.h"
-#include "text/LogReader.h"
 
 namespace sortiebook {
 namespace {

@@ -16,7 +16,7 @@
 #include "DialogFixture.h"
 #include "ForwardingFiles.h"
 #include "Process.h"
-#include "text/LogReader.h"
+#include "log/LogReader.h"
 
 namespace sortiebook::testing {
 namespace {

@@ -6,11 +6,11 @@
 
 #include "MemoryFile.h"
 #include "MissionLines.h"
+#include "log/LogReader.h"
 #include "log/LogRules.h"
-#include "report/HistoryScan.h"
 #include "report/ReportLine.h"
+#include "scan/HistoryScan.h"
 #include "text/CodePage.h"
-#include "text/LogReader.h"
 #include "text/Utf8.h"
 
 namespace sortiebook {

@@ -8,8 +8,8 @@
 #include <random>
 #include <tuple>
 
-#include "cli/KeptMissions.h"
-#include "cli/PilotRecords.h"
+#include "scan/KeptMissions.h"
+#include "scan/PilotRecords.h"
 
 namespace sortiebook::cli {
 namespace {

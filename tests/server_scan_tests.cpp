@@ -9,13 +9,13 @@
 
 #include "MissionLines.h"
 #include "TestSupport.h"
+#include "log/LogParts.h"
+#include "log/LogReader.h"
 #include "log/Roster.h"
-#include "report/HistoryScan.h"
 #include "report/ReportLine.h"
-#include "report/ServerScan.h"
+#include "scan/HistoryScan.h"
+#include "scan/ServerScan.h"
 #include "text/CodePage.h"
-#include "text/LogParts.h"
-#include "text/LogReader.h"
 
 namespace sortiebook {
 namespace {

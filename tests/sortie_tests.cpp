@@ -11,8 +11,8 @@
 
 #include "MemoryFile.h"
 #include "TestSupport.h"
+#include "log/LogReader.h"
 #include "scan/SortieScan.h"
-#include "text/LogReader.h"
 
 namespace sortiebook::testing {
 namespace {

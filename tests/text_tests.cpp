@@ -7,8 +7,8 @@
 
 #include "ReferenceReader.h"
 #include "TestSupport.h"
+#include "log/LogReader.h"
 #include "text/CodePage.h"
-#include "text/LogReader.h"
 #include "text/WideText.h"
 
 namespace sortiebook {

@@ -14,8 +14,8 @@
 
 #include "Process.h"
 #include "TestSupport.h"
-#include "cli/ReportWriters.h"
 #include "report/LogbookPage.h"
+#include "report/ReportWriters.h"
 
 namespace sortiebook::testing {
 namespace {

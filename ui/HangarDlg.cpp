@@ -5,9 +5,9 @@
 #include <string>
 #include <system_error>
 
+#include "log/LogReader.h"
 #include "log/Roster.h"
-#include "report/HistoryScan.h"
-#include "text/LogReader.h"
+#include "scan/HistoryScan.h"
 #include "ui/CommandLine.h"
 #include "ui/MinimisedIcon.h"
 #include "ui/RoutingTable.h"

@@ -9,10 +9,10 @@
 #include <optional>
 #include <vector>
 
-#include "report/HistoryScan.h"
+#include "files/File.h"
 #include "report/ReportLine.h"
+#include "scan/HistoryScan.h"
 #include "text/CodePage.h"
-#include "text/File.h"
 #include "ui/Controls.h"
 #include "ui/WindowOps.h"
 

@@ -1,9 +1,9 @@
 #include "CoreReport.h"
 
 #include "Driver.h"
+#include "files/File.h"
+#include "log/LogReader.h"
 #include "text/CodePage.h"
-#include "text/File.h"
-#include "text/LogReader.h"
 
 namespace sortiebook::win32test {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "report/HistoryScan.h"
 #include "report/ReportLine.h"
+#include "scan/HistoryScan.h"
 #include "text/WideText.h"
 
 namespace sortiebook::win32test {

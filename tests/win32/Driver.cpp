@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "text/File.h"
+#include "files/File.h"
 #include "text/Utf8.h"
 #include "ui/resource.h"
 

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "Checks.h"
-#include "report/HistoryScan.h"
+#include "files/File.h"
+#include "files/ScratchFile.h"
+#include "log/LogParts.h"
 #include "report/ReportLine.h"
-#include "report/ServerScan.h"
+#include "scan/HistoryScan.h"
+#include "scan/ServerScan.h"
 #include "text/CodePage.h"
-#include "text/File.h"
-#include "text/LogParts.h"
-#include "text/ScratchFile.h"
 #include "text/Utf8.h"
 
 namespace {

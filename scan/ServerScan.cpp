@@ -1,4 +1,4 @@
-#include "report/ServerScan.h"
+#include "scan/ServerScan.h"
 
 #include <algorithm>
 #include <array>

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "text/File.h"
+#include "files/File.h"
 #include "text/Utf8.h"
 
 namespace sortiebook {

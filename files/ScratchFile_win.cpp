@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "text/File.h"
-#include "text/ScratchFile.h"
+#include "files/File.h"
+#include "files/ScratchFile.h"
 #include "text/Utf8.h"
 
 namespace sortiebook {

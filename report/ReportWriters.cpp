@@ -1,4 +1,4 @@
-#include "cli/ReportWriters.h"
+#include "report/ReportWriters.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "text/LogParts.h"
+#include "log/LogParts.h"
 
 #include <algorithm>
 #include <exception>

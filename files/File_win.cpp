@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "text/File.h"
+#include "files/File.h"
 #include "text/Utf8.h"
 
 namespace sortiebook {

@@ -1,4 +1,4 @@
-#include "cli/PilotRecords.h"
+#include "scan/PilotRecords.h"
 
 #include <algorithm>
 #include <cstring>

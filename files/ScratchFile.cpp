@@ -1,4 +1,4 @@
-#include "text/ScratchFile.h"
+#include "files/ScratchFile.h"
 
 namespace sortiebook {
 

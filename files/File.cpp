@@ -1,4 +1,4 @@
-#include "text/File.h"
+#include "files/File.h"
 
 #include <cstring>
 

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "text/File.h"
-#include "text/LogReader.h"
+#include "files/File.h"
+#include "log/LogReader.h"
 
 namespace sortiebook {
 

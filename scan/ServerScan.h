@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
-#include "report/HistoryScan.h"
+#include "log/LogReader.h"
+#include "scan/HistoryScan.h"
 #include "text/CodePage.h"
-#include "text/LogReader.h"
 
 namespace sortiebook {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/File.h"
+#include "files/File.h"
 
 namespace sortiebook {
 

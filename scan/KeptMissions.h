@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/Spool.h"
-#include "report/HistoryScan.h"
+#include "scan/HistoryScan.h"
+#include "scan/Spool.h"
 #include "text/Utf8.h"
 
 namespace sortiebook::cli {

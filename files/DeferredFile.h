@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "text/File.h"
+#include "files/File.h"
 
 namespace sortiebook::cli {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/ScratchFile.h"
+#include "files/ScratchFile.h"
 
 namespace sortiebook::cli {
 

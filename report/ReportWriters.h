@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "report/HistoryScan.h"
+#include "files/File.h"
 #include "report/ReportLine.h"
+#include "scan/HistoryScan.h"
 #include "text/CodePage.h"
-#include "text/File.h"
 
 namespace sortiebook::cli {
 

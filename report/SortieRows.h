@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "cli/ReportWriters.h"
+#include "files/File.h"
+#include "report/ReportWriters.h"
 #include "scan/SortieScan.h"
 #include "text/CodePage.h"
-#include "text/File.h"
 
 namespace sortiebook::cli {
 

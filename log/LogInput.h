@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "text/File.h"
+#include "files/File.h"
 
 namespace sortiebook {
 

@@ -1,4 +1,4 @@
-#include "cli/SortieRows.h"
+#include "report/SortieRows.h"
 
 #include <functional>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "log/LogReader.h"
 #include "text/CodePage.h"
-#include "text/LogReader.h"
 #include "text/WideText.h"
 
 namespace sortiebook {

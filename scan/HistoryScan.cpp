@@ -1,4 +1,4 @@
-#include "report/HistoryScan.h"
+#include "scan/HistoryScan.h"
 
 #include "log/LogRules.h"
 

@@ -1,4 +1,4 @@
-#include "text/LogReader.h"
+#include "log/LogReader.h"
 
 #include <string.h>  // memrchr
 #if defined(__SSE2__)

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "text/File.h"
-#include "text/ScratchFile.h"
+#include "files/File.h"
+#include "files/ScratchFile.h"
 
 namespace sortiebook {
 

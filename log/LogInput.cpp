@@ -1,4 +1,4 @@
-#include "text/LogInput.h"
+#include "log/LogInput.h"
 
 #include <algorithm>
 #include <cstring>
