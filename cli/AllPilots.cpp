@@ -367,6 +367,7 @@ class ChoosingSink final : public ServerSink {
     const ServerScan* scan = nullptr;
 
     void OnMission(std::size_t pilot, const MissionRecord& mission) override {
+        note_.OnReportMission();
         if (!choice_.All()) {
             if (pilot >= chosen_.size()) chosen_.resize(pilot + 1, kUnknown);
             if (chosen_[pilot] == kUnknown) {
@@ -392,6 +393,7 @@ class ChoosingSink final : public ServerSink {
 };
 
 // Feeds the scan the rest of the part, and the note beside it until the report has a line.
+// The note takes each piece first: its probes count what the scan writes for it.
 void FeedScanAndNote(LogReader& reader, ServerScan& scan, ServerEmptyNote& note) {
     std::vector<std::string_view> needles;
     std::string_view piece;
@@ -404,8 +406,8 @@ void FeedScanAndNote(LogReader& reader, ServerScan& scan, ServerEmptyNote& note)
         const bool every =
             std::find(needles.begin(), needles.end(), std::string_view()) != needles.end();
         if (!(every ? reader.ReadLogLine(piece) : reader.NextPieceWith(needles, piece))) return;
-        scan.OnPiece(piece, reader.PreviousPiecePrefix());
         note.OnPiece(piece, reader.PreviousPiecePrefix());
+        scan.OnPiece(piece, reader.PreviousPiecePrefix());
     }
     FeedScan(reader, scan);
 }
@@ -473,6 +475,7 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
                 static_cast<RecordSink&>(*sinks[k]).scan = scans[k].get();
             }
             choosers[k]->scan = scans[k].get();
+            notes[k]->Beside(*scans[k]);
             FeedScanAndNote(reader, *scans[k], *notes[k]);
         },
         [&] {

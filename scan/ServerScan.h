@@ -54,6 +54,9 @@ class ServerScan {
     // Whether a mission start may need the piece before it (some pilot flies).
     bool NeedsPreviousPiece() const { return flying_ != 0; }
 
+    // The sorties held open: each is written as a mission when a mission start closes them.
+    std::size_t OpenSorties() const { return active_.size(); }
+
     // Whether the open mission is cooperative (as the rules of its folders say).
     bool InCoopMission() const { return coop_; }
 
