@@ -288,14 +288,14 @@ class LogbookSink final : public ServerSink {
 // The names of the parts' scans as one roster, in order of first seat, and where each part's
 // names lie in it.
 struct JoinedNames {
-    std::vector<std::string> names;
+    NameStore names;
     std::vector<std::vector<std::size_t>> indexOf;  // by part, then by the part's own index
 };
 
 // The names are taken from the scans, which are let go.
 JoinedNames JoinNames(std::vector<std::unique_ptr<ServerScan>>& scans) {
     JoinedNames joined;
-    std::vector<std::vector<std::string>> parts;
+    std::vector<NameStore> parts;
     for (auto& scan : scans) {
         parts.push_back(scan->TakeNames());
         scan.reset();
@@ -307,22 +307,26 @@ JoinedNames JoinNames(std::vector<std::unique_ptr<ServerScan>>& scans) {
         for (std::size_t i = 0; i < indexOf.size(); ++i) indexOf[i] = i;
         return joined;
     }
-    std::size_t total = 0;
-    for (const auto& names : parts) total += names.size();
+    std::size_t total = 0, bytes = 0;
+    for (const auto& names : parts) {
+        total += names.size();
+        bytes += names.Bytes();
+    }
     // Reserved, so the views of `seen` keep pointing at the names.
-    joined.names.reserve(total);
+    joined.names.reserve(total, bytes);
     std::unordered_map<std::string_view, std::size_t> seen;
     for (auto& names : parts) {
         std::vector<std::size_t>& indexOf = joined.indexOf.emplace_back();
-        for (std::string& name : names) {
+        for (const std::string_view name : names) {
             auto at = seen.find(name);
             if (at == seen.end()) {
-                joined.names.push_back(std::move(name));
-                at = seen.emplace(joined.names.back(), joined.names.size() - 1).first;
+                joined.names.push_back(name);
+                at = seen.emplace(joined.names[joined.names.size() - 1], joined.names.size() - 1)
+                         .first;
             }
             indexOf.push_back(at->second);
         }
-        std::vector<std::string>().swap(names);
+        names = NameStore();
     }
     return joined;
 }
@@ -526,10 +530,10 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     }
 
     const JoinedNames joined = JoinNames(scans);
-    const std::vector<std::string>& names = joined.names;
+    const NameStore& names = joined.names;
     std::vector<WideText> decoded;
     decoded.reserve(names.size());
-    for (const std::string& name : names) decoded.push_back(codePage.Decode(name));
+    for (const std::string_view name : names) decoded.push_back(codePage.Decode(name));
     const std::vector<std::size_t> order = PilotListOrder(decoded);
     std::vector<std::size_t> ranks(names.size());
     for (std::size_t i = 0; i < order.size(); ++i) ranks[order[i]] = i;
@@ -556,7 +560,7 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         }
         if (options.squadron &&
             std::none_of(names.begin(), names.end(),
-                         [&](const std::string& name) { return choice.HoldsTag(name); })) {
+                         [&](std::string_view name) { return choice.HoldsTag(name); })) {
             ReportError("no pilot whose name holds " + Quoted(*options.squadron) +
                         " takes a seat in the log");
             missing = true;

@@ -30,9 +30,7 @@ constexpr std::size_t kNameNeedles = 2;
 // names are added.
 class NameIndex {
   public:
-    explicit NameIndex(const std::vector<std::string>& names) : names_(names) {
-        slots_.assign(16, kNone);
-    }
+    explicit NameIndex(const NameStore& names) : names_(names) { slots_.assign(16, kNone); }
     // The index of the name, or kNone.
     std::uint32_t IndexOf(std::string_view name) const { return slots_[Find(name)]; }
     // Adds names_[index], which no other index holds.
@@ -57,7 +55,7 @@ class NameIndex {
             if (slot == kNone || names_[slot] == name) return i;
         }
     }
-    const std::vector<std::string>& names_;
+    const NameStore& names_;
     std::vector<std::uint32_t> slots_;
     std::size_t count_ = 0;
 };
@@ -67,7 +65,7 @@ class NameIndex {
 // costs about one table test a byte and a compare where a pair matches.
 class FlyingNames {
   public:
-    FlyingNames(const std::vector<std::string>& names, const NameIndex& index)
+    FlyingNames(const NameStore& names, const NameIndex& index)
         : names_(names), index_(index), pairHeads_(1 << 16, kNone), pairCounts_(1 << 16, 0) {
         singleHeads_.fill(kNone);
     }
@@ -248,7 +246,7 @@ class FlyingNames {
         const std::size_t pair = Pair(text[0], text[1]);
         if (pairCounts_[pair] == 1) {
             const std::uint32_t p = pairHeads_[pair];
-            const std::string& name = names_[p];
+            const std::string_view name = names_[p];
             if (name.size() <= size && std::memcmp(name.data(), text, name.size()) == 0) add(p);
             return;
         }
@@ -276,7 +274,7 @@ class FlyingNames {
         if (lengths.empty()) pairLengths_.erase(static_cast<std::uint32_t>(pair));
     }
 
-    const std::vector<std::string>& names_;
+    const NameStore& names_;
     const NameIndex& index_;
     std::vector<char> flying_;
     // The flying pilots of each first pair, and of each single byte, linked through next_;
@@ -298,7 +296,7 @@ class FlyingNames {
 
 ServerScan::ServerScan(std::span<const std::string> pilots, MissionKinds kinds,
                        const CodePage& codePage, ServerSink& sink, ScanModes modes)
-    : names_(pilots.begin(), pilots.end()),
+    : names_(pilots),
       index_(std::make_unique<NameIndex>(names_)),
       flyingNames_(std::make_unique<FlyingNames>(names_, *index_)),
       kinds_(kinds),
@@ -314,7 +312,7 @@ ServerScan::ServerScan(std::span<const std::string> pilots, MissionKinds kinds,
 std::uint32_t ServerScan::Learn(std::string_view name) {
     const std::uint32_t known = index_->IndexOf(name);
     if (known != kNone) return known;
-    names_.emplace_back(name);
+    names_.push_back(name);
     pilots_.emplace_back();
     index_->Add(names_.size() - 1);
     return static_cast<std::uint32_t>(names_.size() - 1);

@@ -20,6 +20,7 @@
 
 #include "log/LogReader.h"
 #include "scan/HistoryScan.h"
+#include "scan/NameStore.h"
 #include "text/CodePage.h"
 
 namespace sortiebook {
@@ -65,9 +66,9 @@ class ServerScan {
     // The names given, then the names learned, in the order of their first seat line: a
     // sink's `pilot` indexes these. Learning may move them: a view of one is valid until the
     // next OnPiece.
-    std::span<const std::string> Names() const { return names_; }
+    const NameStore& Names() const { return names_; }
     // The names, taken from the scan, which can do nothing more but be destroyed.
-    std::vector<std::string> TakeNames() { return std::move(names_); }
+    NameStore TakeNames() { return std::move(names_); }
 
   private:
     struct PilotState {
@@ -121,7 +122,7 @@ class ServerScan {
     void Leave(std::uint32_t sortie, ScanPhase phase);
     void Write(const Sortie& sortie, bool withStatus);
 
-    std::vector<std::string> names_;
+    NameStore names_;
     std::unique_ptr<NameIndex> index_;
     std::unique_ptr<FlyingNames> flyingNames_;
     MissionKinds kinds_;
