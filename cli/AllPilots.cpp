@@ -615,23 +615,35 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         }
         WriteServerPage(logbooks, PageSourceOf(options), PageTo(out), emptyNote.value_or(""));
     } else if (summary && !summariesSpilled) {
-        // The parts' summaries joined in the order of the log.
-        std::vector<PilotSummary> summaries(names.size());
-        for (PilotSummary& s : summaries) s.seatChangesApart = options.modes.everySortie;
+        // The parts' summaries joined in the order of the log. The pilots without missions,
+        // most of a big server's, share one empty summary.
+        PilotSummary none;
+        none.seatChangesApart = options.modes.everySortie;
+        constexpr std::uint32_t kNone = UINT32_MAX;
+        std::vector<std::uint32_t> slotOf(names.size(), kNone);
+        std::vector<PilotSummary> summaries;
         for (std::size_t k = 0; k < sinks.size(); ++k) {
             const auto& part = static_cast<const SummarySink&>(*sinks[k]);
             for (std::size_t p = 0; p < joined.indexOf[k].size(); ++p) {
                 if (const PilotSummary* found = part.SummaryOf(p)) {
-                    summaries[joined.indexOf[k][p]].Append(*found);
+                    std::uint32_t& slot = slotOf[joined.indexOf[k][p]];
+                    if (slot == kNone) {
+                        slot = static_cast<std::uint32_t>(summaries.size());
+                        summaries.push_back(none);
+                    }
+                    summaries[slot].Append(*found);
                 }
             }
         }
+        const auto summaryOf = [&](std::size_t p) -> const PilotSummary& {
+            return slotOf[p] == kNone ? none : summaries[slotOf[p]];
+        };
         SummaryWriter writer(out, options.format, options.modes.everySortie, CsvCellsOf(options));
         for (const std::size_t p : order) {
-            if (choice.Holds(names[p])) writer.Measure(decoded[p], summaries[p]);
+            if (choice.Holds(names[p])) writer.Measure(decoded[p], summaryOf(p));
         }
         for (const std::size_t p : order) {
-            if (choice.Holds(names[p])) writer.Write(decoded[p], summaries[p]);
+            if (choice.Holds(names[p])) writer.Write(decoded[p], summaryOf(p));
         }
         writer.Finish();
     } else if (summary) {
