@@ -288,14 +288,14 @@ class LogbookSink final : public ServerSink {
 // The names of the parts' scans as one roster, in order of first seat, and where each part's
 // names lie in it.
 struct JoinedNames {
-    std::vector<std::string> names;
+    NameStore names;
     std::vector<std::vector<std::size_t>> indexOf;  // by part, then by the part's own index
 };
 
 // The names are taken from the scans, which are let go.
 JoinedNames JoinNames(std::vector<std::unique_ptr<ServerScan>>& scans) {
     JoinedNames joined;
-    std::vector<std::vector<std::string>> parts;
+    std::vector<NameStore> parts;
     for (auto& scan : scans) {
         parts.push_back(scan->TakeNames());
         scan.reset();
@@ -307,22 +307,26 @@ JoinedNames JoinNames(std::vector<std::unique_ptr<ServerScan>>& scans) {
         for (std::size_t i = 0; i < indexOf.size(); ++i) indexOf[i] = i;
         return joined;
     }
-    std::size_t total = 0;
-    for (const auto& names : parts) total += names.size();
+    std::size_t total = 0, bytes = 0;
+    for (const auto& names : parts) {
+        total += names.size();
+        bytes += names.Bytes();
+    }
     // Reserved, so the views of `seen` keep pointing at the names.
-    joined.names.reserve(total);
+    joined.names.reserve(total, bytes);
     std::unordered_map<std::string_view, std::size_t> seen;
     for (auto& names : parts) {
         std::vector<std::size_t>& indexOf = joined.indexOf.emplace_back();
-        for (std::string& name : names) {
+        for (const std::string_view name : names) {
             auto at = seen.find(name);
             if (at == seen.end()) {
-                joined.names.push_back(std::move(name));
-                at = seen.emplace(joined.names.back(), joined.names.size() - 1).first;
+                joined.names.push_back(name);
+                at = seen.emplace(joined.names[joined.names.size() - 1], joined.names.size() - 1)
+                         .first;
             }
             indexOf.push_back(at->second);
         }
-        std::vector<std::string>().swap(names);
+        names = NameStore();
     }
     return joined;
 }
@@ -367,6 +371,7 @@ class ChoosingSink final : public ServerSink {
     const ServerScan* scan = nullptr;
 
     void OnMission(std::size_t pilot, const MissionRecord& mission) override {
+        note_.OnReportMission();
         if (!choice_.All()) {
             if (pilot >= chosen_.size()) chosen_.resize(pilot + 1, kUnknown);
             if (chosen_[pilot] == kUnknown) {
@@ -392,6 +397,7 @@ class ChoosingSink final : public ServerSink {
 };
 
 // Feeds the scan the rest of the part, and the note beside it until the report has a line.
+// The note takes each piece first: its probes count what the scan writes for it.
 void FeedScanAndNote(LogReader& reader, ServerScan& scan, ServerEmptyNote& note) {
     std::vector<std::string_view> needles;
     std::string_view piece;
@@ -404,8 +410,8 @@ void FeedScanAndNote(LogReader& reader, ServerScan& scan, ServerEmptyNote& note)
         const bool every =
             std::find(needles.begin(), needles.end(), std::string_view()) != needles.end();
         if (!(every ? reader.ReadLogLine(piece) : reader.NextPieceWith(needles, piece))) return;
-        scan.OnPiece(piece, reader.PreviousPiecePrefix());
         note.OnPiece(piece, reader.PreviousPiecePrefix());
+        scan.OnPiece(piece, reader.PreviousPiecePrefix());
     }
     FeedScan(reader, scan);
 }
@@ -473,6 +479,7 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
                 static_cast<RecordSink&>(*sinks[k]).scan = scans[k].get();
             }
             choosers[k]->scan = scans[k].get();
+            notes[k]->Beside(*scans[k]);
             FeedScanAndNote(reader, *scans[k], *notes[k]);
         },
         [&] {
@@ -523,10 +530,10 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     }
 
     const JoinedNames joined = JoinNames(scans);
-    const std::vector<std::string>& names = joined.names;
+    const NameStore& names = joined.names;
     std::vector<WideText> decoded;
     decoded.reserve(names.size());
-    for (const std::string& name : names) decoded.push_back(codePage.Decode(name));
+    for (const std::string_view name : names) decoded.push_back(codePage.Decode(name));
     const std::vector<std::size_t> order = PilotListOrder(decoded);
     std::vector<std::size_t> ranks(names.size());
     for (std::size_t i = 0; i < order.size(); ++i) ranks[order[i]] = i;
@@ -553,7 +560,7 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         }
         if (options.squadron &&
             std::none_of(names.begin(), names.end(),
-                         [&](const std::string& name) { return choice.HoldsTag(name); })) {
+                         [&](std::string_view name) { return choice.HoldsTag(name); })) {
             ReportError("no pilot whose name holds " + Quoted(*options.squadron) +
                         " takes a seat in the log");
             missing = true;
@@ -608,23 +615,35 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         }
         WriteServerPage(logbooks, PageSourceOf(options), PageTo(out), emptyNote.value_or(""));
     } else if (summary && !summariesSpilled) {
-        // The parts' summaries joined in the order of the log.
-        std::vector<PilotSummary> summaries(names.size());
-        for (PilotSummary& s : summaries) s.seatChangesApart = options.modes.everySortie;
+        // The parts' summaries joined in the order of the log. The pilots without missions,
+        // most of a big server's, share one empty summary.
+        PilotSummary none;
+        none.seatChangesApart = options.modes.everySortie;
+        constexpr std::uint32_t kNone = UINT32_MAX;
+        std::vector<std::uint32_t> slotOf(names.size(), kNone);
+        std::vector<PilotSummary> summaries;
         for (std::size_t k = 0; k < sinks.size(); ++k) {
             const auto& part = static_cast<const SummarySink&>(*sinks[k]);
             for (std::size_t p = 0; p < joined.indexOf[k].size(); ++p) {
                 if (const PilotSummary* found = part.SummaryOf(p)) {
-                    summaries[joined.indexOf[k][p]].Append(*found);
+                    std::uint32_t& slot = slotOf[joined.indexOf[k][p]];
+                    if (slot == kNone) {
+                        slot = static_cast<std::uint32_t>(summaries.size());
+                        summaries.push_back(none);
+                    }
+                    summaries[slot].Append(*found);
                 }
             }
         }
+        const auto summaryOf = [&](std::size_t p) -> const PilotSummary& {
+            return slotOf[p] == kNone ? none : summaries[slotOf[p]];
+        };
         SummaryWriter writer(out, options.format, options.modes.everySortie, CsvCellsOf(options));
         for (const std::size_t p : order) {
-            if (choice.Holds(names[p])) writer.Measure(decoded[p], summaries[p]);
+            if (choice.Holds(names[p])) writer.Measure(decoded[p], summaryOf(p));
         }
         for (const std::size_t p : order) {
-            if (choice.Holds(names[p])) writer.Write(decoded[p], summaries[p]);
+            if (choice.Holds(names[p])) writer.Write(decoded[p], summaryOf(p));
         }
         writer.Finish();
     } else if (summary) {

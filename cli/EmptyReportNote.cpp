@@ -14,7 +14,7 @@ std::string Missions(long long count) {
 }
 
 bool Flying(const HistoryScan& scan) { return scan.Phase() == ScanPhase::Flying; }
-bool Flying(const ServerScan& scan) { return scan.NeedsPreviousPiece(); }
+bool Flying(const ServerProbe& probe) { return probe.NeedsPreviousPiece(); }
 
 }  // namespace
 
@@ -74,35 +74,36 @@ std::string EmptyReportText(const EmptyReportFacts& facts, const NoteSubject& su
 }
 
 template <class Scan>
-struct EmptyReportProbes<Scan>::Found final : MissionSink, ServerSink {
-    const Scan* scan = nullptr;
+struct EmptyReportProbes<Scan>::Found final : MissionSink {
+    const HistoryScan* scan = nullptr;
     int* coop = nullptr;
     int* dogfight = nullptr;
-    void OnMission(const MissionRecord&) override { Count(); }
-    void OnMission(std::size_t, const MissionRecord&) override { Count(); }
-    void Count() { ++*(scan->InCoopMission() ? coop : dogfight); }
+    void OnMission(const MissionRecord&) override { ++*(scan->InCoopMission() ? coop : dogfight); }
 };
 
 template <class Scan>
 struct EmptyReportProbes<Scan>::Probe {
+    static constexpr bool kServer = std::is_same_v<Scan, ServerScan>;
     Probe(std::string_view pilot, MissionKinds kinds, ScanModes modes, const CodePage& codePage,
-          int& coop, int& dogfight)
-        : scan(MakeScan(pilot, kinds, codePage, modes)) {
-        found.scan = &scan;
-        found.coop = &coop;
-        found.dogfight = &dogfight;
+          int& coop, int& dogfight, const EmptyReportFacts& report)
+        : scan(MakeScan(pilot, kinds, codePage, modes, coop, dogfight, report)) {
+        if constexpr (!kServer) {
+            found.scan = &scan;
+            found.coop = &coop;
+            found.dogfight = &dogfight;
+        }
     }
     // The probe's scan, one pilot's or the server's.
-    Scan MakeScan(std::string_view pilot, MissionKinds kinds, const CodePage& codePage,
-                  ScanModes modes) {
-        if constexpr (std::is_same_v<Scan, ServerScan>) {
-            return Scan(std::span<const std::string>(), kinds, codePage, found, modes);
+    auto MakeScan(std::string_view pilot, MissionKinds kinds, const CodePage& codePage,
+                  ScanModes modes, int& coop, int& dogfight, const EmptyReportFacts& report) {
+        if constexpr (kServer) {
+            return ServerProbe(kinds, modes, codePage, coop, dogfight, report.kinds, report.modes);
         } else {
-            return Scan(pilot, kinds, codePage, found, modes);
+            return HistoryScan(pilot, kinds, codePage, found, modes);
         }
     }
     Found found;
-    Scan scan;
+    std::conditional_t<kServer, ServerProbe, HistoryScan> scan;
 };
 
 template <class Scan>
@@ -114,18 +115,36 @@ EmptyReportProbes<Scan>::EmptyReportProbes(std::string_view pilot, MissionKinds 
     if (!kinds.coop || !kinds.dogfight) {
         facts_.bothKindsProbe = true;
         bothKinds_ = std::make_unique<Probe>(pilot, both, modes, codePage, facts_.bothKindsCoop,
-                                             facts_.bothKindsDogfight);
+                                             facts_.bothKindsDogfight, facts_);
     }
     if (modes.missions == MissionFolders::Net) {
         facts_.anyFolderProbe = true;
-        anyFolder_ =
-            std::make_unique<Probe>(pilot, both, ScanModes{MissionFolders::Any, modes.everySortie},
-                                    codePage, facts_.anyFolderCoop, facts_.anyFolderDogfight);
+        anyFolder_ = std::make_unique<Probe>(
+            pilot, both, ScanModes{MissionFolders::Any, modes.everySortie}, codePage,
+            facts_.anyFolderCoop, facts_.anyFolderDogfight, facts_);
     }
 }
 
 template <class Scan>
 EmptyReportProbes<Scan>::~EmptyReportProbes() = default;
+
+template <class Scan>
+void EmptyReportProbes<Scan>::Beside(const Scan& report) {
+    if constexpr (std::is_same_v<Scan, ServerScan>) {
+        for (auto* probe : {bothKinds_.get(), anyFolder_.get()}) {
+            if (probe) probe->scan.Beside(report);
+        }
+    }
+}
+
+template <class Scan>
+void EmptyReportProbes<Scan>::OnReportMission() {
+    if constexpr (std::is_same_v<Scan, ServerScan>) {
+        for (auto* probe : {bothKinds_.get(), anyFolder_.get()}) {
+            if (probe) probe->scan.OnReportMission();
+        }
+    }
+}
 
 template <class Scan>
 void EmptyReportProbes<Scan>::AddNeedles(std::vector<std::string_view>& needles) {

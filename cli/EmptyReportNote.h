@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "scan/HistoryScan.h"
+#include "scan/ServerProbe.h"
 #include "scan/ServerScan.h"
 #include "text/CodePage.h"
 
@@ -63,6 +64,12 @@ class EmptyReportProbes {
     ~EmptyReportProbes();
     EmptyReportProbes(const EmptyReportProbes&) = delete;
     EmptyReportProbes& operator=(const EmptyReportProbes&) = delete;
+
+    // The report's own scan, fed each piece right after the probes: a server's probes count
+    // its missions where they would find the same ones, rather than hold its pilots again.
+    void Beside(const Scan& report);
+    // A mission the report's own scan wrote, whether or not the report keeps it.
+    void OnReportMission();
 
     // The report has a line: nothing more to find out.
     void Stop() { stopped_ = true; }

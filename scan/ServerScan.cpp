@@ -30,9 +30,7 @@ constexpr std::size_t kNameNeedles = 2;
 // names are added.
 class NameIndex {
   public:
-    explicit NameIndex(const std::vector<std::string>& names) : names_(names) {
-        slots_.assign(16, kNone);
-    }
+    explicit NameIndex(const NameStore& names) : names_(names) { slots_.assign(16, kNone); }
     // The index of the name, or kNone.
     std::uint32_t IndexOf(std::string_view name) const { return slots_[Find(name)]; }
     // Adds names_[index], which no other index holds.
@@ -57,7 +55,7 @@ class NameIndex {
             if (slot == kNone || names_[slot] == name) return i;
         }
     }
-    const std::vector<std::string>& names_;
+    const NameStore& names_;
     std::vector<std::uint32_t> slots_;
     std::size_t count_ = 0;
 };
@@ -67,7 +65,7 @@ class NameIndex {
 // costs about one table test a byte and a compare where a pair matches.
 class FlyingNames {
   public:
-    FlyingNames(const std::vector<std::string>& names, const NameIndex& index)
+    FlyingNames(const NameStore& names, const NameIndex& index)
         : names_(names), index_(index), pairHeads_(1 << 16, kNone), pairCounts_(1 << 16, 0) {
         singleHeads_.fill(kNone);
     }
@@ -248,7 +246,7 @@ class FlyingNames {
         const std::size_t pair = Pair(text[0], text[1]);
         if (pairCounts_[pair] == 1) {
             const std::uint32_t p = pairHeads_[pair];
-            const std::string& name = names_[p];
+            const std::string_view name = names_[p];
             if (name.size() <= size && std::memcmp(name.data(), text, name.size()) == 0) add(p);
             return;
         }
@@ -276,7 +274,7 @@ class FlyingNames {
         if (lengths.empty()) pairLengths_.erase(static_cast<std::uint32_t>(pair));
     }
 
-    const std::vector<std::string>& names_;
+    const NameStore& names_;
     const NameIndex& index_;
     std::vector<char> flying_;
     // The flying pilots of each first pair, and of each single byte, linked through next_;
@@ -298,7 +296,7 @@ class FlyingNames {
 
 ServerScan::ServerScan(std::span<const std::string> pilots, MissionKinds kinds,
                        const CodePage& codePage, ServerSink& sink, ScanModes modes)
-    : names_(pilots.begin(), pilots.end()),
+    : names_(pilots),
       index_(std::make_unique<NameIndex>(names_)),
       flyingNames_(std::make_unique<FlyingNames>(names_, *index_)),
       kinds_(kinds),
@@ -314,7 +312,7 @@ ServerScan::ServerScan(std::span<const std::string> pilots, MissionKinds kinds,
 std::uint32_t ServerScan::Learn(std::string_view name) {
     const std::uint32_t known = index_->IndexOf(name);
     if (known != kNone) return known;
-    names_.emplace_back(name);
+    names_.push_back(name);
     pilots_.emplace_back();
     index_->Add(names_.size() - 1);
     return static_cast<std::uint32_t>(names_.size() - 1);
@@ -478,7 +476,8 @@ void ServerScan::WatchFlying(std::string_view piece) {
     }
     for (const std::size_t pilot : named_) {
         Sortie& sortie = sorties_[pilots_[pilot].sortie];
-        if (Contains(piece, sortie.ActorTag())) {
+        tag_.assign(names_[pilot]).append(":").append(sortie.Aircraft());
+        if (Contains(piece, tag_)) {
             sortie.SetSighting(piece);
         } else {
             EndSortie(pilots_[pilot].sortie);
@@ -502,12 +501,7 @@ void ServerScan::TakeSeat(std::size_t pilot, std::string_view cutSeatLine) {
     const std::string_view startClock = ExtractClockText(cutSeatLine);
     sortie.pilot = static_cast<std::uint32_t>(pilot);
     sortie.activeAt = static_cast<std::uint32_t>(active_.size());
-    sortie.bytes.assign(name).append(":").append(token).append(startClock);
-    sortie.seatSize = static_cast<std::uint32_t>(name.size() + 1 + token.size());
-    sortie.aircraftAt = static_cast<std::uint32_t>(name.size() + 1);
-    sortie.actorSize = static_cast<std::uint32_t>(sortie.aircraftAt + aircraft.size());
-    sortie.startSize = static_cast<std::uint32_t>(startClock.size());
-    sortie.sightingSize = sortie.endSize = sortie.statusSize = 0;
+    sortie.SetSeat(token, aircraft.size(), startClock);
     active_.push_back(s);
     pilots_[pilot] = {mission_, s, ScanPhase::Flying};
     ++flying_;
@@ -518,11 +512,12 @@ void ServerScan::EndSortie(std::uint32_t s) {
     Sortie& sortie = sorties_[s];
     // The end clock and the status are parts of the sighting, copied after it: room is made
     // first so that the views stay valid.
-    sortie.bytes.reserve(sortie.bytes.size() + 2 * std::size_t{sortie.sightingSize});
+    sortie.Reserve(sortie.EndAt() + 2 * std::size_t{sortie.sightingSize}, sortie.EndAt());
     const std::string_view sighting = sortie.LastSighting();
     sortie.SetEnd(ExtractClockText(sighting.substr(0, kStampWindow)));
     if (Contains(sighting, kAt)) {
-        const std::string_view seatTag = sortie.SeatTag();
+        tag_.assign(names_[sortie.pilot]).append(":").append(sortie.Token());
+        const std::string_view seatTag = tag_;
         sortie.SetStatus(ExtractOutcome(sighting, seatTag.substr(0, seatTag.find('('))));
     }
     Write(sortie, true);
@@ -542,23 +537,46 @@ void ServerScan::Leave(std::uint32_t s, ScanPhase phase) {
     freeSorties_.push_back(s);
 }
 
+void ServerScan::Sortie::Reserve(std::size_t size, std::size_t keep) {
+    if (size <= capacity && bytes) return;
+    // A seat's values mostly fit the first room.
+    const std::size_t grown = std::max({size, 2 * std::size_t{capacity}, std::size_t{24}});
+    std::unique_ptr<char[]> more(new char[grown]);
+    if (keep != 0) std::memcpy(more.get(), bytes.get(), keep);
+    bytes = std::move(more);
+    capacity = static_cast<std::uint32_t>(grown);
+}
+
+void ServerScan::Sortie::Put(std::size_t at, std::string_view text) {
+    Reserve(at + text.size(), at);
+    // The text may be a part of these bytes, before `at`.
+    if (!text.empty()) std::memmove(bytes.get() + at, text.data(), text.size());
+}
+
+void ServerScan::Sortie::SetSeat(std::string_view token, std::size_t aircraft,
+                                 std::string_view clock) {
+    Put(0, token);
+    Put(token.size(), clock);
+    tokenSize = static_cast<std::uint32_t>(token.size());
+    aircraftSize = static_cast<std::uint32_t>(aircraft);
+    startSize = static_cast<std::uint32_t>(clock.size());
+    sightingSize = endSize = statusSize = 0;
+}
+
 void ServerScan::Sortie::SetSighting(std::string_view line) {
-    const std::size_t at = SightingAt();
-    bytes.replace(at, bytes.size() - at, line.data(), line.size());
+    Put(SightingAt(), line);
     sightingSize = static_cast<std::uint32_t>(line.size());
     endSize = statusSize = 0;
 }
 
 void ServerScan::Sortie::SetEnd(std::string_view clock) {
-    bytes.resize(EndAt());
-    bytes.append(clock);
+    Put(EndAt(), clock);
     endSize = static_cast<std::uint32_t>(clock.size());
     statusSize = 0;
 }
 
 void ServerScan::Sortie::SetStatus(std::string_view status) {
-    bytes.resize(EndAt() + endSize);
-    bytes.append(status);
+    Put(EndAt() + endSize, status);
     statusSize = static_cast<std::uint32_t>(status.size());
 }
 

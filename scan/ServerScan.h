@@ -20,6 +20,7 @@
 
 #include "log/LogReader.h"
 #include "scan/HistoryScan.h"
+#include "scan/NameStore.h"
 #include "text/CodePage.h"
 
 namespace sortiebook {
@@ -54,6 +55,9 @@ class ServerScan {
     // Whether a mission start may need the piece before it (some pilot flies).
     bool NeedsPreviousPiece() const { return flying_ != 0; }
 
+    // The sorties held open: each is written as a mission when a mission start closes them.
+    std::size_t OpenSorties() const { return active_.size(); }
+
     // Whether the open mission is cooperative (as the rules of its folders say).
     bool InCoopMission() const { return coop_; }
 
@@ -62,9 +66,9 @@ class ServerScan {
     // The names given, then the names learned, in the order of their first seat line: a
     // sink's `pilot` indexes these. Learning may move them: a view of one is valid until the
     // next OnPiece.
-    std::span<const std::string> Names() const { return names_; }
+    const NameStore& Names() const { return names_; }
     // The names, taken from the scan, which can do nothing more but be destroyed.
-    std::vector<std::string> TakeNames() { return std::move(names_); }
+    NameStore TakeNames() { return std::move(names_); }
 
   private:
     struct PilotState {
@@ -73,33 +77,40 @@ class ServerScan {
         ScanPhase phase = ScanPhase::SeekingMission;
     };
     // A pilot's values while it flies or awaits its result, as bytes of the log, kept one after
-    // another in one text: the seat tag (pilot ":" aircraft token, its crew position included,
-    // which starts with the actor tag, pilot ":" aircraft), the start clock, the latest line
-    // naming the actor (empty before one), the end clock and the status.
+    // another in one buffer: the aircraft token (its crew position included, which starts with
+    // the aircraft), the start clock, the latest line naming the actor (empty before one), the
+    // end clock and the status. The seat tag (pilot ":" aircraft token) and the actor tag
+    // (pilot ":" aircraft) start with the pilot's name, which the names hold.
     struct Sortie {
         std::uint32_t pilot = 0;
         std::uint32_t activeAt = 0;  // its place in active_
-        std::string bytes;
-        std::uint32_t seatSize = 0;
-        std::uint32_t actorSize = 0;
-        std::uint32_t aircraftAt = 0;
+        std::uint32_t capacity = 0;
+        std::uint32_t tokenSize = 0;
+        std::uint32_t aircraftSize = 0;
         std::uint32_t startSize = 0;
         std::uint32_t sightingSize = 0;
         std::uint32_t endSize = 0;
         std::uint32_t statusSize = 0;
+        std::unique_ptr<char[]> bytes;
 
         std::string_view Part(std::size_t at, std::size_t size) const {
-            return std::string_view(bytes.data() + at, size);
+            return std::string_view(bytes.get() + at, size);
         }
-        std::string_view SeatTag() const { return Part(0, seatSize); }
-        std::string_view ActorTag() const { return Part(0, actorSize); }
-        std::string_view Aircraft() const { return Part(aircraftAt, actorSize - aircraftAt); }
-        std::string_view StartClock() const { return Part(seatSize, startSize); }
-        std::size_t SightingAt() const { return std::size_t{seatSize} + startSize; }
+        std::string_view Token() const { return Part(0, tokenSize); }
+        std::string_view Aircraft() const { return Part(0, aircraftSize); }
+        std::string_view StartClock() const { return Part(tokenSize, startSize); }
+        std::size_t SightingAt() const { return std::size_t{tokenSize} + startSize; }
         std::string_view LastSighting() const { return Part(SightingAt(), sightingSize); }
         std::size_t EndAt() const { return SightingAt() + sightingSize; }
         std::string_view EndClock() const { return Part(EndAt(), endSize); }
         std::string_view StatusText() const { return Part(EndAt() + endSize, statusSize); }
+        // Room for `size` bytes, those before `keep` kept: views of the bytes stay valid while
+        // there is room.
+        void Reserve(std::size_t size, std::size_t keep);
+        // Copies the text to `at`, the bytes before it kept.
+        void Put(std::size_t at, std::string_view text);
+        // The aircraft token and the start clock; the values after them are cleared.
+        void SetSeat(std::string_view token, std::size_t aircraftSize, std::string_view clock);
         // The values from the latest sighting on are replaced.
         void SetSighting(std::string_view line);
         // The values from the end clock on are replaced.
@@ -118,7 +129,7 @@ class ServerScan {
     void Leave(std::uint32_t sortie, ScanPhase phase);
     void Write(const Sortie& sortie, bool withStatus);
 
-    std::vector<std::string> names_;
+    NameStore names_;
     std::unique_ptr<NameIndex> index_;
     std::unique_ptr<FlyingNames> flyingNames_;
     MissionKinds kinds_;
@@ -145,6 +156,7 @@ class ServerScan {
 
     std::vector<std::string_view> needles_;
     std::vector<std::size_t> named_;  // the flying pilots a piece names
+    std::string tag_;                 // a seat or actor tag, put together to be looked for
     MissionRecord record_;
     std::uint64_t recordMission_ = UINT64_MAX;  // the mission whose values record_ holds
 };

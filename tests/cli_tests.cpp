@@ -1702,6 +1702,44 @@ TEST_F(Cli, ServerNotesOnEmptyReports) {
         EXPECT_EQ(run.status, 0) << c.args[1];
         EXPECT_EQ(run.err, note + c.err + "\n") << c.args[1];
     }
+
+    // The missions of pilots not asked for count as missions found beside the report: in a
+    // net/ mission the report goes through itself, when it ends as the report's does, and when
+    // a mission in another folder cuts it short.
+    const std::string seatedFirst = "[0:59:00] Bo:Yak-3 seat occupied by Bo at 1 2\n";
+    const struct {
+        std::string log;
+        std::string err;
+    } unasked[] = {
+        {"[d] Mission: net/dogfight/x.mis is Playing\n"
+         "[1:00:00] Al:Yak-3 seat occupied by Al at 1 2\n"
+         "[1:10:00] Mission END\n",
+         "0 missions start"},
+        {"[d] Mission: net/coop/x.mis is Playing\n"
+         "[1:00:00] Al:Yak-3 seat occupied by Al at 1 2\n"
+         "[1:10:00] Mission END\n[1:10:00] Name: Al\n[1:10:00] State: Landed\n"
+         "[d] Mission: net/coop/x.mis is Playing\n",
+         "0 missions start"},
+        {"[d] Mission: net/dogfight/x.mis is Playing\n"
+         "[1:00:00] Al:Yak-3 seat occupied by Al at 1 2\n"
+         "[d] Mission: Ezh/y.mis is Playing\n[1:10:00] Mission END\n",
+         "1 mission starts"},
+    };
+    for (const auto& c : unasked) {
+        const std::string unaskedLog = dir.Write("unasked.lst", seatedFirst + c.log).string();
+        EXPECT_EQ(Start({"report", unaskedLog, "--squadron", "B"}).err,
+                  note +
+                      "the pilots asked for fly only in missions outside net/coop and "
+                      "net/dogfight (" +
+                      c.err + " in other folders): try --missions any\n")
+            << c.log;
+        EXPECT_EQ(Start({"report", unaskedLog, "--squadron", "B", "--coop"}).err,
+                  note +
+                      "the pilots asked for fly only in dogfight missions, a kind not asked "
+                      "for: try without --coop\n")
+            << c.log;
+    }
+
     // A report with a line has no note.
     EXPECT_EQ(Start({"report", log, "--all-pilots"}).err, "");
 
