@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -80,7 +81,42 @@ bool StartsWith(string_view text, string_view start) {
     return text.substr(0, start.size()) == start;
 }
 
+// The text after a line's clock stamp starts a mission.
+bool StartsMission(string_view text) {
+    return StartsWith(text, kAnyFolderMissionKey) && IsAnyFolderMissionStart(text);
+}
+
+// The pilot a victim names: a human victim is "Name:Aircraft" (an aircraft's name holds no
+// colon); an AI slot, even one a human took, names none.
+std::optional<string_view> PilotOfVictim(string_view victim) {
+    const std::size_t colon = victim.rfind(':');
+    if (colon == npos) return std::nullopt;
+    return victim.substr(0, colon);
+}
+
+bool IsFriendly(Army shooter, Army victim) {
+    return (shooter == Army::Red || shooter == Army::Blue) && victim == shooter;
+}
+
 }  // namespace
+
+bool IsSortieMissionStart(string_view piece) { return StartsMission(SplitStamp(piece).text); }
+
+void ResolveArmiesBeforeCut(Sortie& sortie,
+                            const std::function<Army(std::string_view name)>& armyBefore) {
+    if (sortie.armyBeforeCut) {
+        sortie.army = armyBefore(sortie.pilot);
+        sortie.armyBeforeCut = false;
+    }
+    for (Victory& v : sortie.victories) {
+        if (!v.shooterArmyBeforeCut && !v.victimArmyBeforeCut) continue;
+        if (v.shooterArmyBeforeCut) v.shooterArmy = armyBefore(sortie.pilot);
+        if (v.victimArmyBeforeCut) v.victimArmy = armyBefore(PilotOfVictim(v.victim).value_or(""));
+        v.shooterArmyBeforeCut = false;
+        v.victimArmyBeforeCut = false;
+        v.friendly = IsFriendly(v.shooterArmy, v.victimArmy);
+    }
+}
 
 StampedLine SplitStamp(string_view line) {
     line = WithoutLineFeed(line);
@@ -140,6 +176,7 @@ struct SortieScan::State {
     struct Person {
         std::string name;
         Army army = Army::Unknown;
+        bool armyBeforeCut = false;  // the army is the one chosen before the scan's cut
         bool tracked = false;
         std::uint32_t open = kNone;  // the open sortie of the mission
         std::uint32_t last = kNone;  // the last sortie of the mission
@@ -164,6 +201,7 @@ struct SortieScan::State {
     SortieKinds kinds;
     SortieSink& sink;
     bool single = false;
+    bool atCut = false;
     std::string pilot;
     bool seated = false;
 
@@ -207,6 +245,7 @@ struct SortieScan::State {
         Person person;
         person.name = name;
         person.tracked = !single || name == pilot;
+        person.armyBeforeCut = atCut;
         people.push_back(std::move(person));
         personIndex.emplace(std::string(name), index);
         return index;
@@ -337,6 +376,7 @@ struct SortieScan::State {
             s.aircraft.assign(colon == npos ? actor : actor.substr(colon + 1));
         }
         s.army = person.army;
+        s.armyBeforeCut = person.armyBeforeCut;
         if (!line.clock.empty()) {
             s.seat.known = true;
             s.seat.text.assign(line.clock);
@@ -460,20 +500,22 @@ struct SortieScan::State {
         for (std::uint32_t e : actor.entries) OnAircraftEvent(entries[e], rest.substr(1), clock);
     }
 
-    // A human victim is "Name:Aircraft" (an aircraft's name holds no colon); an AI slot, even
-    // one a human took, has no army known here.
-    Army ArmyOfVictim(string_view victim) {
-        const std::size_t colon = victim.rfind(':');
-        if (colon == npos) return Army::Unknown;
-        const Person* person = FindPerson(victim.substr(0, colon));
-        return person ? person->army : Army::Unknown;
+    // The army of a victim, and whether it is the one chosen before the scan's cut; a pilot
+    // not met in a scan started at a cut may have chosen one before it.
+    std::pair<Army, bool> ArmyOfVictim(string_view victim) {
+        const std::optional<string_view> name = PilotOfVictim(victim);
+        if (!name) return {Army::Unknown, false};
+        const Person* person = FindPerson(*name);
+        if (!person) return {Army::Unknown, atCut};
+        return {person->army, person->armyBeforeCut};
     }
 
     void Credit(string_view shooter, string_view victim, VictoryKind kind, string_view clock) {
         if (shooter == victim) return;
         const auto found = actors.find(shooter);
         if (found == actors.end()) return;
-        const Army victimArmy = kind == VictoryKind::Ground ? Army::Unknown : ArmyOfVictim(victim);
+        const auto [victimArmy, victimBeforeCut] =
+            kind == VictoryKind::Ground ? std::pair(Army::Unknown, false) : ArmyOfVictim(victim);
         for (std::uint32_t e : found->second.entries) {
             Entry& entry = entries[e];
             if (entry.ending == Ending::Open && !clock.empty())
@@ -482,8 +524,11 @@ struct SortieScan::State {
             Victory& v = s.victories.emplace_back();
             v.kind = kind;
             v.victim.assign(victim);
-            const bool known = [](Army a) { return a == Army::Red || a == Army::Blue; }(s.army);
-            v.friendly = known && victimArmy == s.army;
+            v.shooterArmy = s.army;
+            v.shooterArmyBeforeCut = s.armyBeforeCut;
+            v.victimArmy = victimArmy;
+            v.victimArmyBeforeCut = victimBeforeCut;
+            v.friendly = IsFriendly(s.army, victimArmy);
         }
     }
 
@@ -511,14 +556,18 @@ struct SortieScan::State {
                       : word == "Blue" ? Army::Blue
                       : word == "None" ? Army::None
                                        : Army::Unknown;
-        if (person.open != kNone) entries[person.open].sortie.army = person.army;
+        person.armyBeforeCut = false;
+        if (person.open != kNone) {
+            entries[person.open].sortie.army = person.army;
+            entries[person.open].sortie.armyBeforeCut = false;
+        }
     }
 
     void OnLine(string_view piece) {
         const StampedLine line = SplitStamp(piece);
         const string_view text = line.text;
         if (text.empty()) return;
-        if (StartsWith(text, kAnyFolderMissionKey) && IsAnyFolderMissionStart(text)) {
+        if (StartsMission(text)) {
             StartMission(line);
             return;
         }
@@ -608,5 +657,14 @@ void SortieScan::OnEnd() {
 std::span<const std::string_view> SortieScan::Needles() const { return state_->needles; }
 
 bool SortieScan::Seated() const { return state_->seated; }
+
+void SortieScan::StartAtCut() { state_->atCut = true; }
+
+void SortieScan::ForEachArmyChosen(
+    const std::function<void(std::string_view name, Army army)>& f) const {
+    for (const State::Person& person : state_->people) {
+        if (!person.armyBeforeCut) f(person.name, person.army);
+    }
+}
 
 }  // namespace sortiebook
