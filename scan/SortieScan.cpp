@@ -30,9 +30,23 @@ constexpr string_view kSelectedArmy = " selected army ";
 constexpr string_view kNameLine = "Name:";
 constexpr string_view kStateLine = "State:";
 
+// A hash of the short names of a log, eight bytes at a time.
 struct TextHash {
     using is_transparent = void;
-    std::size_t operator()(string_view text) const { return std::hash<string_view>{}(text); }
+    std::size_t operator()(string_view text) const {
+        std::uint64_t h = 0x9E3779B97F4A7C15u ^ text.size();
+        std::size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            h = (h ^ word) * 0xFF51AFD7ED558CCDu;
+            h ^= h >> 32;
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, text.data() + i, text.size() - i);
+        h = (h ^ tail) * 0xC4CEB9FE1A85EC53u;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
 };
 template <typename Value>
 using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
@@ -77,9 +91,7 @@ std::size_t ActorEnd(string_view text, std::size_t from) {
     return npos;
 }
 
-bool StartsWith(string_view text, string_view start) {
-    return text.substr(0, start.size()) == start;
-}
+bool StartsWith(string_view text, string_view start) { return text.starts_with(start); }
 
 // The text after a line's clock stamp starts a mission.
 bool StartsMission(string_view text) {
@@ -215,6 +227,9 @@ struct SortieScan::State {
     std::string missionDate;
     std::vector<Entry> entries;
     TextMap<Actor> actors;
+    // The lengths of the actors' names, one bit each (the last for 63 and more): most texts
+    // looked up are of no actor's length.
+    std::uint64_t actorLengths = 0;
     // The aircraft the pilot took in this mission whose names do not hold the pilot's.
     std::vector<std::string> slots;
     std::string pendingName;
@@ -312,6 +327,7 @@ struct SortieScan::State {
         }
         entries.clear();
         actors.clear();
+        actorLengths = 0;
         if (!slots.empty()) {
             slots.clear();
             BuildNeedles();
@@ -387,7 +403,10 @@ struct SortieScan::State {
         person.open = index;
         person.last = index;
         auto it = actors.find(actor);
-        if (it == actors.end()) it = actors.emplace(std::string(actor), Actor{}).first;
+        if (it == actors.end()) {
+            it = actors.emplace(std::string(actor), Actor{}).first;
+            actorLengths |= LengthBit(actor.size());
+        }
         std::vector<std::uint32_t>& flown = it->second.entries;
         const auto same = std::find_if(flown.begin(), flown.end(),
                                        [&](std::uint32_t e) { return entries[e].person == who; });
@@ -455,26 +474,34 @@ struct SortieScan::State {
         s.pilotFate = std::max(s.pilotFate, fate);
     }
 
+    static std::uint64_t LengthBit(std::size_t length) {
+        return std::uint64_t{1} << std::min<std::size_t>(length, 63);
+    }
+
+    const Actor* FindActor(string_view name) const {
+        if ((actorLengths & LengthBit(name.size())) == 0) return nullptr;
+        const auto found = actors.find(name);
+        return found == actors.end() ? nullptr : &found->second;
+    }
+
     // The actor the text starts with, the whole of it followed by a blank or "(": an AI slot,
     // or a "Name:Aircraft" cut at one of its colons.
     const Actor* ActorAtStart(string_view text, std::size_t& length) {
         if (actors.empty()) return nullptr;
         std::size_t end = ActorEnd(text, 0);
         if (end != npos) {
-            const auto found = actors.find(text.substr(0, end));
-            if (found != actors.end()) {
+            if (const Actor* found = FindActor(text.substr(0, end))) {
                 length = end;
-                return &found->second;
+                return found;
             }
         }
         for (std::size_t colon = text.find(':'); colon != npos && colon < text.size();
              colon = text.find(':', colon + 1)) {
             end = ActorEnd(text, colon + 1);
             if (end == npos) return nullptr;
-            const auto found = actors.find(text.substr(0, end));
-            if (found != actors.end()) {
+            if (const Actor* found = FindActor(text.substr(0, end))) {
                 length = end;
-                return &found->second;
+                return found;
             }
         }
         return nullptr;
@@ -512,11 +539,11 @@ struct SortieScan::State {
 
     void Credit(string_view shooter, string_view victim, VictoryKind kind, string_view clock) {
         if (shooter == victim) return;
-        const auto found = actors.find(shooter);
-        if (found == actors.end()) return;
+        const Actor* found = FindActor(shooter);
+        if (!found) return;
         const auto [victimArmy, victimBeforeCut] =
             kind == VictoryKind::Ground ? std::pair(Army::Unknown, false) : ArmyOfVictim(victim);
-        for (std::uint32_t e : found->second.entries) {
+        for (std::uint32_t e : found->entries) {
             Entry& entry = entries[e];
             if (entry.ending == Ending::Open && !clock.empty())
                 SetClock(entry, entry.sortie.end, clock);
