@@ -6,7 +6,9 @@
 # report --all-pilots --format csv and summary --all-pilots; summary-csv and summary-page are
 # summary --all-pilots in csv and as the logbook page, each written to a file; the rows ending
 # in -1 read the log on one thread (SORTIEBOOK_THREADS=1) instead of one a processor; sorties
-# and all-sorties are the combat record in csv, of the busiest pilot and of every pilot.
+# and all-sorties are the combat record in csv, of the busiest pilot and of every pilot, on a
+# log of the same size made with --combat (grep-combat is grep on that log, and their ratio is
+# to it).
 set -euo pipefail
 size=${1:-1G}
 runs=${RUNS:-10}
@@ -19,11 +21,16 @@ gen=$root/build/release/tools/sortiebook-loggen
 log=$tmp/server.lst
 "$gen" --seed 1 --size "$size" --output "$log"
 bytes=$(stat -c %s "$log")
+combat=$tmp/combat.lst
+"$gen" --seed 1 --size "$size" --combat --output "$combat"
 
 # The busiest pilot: the most seat lines in the log's first 64 MiB.
 pilot=$(head -c 67108864 "$log" | LC_ALL=C perl -ne 'print "$1\n" if /seat occupied by (.*?) at /' |
         LC_ALL=C sort | LC_ALL=C uniq -c | LC_ALL=C sort -rn | sed -En '1s/^ *[0-9]+ //p')
-cat "$log" >/dev/null  # a warm page cache
+combatPilot=$(head -c 67108864 "$combat" |
+  LC_ALL=C perl -ne 'print "$1\n" if /seat occupied by (.*?) at /' |
+  LC_ALL=C sort | LC_ALL=C uniq -c | LC_ALL=C sort -rn | sed -En '1s/^ *[0-9]+ //p')
+cat "$log" "$combat" >/dev/null  # a warm page cache
 bench_time \
   cat "cat $(q "$log")" \
   grep "LC_ALL=C grep -c -F 'seat occupied by ' $(q "$log")" \
@@ -36,22 +43,25 @@ bench_time \
   all-summary-1 "SORTIEBOOK_THREADS=1 $(q "$cli") summary $(q "$log") --all-pilots" \
   summary-csv "$(q "$cli") summary $(q "$log") --all-pilots --format csv --output $(q "$tmp/summary.csv")" \
   summary-page "$(q "$cli") summary $(q "$log") --all-pilots --format html --output $(q "$tmp/summary.html")" \
-  sorties "$(q "$cli") sorties $(q "$log") --pilot $(q "$pilot") --format csv" \
-  all-sorties "$(q "$cli") sorties $(q "$log") --all-pilots --format csv"
+  grep-combat "LC_ALL=C grep -c -F 'seat occupied by ' $(q "$combat")" \
+  sorties "$(q "$cli") sorties $(q "$combat") --pilot $(q "$combatPilot") --format csv" \
+  all-sorties "$(q "$cli") sorties $(q "$combat") --all-pilots --format csv"
 
-python3 - "$tmp" "$bytes" "$pilot" <<'PY'
+python3 - "$tmp" "$bytes" "$pilot" "$combatPilot" <<'PY'
 import json, sys
-tmp, size, pilot = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+tmp, size, pilot, combatPilot = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 results = {r["command"]: r for r in json.load(open(f"{tmp}/times.json"))["results"]}
 grep = results["grep"]["median"]
-print(f"log: {size / 2**30:.2f} GiB generated (seed 1); busiest pilot: {pilot}")
+print(f"log: {size / 2**30:.2f} GiB generated (seed 1); busiest pilot: {pilot}; "
+      f"of the --combat log: {combatPilot}")
 print(f"{'command':<12} {'median s':>9} {'GB/s':>7} {'x grep':>7} {'peak RSS MiB':>13}")
 for name in ("cat", "grep", "pilots", "report", "report-modes", "all-report", "all-summary",
-             "all-report-1", "all-summary-1", "summary-csv", "summary-page", "sorties",
-             "all-sorties"):
+             "all-report-1", "all-summary-1", "summary-csv", "summary-page", "grep-combat",
+             "sorties", "all-sorties"):
     t = results[name]["median"]
+    base = results["grep-combat"]["median"] if "sorties" in name else grep
     rss = int(open(f"{tmp}/rss.{name}").read().split()[-1]) / 1024
-    print(f"{name:<12} {t:>9.3f} {size / t / 1e9:>7.2f} {t / grep:>7.2f} {rss:>13.1f}")
+    print(f"{name:<12} {t:>9.3f} {size / t / 1e9:>7.2f} {t / base:>7.2f} {rss:>13.1f}")
 print(f"report with both modes on / off: "
       f"{results['report-modes']['median'] / results['report']['median']:.2f}")
 print(f"summary --all-pilots as the page / in csv: "

@@ -11,9 +11,8 @@
 #include "cli/Summary.h"
 #include "cli/TerminalText.h"
 #include "files/DeferredFile.h"
-#include "log/LogReader.h"
 #include "report/SortieRows.h"
-#include "scan/SortieScan.h"
+#include "scan/SortieRun.h"
 #include "text/Utf8.h"
 
 namespace sortiebook::cli {
@@ -50,22 +49,21 @@ int RunSorties(const CliOptions& options, const CodePage& codePage, FileSystem& 
         if (file && !file->Created()) file->Create();
     });
     const SortieKinds kinds{options.kinds.coop, options.kinds.dogfight};
-    std::unique_ptr<SortieScan> scan = pilot ? std::make_unique<SortieScan>(*pilot, kinds, *printer)
-                                             : std::make_unique<SortieScan>(kinds, *printer);
-    {
-        const std::vector<InputFile*> inputs = FilesOf(*logs);
-        LogReader reader(inputs);
-        std::string_view piece;
-        if (pilot) {
-            reader.TrackPreviousPiece(false);
-            while (reader.NextPieceWith(scan->Needles(), piece)) scan->OnPiece(piece);
-        } else {
-            while (reader.ReadLogLine(piece)) scan->OnPiece(piece);
-        }
-        if (!CheckRead(reader, *logs)) return 1;
+    // Every sortie ends at a mission start, so the log is cut there and its parts are read
+    // side by side.
+    const std::vector<InputFile*> inputs = FilesOf(*logs);
+    const SortieRunResult run = RunSortieScan(
+        inputs, CutForSorties(inputs, PartsWanted(), MinPartBytes()), pilot, kinds, *printer);
+    if (run.failedFile) {
+        ReportError(ReadErrorMessage((*logs)[*run.failedFile]));
+        return 1;
     }
-    scan->OnEnd();
-    if (pilot && !scan->Seated()) {
+    if (run.keepingFailed) {
+        ReportError(ScratchFailedMessage("the sorties",
+                                         run.keepingFailure ? &*run.keepingFailure : nullptr));
+        return 1;
+    }
+    if (pilot && !run.seated) {
         ReportError("the pilot " + Quoted(*options.pilot) + " takes no seat in the log");
         return 1;
     }

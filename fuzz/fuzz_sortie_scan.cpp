@@ -1,15 +1,19 @@
 // The combat record's scan on arbitrary log bytes, with the mission kinds and the reads drawn
 // from the input: nothing crashes, no time is negative, and every pilot's own scan (and a name
 // cut from the input, which may be part of a seated name or take no seat) gives exactly that
-// pilot's sorties of the scan of all pilots.
+// pilot's sorties of the scan of all pilots; the log kept in one to three files and read in
+// parts cut at mission starts gives what one read gives, every pilot's sorties and each one's.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "FuzzSupport.h"
 #include "log/LogReader.h"
+#include "scan/SortieRun.h"
 #include "scan/SortieScan.h"
 
 using namespace sortiebook;
@@ -73,6 +77,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (all.pilots[i] == name) expected.push_back(all.rows[i]);
         }
         FUZZ_CHECK(own.rows == expected);
+    }
+
+    // The log in one to three files, read as one part and in parts.
+    std::vector<std::unique_ptr<MemoryFile>> memory;
+    std::vector<InputFile*> files;
+    std::string_view rest = log;
+    for (int f = 0; f < (extra & 3) % 3; ++f) {
+        const std::size_t at = rest.size() * ((extra >> 2) & 3) / 4;
+        memory.push_back(std::make_unique<MemoryFile>(rest.substr(0, at), chunk));
+        files.push_back(memory.back().get());
+        rest.remove_prefix(at);
+    }
+    memory.push_back(std::make_unique<MemoryFile>(rest, chunk));
+    files.push_back(memory.back().get());
+    const std::vector<LogCut> cuts = CutForSorties(files, 2 + ((options >> 2) & 3), 1);
+    for (const std::optional<std::string>& pilot :
+         {std::optional<std::string>(), std::optional(cut)}) {
+        Rows once;
+        Rows parts;
+        const SortieRunResult a = RunSortieScan(files, {}, pilot, kinds, once);
+        const SortieRunResult b = RunSortieScan(files, cuts, pilot, kinds, parts);
+        FUZZ_CHECK(!a.failedFile && !b.failedFile && !a.keepingFailed && !b.keepingFailed);
+        FUZZ_CHECK(a.seated == b.seated);
+        FUZZ_CHECK(once.rows == parts.rows);
     }
     return 0;
 }

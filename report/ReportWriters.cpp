@@ -261,20 +261,27 @@ std::string JsonFields(const MissionRecord& mission) {
 }
 
 std::string CsvField(std::string_view utf8, CsvCells cells) {
+    std::string field;
+    AppendCsvField(utf8, field, cells);
+    return field;
+}
+
+void AppendCsvField(std::string_view utf8, std::string& out, CsvCells cells) {
     if (cells == CsvCells::ForSpreadsheets && !utf8.empty() &&
         StartsFormula(static_cast<unsigned char>(utf8[0]))) {
-        std::string text;
-        AppendAsText(utf8, text);
-        return text;
+        AppendAsText(utf8, out);
+        return;
     }
-    if (!NeedsQuotes(utf8)) return std::string(utf8);
-    std::string quoted = "\"";
+    if (!NeedsQuotes(utf8)) {
+        out += utf8;
+        return;
+    }
+    out.push_back('"');
     for (const char c : utf8) {
-        if (c == '"') quoted.push_back('"');
-        quoted.push_back(c);
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
     }
-    quoted.push_back('"');
-    return quoted;
+    out.push_back('"');
 }
 
 std::string JsonString(std::string_view utf8) {

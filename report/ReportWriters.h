@@ -59,6 +59,8 @@ std::string JsonFields(const MissionRecord& mission);
 // One field of a csv record, quoted when it holds a comma, a quote or a line end.
 // For a spreadsheet, also quoted with a ' first when it starts like a formula.
 std::string CsvField(std::string_view utf8, CsvCells cells = CsvCells::Exact);
+// The same, appended to `out`.
+void AppendCsvField(std::string_view utf8, std::string& out, CsvCells cells = CsvCells::Exact);
 // The same of a wide text, appended to `out` in UTF-8.
 void AppendCsvField(WideView text, std::string& out, CsvCells cells = CsvCells::Exact);
 // A json string, quotes included.

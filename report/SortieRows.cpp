@@ -124,12 +124,16 @@ class Printer final : public SortiePrinter {
         if (format_ == SortieFormat::Json) out_.Write("[");
     }
 
-    // ASCII is the same in every code page and in UTF-8: most names need no decoding.
-    std::string Utf8(std::string_view bytes) const {
+    // ASCII is the same in every code page and in UTF-8: most names need no decoding. The
+    // text is valid until the next call.
+    std::string_view Utf8(std::string_view bytes) {
         for (const char c : bytes) {
-            if (static_cast<unsigned char>(c) >= 0x80) return ToUtf8(codePage_.Decode(bytes));
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                utf8_ = ToUtf8(codePage_.Decode(bytes));
+                return utf8_;
+            }
         }
-        return std::string(bytes);
+        return bytes;
     }
 
     void Text(const Sortie& s) {
@@ -147,7 +151,7 @@ class Printer final : public SortiePrinter {
         column(s.end.text);
         column(Airborne(s));
         std::string fate(AircraftFateText(s.aircraftFate));
-        if (!s.shotDownBy.empty()) fate += " by " + Utf8(s.shotDownBy);
+        if (!s.shotDownBy.empty()) fate.append(" by ").append(Utf8(s.shotDownBy));
         column(fate);
         column(PilotFateText(s.pilotFate));
         row_ += std::to_string(s.Count(VictoryKind::Air)) + "/" +
@@ -156,12 +160,12 @@ class Printer final : public SortiePrinter {
         if (const int friendly = Friendly(s)) {
             row_ += " (" + std::to_string(friendly) + " friendly)";
         }
-        if (s.hasState) row_ += "    " + Utf8(s.state);
+        if (s.hasState) row_.append("    ").append(Utf8(s.state));
         row_ += "\n";
     }
 
     void Field(std::string_view utf8) {
-        row_ += CsvField(utf8, cells_);
+        AppendCsvField(utf8, row_, cells_);
         row_ += ',';
     }
 
@@ -183,7 +187,7 @@ class Printer final : public SortiePrinter {
                 std::to_string(s.Count(VictoryKind::SharedAir)) + "," +
                 std::to_string(s.Count(VictoryKind::Ground)) + "," + std::to_string(Friendly(s)) +
                 ",";
-        row_ += CsvField(s.hasState ? Utf8(s.state) : std::string(), cells_);
+        AppendCsvField(s.hasState ? Utf8(s.state) : std::string_view(), row_, cells_);
         row_ += "\r\n";
     }
 
@@ -237,6 +241,7 @@ class Printer final : public SortiePrinter {
     bool started_ = false;
     std::size_t rows_ = 0;
     std::string row_;
+    std::string utf8_;
 };
 
 }  // namespace

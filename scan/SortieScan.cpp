@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -29,9 +30,23 @@ constexpr string_view kSelectedArmy = " selected army ";
 constexpr string_view kNameLine = "Name:";
 constexpr string_view kStateLine = "State:";
 
+// A hash of the short names of a log, eight bytes at a time.
 struct TextHash {
     using is_transparent = void;
-    std::size_t operator()(string_view text) const { return std::hash<string_view>{}(text); }
+    std::size_t operator()(string_view text) const {
+        std::uint64_t h = 0x9E3779B97F4A7C15u ^ text.size();
+        std::size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + i, 8);
+            h = (h ^ word) * 0xFF51AFD7ED558CCDu;
+            h ^= h >> 32;
+        }
+        std::uint64_t tail = 0;
+        std::memcpy(&tail, text.data() + i, text.size() - i);
+        h = (h ^ tail) * 0xC4CEB9FE1A85EC53u;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
 };
 template <typename Value>
 using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
@@ -76,11 +91,44 @@ std::size_t ActorEnd(string_view text, std::size_t from) {
     return npos;
 }
 
-bool StartsWith(string_view text, string_view start) {
-    return text.substr(0, start.size()) == start;
+bool StartsWith(string_view text, string_view start) { return text.starts_with(start); }
+
+// The text after a line's clock stamp starts a mission.
+bool StartsMission(string_view text) {
+    return StartsWith(text, kAnyFolderMissionKey) && IsAnyFolderMissionStart(text);
+}
+
+// The pilot a victim names: a human victim is "Name:Aircraft" (an aircraft's name holds no
+// colon); an AI slot, even one a human took, names none.
+std::optional<string_view> PilotOfVictim(string_view victim) {
+    const std::size_t colon = victim.rfind(':');
+    if (colon == npos) return std::nullopt;
+    return victim.substr(0, colon);
+}
+
+bool IsFriendly(Army shooter, Army victim) {
+    return (shooter == Army::Red || shooter == Army::Blue) && victim == shooter;
 }
 
 }  // namespace
+
+bool IsSortieMissionStart(string_view piece) { return StartsMission(SplitStamp(piece).text); }
+
+void ResolveArmiesBeforeCut(Sortie& sortie,
+                            const std::function<Army(std::string_view name)>& armyBefore) {
+    if (sortie.armyBeforeCut) {
+        sortie.army = armyBefore(sortie.pilot);
+        sortie.armyBeforeCut = false;
+    }
+    for (Victory& v : sortie.victories) {
+        if (!v.shooterArmyBeforeCut && !v.victimArmyBeforeCut) continue;
+        if (v.shooterArmyBeforeCut) v.shooterArmy = armyBefore(sortie.pilot);
+        if (v.victimArmyBeforeCut) v.victimArmy = armyBefore(PilotOfVictim(v.victim).value_or(""));
+        v.shooterArmyBeforeCut = false;
+        v.victimArmyBeforeCut = false;
+        v.friendly = IsFriendly(v.shooterArmy, v.victimArmy);
+    }
+}
 
 StampedLine SplitStamp(string_view line) {
     line = WithoutLineFeed(line);
@@ -140,6 +188,7 @@ struct SortieScan::State {
     struct Person {
         std::string name;
         Army army = Army::Unknown;
+        bool armyBeforeCut = false;  // the army is the one chosen before the scan's cut
         bool tracked = false;
         std::uint32_t open = kNone;  // the open sortie of the mission
         std::uint32_t last = kNone;  // the last sortie of the mission
@@ -164,6 +213,7 @@ struct SortieScan::State {
     SortieKinds kinds;
     SortieSink& sink;
     bool single = false;
+    bool atCut = false;
     std::string pilot;
     bool seated = false;
 
@@ -177,6 +227,9 @@ struct SortieScan::State {
     std::string missionDate;
     std::vector<Entry> entries;
     TextMap<Actor> actors;
+    // The lengths of the actors' names, one bit each (the last for 63 and more): most texts
+    // looked up are of no actor's length.
+    std::uint64_t actorLengths = 0;
     // The aircraft the pilot took in this mission whose names do not hold the pilot's.
     std::vector<std::string> slots;
     std::string pendingName;
@@ -207,6 +260,7 @@ struct SortieScan::State {
         Person person;
         person.name = name;
         person.tracked = !single || name == pilot;
+        person.armyBeforeCut = atCut;
         people.push_back(std::move(person));
         personIndex.emplace(std::string(name), index);
         return index;
@@ -273,6 +327,7 @@ struct SortieScan::State {
         }
         entries.clear();
         actors.clear();
+        actorLengths = 0;
         if (!slots.empty()) {
             slots.clear();
             BuildNeedles();
@@ -337,6 +392,7 @@ struct SortieScan::State {
             s.aircraft.assign(colon == npos ? actor : actor.substr(colon + 1));
         }
         s.army = person.army;
+        s.armyBeforeCut = person.armyBeforeCut;
         if (!line.clock.empty()) {
             s.seat.known = true;
             s.seat.text.assign(line.clock);
@@ -347,7 +403,10 @@ struct SortieScan::State {
         person.open = index;
         person.last = index;
         auto it = actors.find(actor);
-        if (it == actors.end()) it = actors.emplace(std::string(actor), Actor{}).first;
+        if (it == actors.end()) {
+            it = actors.emplace(std::string(actor), Actor{}).first;
+            actorLengths |= LengthBit(actor.size());
+        }
         std::vector<std::uint32_t>& flown = it->second.entries;
         const auto same = std::find_if(flown.begin(), flown.end(),
                                        [&](std::uint32_t e) { return entries[e].person == who; });
@@ -415,26 +474,34 @@ struct SortieScan::State {
         s.pilotFate = std::max(s.pilotFate, fate);
     }
 
+    static std::uint64_t LengthBit(std::size_t length) {
+        return std::uint64_t{1} << std::min<std::size_t>(length, 63);
+    }
+
+    const Actor* FindActor(string_view name) const {
+        if ((actorLengths & LengthBit(name.size())) == 0) return nullptr;
+        const auto found = actors.find(name);
+        return found == actors.end() ? nullptr : &found->second;
+    }
+
     // The actor the text starts with, the whole of it followed by a blank or "(": an AI slot,
     // or a "Name:Aircraft" cut at one of its colons.
     const Actor* ActorAtStart(string_view text, std::size_t& length) {
         if (actors.empty()) return nullptr;
         std::size_t end = ActorEnd(text, 0);
         if (end != npos) {
-            const auto found = actors.find(text.substr(0, end));
-            if (found != actors.end()) {
+            if (const Actor* found = FindActor(text.substr(0, end))) {
                 length = end;
-                return &found->second;
+                return found;
             }
         }
         for (std::size_t colon = text.find(':'); colon != npos && colon < text.size();
              colon = text.find(':', colon + 1)) {
             end = ActorEnd(text, colon + 1);
             if (end == npos) return nullptr;
-            const auto found = actors.find(text.substr(0, end));
-            if (found != actors.end()) {
+            if (const Actor* found = FindActor(text.substr(0, end))) {
                 length = end;
-                return &found->second;
+                return found;
             }
         }
         return nullptr;
@@ -460,21 +527,23 @@ struct SortieScan::State {
         for (std::uint32_t e : actor.entries) OnAircraftEvent(entries[e], rest.substr(1), clock);
     }
 
-    // A human victim is "Name:Aircraft" (an aircraft's name holds no colon); an AI slot, even
-    // one a human took, has no army known here.
-    Army ArmyOfVictim(string_view victim) {
-        const std::size_t colon = victim.rfind(':');
-        if (colon == npos) return Army::Unknown;
-        const Person* person = FindPerson(victim.substr(0, colon));
-        return person ? person->army : Army::Unknown;
+    // The army of a victim, and whether it is the one chosen before the scan's cut; a pilot
+    // not met in a scan started at a cut may have chosen one before it.
+    std::pair<Army, bool> ArmyOfVictim(string_view victim) {
+        const std::optional<string_view> name = PilotOfVictim(victim);
+        if (!name) return {Army::Unknown, false};
+        const Person* person = FindPerson(*name);
+        if (!person) return {Army::Unknown, atCut};
+        return {person->army, person->armyBeforeCut};
     }
 
     void Credit(string_view shooter, string_view victim, VictoryKind kind, string_view clock) {
         if (shooter == victim) return;
-        const auto found = actors.find(shooter);
-        if (found == actors.end()) return;
-        const Army victimArmy = kind == VictoryKind::Ground ? Army::Unknown : ArmyOfVictim(victim);
-        for (std::uint32_t e : found->second.entries) {
+        const Actor* found = FindActor(shooter);
+        if (!found) return;
+        const auto [victimArmy, victimBeforeCut] =
+            kind == VictoryKind::Ground ? std::pair(Army::Unknown, false) : ArmyOfVictim(victim);
+        for (std::uint32_t e : found->entries) {
             Entry& entry = entries[e];
             if (entry.ending == Ending::Open && !clock.empty())
                 SetClock(entry, entry.sortie.end, clock);
@@ -482,8 +551,11 @@ struct SortieScan::State {
             Victory& v = s.victories.emplace_back();
             v.kind = kind;
             v.victim.assign(victim);
-            const bool known = [](Army a) { return a == Army::Red || a == Army::Blue; }(s.army);
-            v.friendly = known && victimArmy == s.army;
+            v.shooterArmy = s.army;
+            v.shooterArmyBeforeCut = s.armyBeforeCut;
+            v.victimArmy = victimArmy;
+            v.victimArmyBeforeCut = victimBeforeCut;
+            v.friendly = IsFriendly(s.army, victimArmy);
         }
     }
 
@@ -511,14 +583,18 @@ struct SortieScan::State {
                       : word == "Blue" ? Army::Blue
                       : word == "None" ? Army::None
                                        : Army::Unknown;
-        if (person.open != kNone) entries[person.open].sortie.army = person.army;
+        person.armyBeforeCut = false;
+        if (person.open != kNone) {
+            entries[person.open].sortie.army = person.army;
+            entries[person.open].sortie.armyBeforeCut = false;
+        }
     }
 
     void OnLine(string_view piece) {
         const StampedLine line = SplitStamp(piece);
         const string_view text = line.text;
         if (text.empty()) return;
-        if (StartsWith(text, kAnyFolderMissionKey) && IsAnyFolderMissionStart(text)) {
+        if (StartsMission(text)) {
             StartMission(line);
             return;
         }
@@ -608,5 +684,14 @@ void SortieScan::OnEnd() {
 std::span<const std::string_view> SortieScan::Needles() const { return state_->needles; }
 
 bool SortieScan::Seated() const { return state_->seated; }
+
+void SortieScan::StartAtCut() { state_->atCut = true; }
+
+void SortieScan::ForEachArmyChosen(
+    const std::function<void(std::string_view name, Army army)>& f) const {
+    for (const State::Person& person : state_->people) {
+        if (!person.armyBeforeCut) f(person.name, person.army);
+    }
+}
 
 }  // namespace sortiebook

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -55,6 +56,12 @@ struct Victory {
     std::string victim;
     // A human of the same army, both armies known.
     bool friendly = false;
+    // The armies `friendly` was told from, and whether each is the one chosen before the part
+    // of the log a scan started at a cut read (then unknown to it).
+    Army shooterArmy = Army::Unknown;
+    Army victimArmy = Army::Unknown;
+    bool shooterArmyBeforeCut = false;
+    bool victimArmyBeforeCut = false;
 };
 
 // The seconds of a sortie's clocks, counted from its seat line. A clock that steps back by
@@ -72,6 +79,8 @@ struct Sortie {
     bool coop = false;
     std::string aircraft;  // the aircraft word of the seat, or the AI slot taken
     Army army = Army::Unknown;
+    // The army is the one the pilot chose before the cut the scan started at.
+    bool armyBeforeCut = false;
     SortieClock seat;
     SortieClock takeoff;
     SortieClock end;
@@ -124,6 +133,14 @@ class SortieScan {
     // Whether any seat line of the pilot (of any pilot) was met.
     bool Seated() const;
 
+    // The scan starts at a cut, a mission start, with the log before it read by another: the
+    // armies chosen there are not known here, and the sorties and victories that depend on
+    // them say so. Before the first piece.
+    void StartAtCut();
+    // Each pilot's army as the last piece read leaves it, for the pilots who chose one in the
+    // pieces read (for a scan that started at the log's start, every pilot met).
+    void ForEachArmyChosen(const std::function<void(std::string_view name, Army army)>& f) const;
+
   private:
     struct State;
     std::unique_ptr<State> state_;
@@ -139,6 +156,14 @@ struct StampedLine {
     std::string_view text;
 };
 StampedLine SplitStamp(std::string_view line);
+
+// Whether the scan takes the piece for a mission start: the lines the log can be cut at.
+bool IsSortieMissionStart(std::string_view piece);
+
+// Puts in a sortie of a scan started at a cut the armies chosen before the cut:
+// `armyBefore(name)` is the pilot's army at the cut.
+void ResolveArmiesBeforeCut(Sortie& sortie,
+                            const std::function<Army(std::string_view name)>& armyBefore);
 
 // Whether a victim destroyed by an aircraft counts as a ground victory: a stationary unit
 // ("12_Static"), a moving unit or one of its members ("0_Chief", "0_Chief3") or a bridge

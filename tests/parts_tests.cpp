@@ -70,6 +70,20 @@ Perturbed Perturb(const std::string& log, unsigned seed, std::size_t fileCount, 
     return p;
 }
 
+// Everything a run gives, its log read in as many parts as `threads` says: its status, its
+// outputs and the file it writes.
+std::string RunInParts(const char* threads, const std::vector<std::string>& args,
+                       const TempDir& dir, const std::string& outFile) {
+    std::filesystem::remove(outFile);
+    setenv("SORTIEBOOK_THREADS", threads, 1);
+    setenv("SORTIEBOOK_MIN_PART_BYTES", "4096", 1);
+    const ProgramRun result = RunProgram(SORTIEBOOK_CLI, args, dir.path());
+    unsetenv("SORTIEBOOK_THREADS");
+    unsetenv("SORTIEBOOK_MIN_PART_BYTES");
+    return std::to_string(result.status) + "\n" + result.out + "\n" + result.err + "\n" +
+           (std::filesystem::exists(outFile) ? ReadBytes(outFile) : "no file");
+}
+
 struct Case {
     const char* name;
     std::size_t files;
@@ -95,16 +109,8 @@ TEST_P(Parts, WholeRunsGiveWhatOneReadGives) {
     const Case& c = GetParam();
     TempDir dir;
     const std::string outFile = (dir / "out.txt").string();
-    // Everything a run gives: its status, its outputs and the file it writes.
     auto run = [&](const char* threads, const std::vector<std::string>& args) {
-        std::filesystem::remove(outFile);
-        setenv("SORTIEBOOK_THREADS", threads, 1);
-        setenv("SORTIEBOOK_MIN_PART_BYTES", "4096", 1);
-        const ProgramRun result = RunProgram(SORTIEBOOK_CLI, args, dir.path());
-        unsetenv("SORTIEBOOK_THREADS");
-        unsetenv("SORTIEBOOK_MIN_PART_BYTES");
-        return std::to_string(result.status) + "\n" + result.out + "\n" + result.err + "\n" +
-               (std::filesystem::exists(outFile) ? ReadBytes(outFile) : "no file");
+        return RunInParts(threads, args, dir, outFile);
     };
     const std::vector<std::vector<std::string>> commands = {
         {"summary", "--pilot", "Marlow", "--format", "json"},
@@ -141,6 +147,57 @@ INSTANTIATE_TEST_SUITE_P(Logs, Parts, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& param) {
                              return std::string(param.param.name);
                          });
+
+// The combat record of generated logs with armies chosen missions before they count, kills
+// credited late and clocks out of order, perturbed as above, in every format, for every pilot
+// and for one: the parts give what one read gives.
+TEST(SortieParts, WholeRunsGiveWhatOneReadGives) {
+    TempDir dir;
+    const std::string outFile = (dir / "out.txt").string();
+    const std::string generated = (dir / "generated.lst").string();
+    struct Log {
+        unsigned seed;
+        std::size_t files;
+        double endMarkAt;
+    };
+    for (const Log& l : {Log{11, 1, 0}, Log{12, 2, 0.7}, Log{13, 3, 0}}) {
+        const std::string seed = std::to_string(l.seed);
+        ASSERT_EQ(RunProgram(SORTIEBOOK_LOGGEN,
+                             {"--seed", seed, "--size", "48K", "--combat", "--output", generated},
+                             dir.path())
+                      .status,
+                  0);
+        const std::string log = ReadBytes(generated);
+        // A pilot seated early, before any 0x1A ends the log, whose name is the same in UTF-8.
+        const std::string seat = "seat occupied by ";
+        std::string pilot;
+        for (std::size_t from = log.find(seat, 1024); from != std::string::npos;
+             from = log.find(seat, from + 1)) {
+            const std::size_t start = from + seat.size();
+            pilot = log.substr(start, log.find(" at ", start) - start);
+            if (std::all_of(pilot.begin(), pilot.end(), [](char c) { return c > 0; })) break;
+        }
+        const Perturbed p = Perturb(log, l.seed, l.files, l.endMarkAt);
+        std::vector<std::string> names;
+        for (std::size_t f = 0; f < p.files.size(); ++f) {
+            names.push_back(dir.Write("log" + std::to_string(f) + ".lst", p.files[f]).string());
+        }
+        for (const char* format : {"text", "csv", "json"}) {
+            for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+                     {"sorties", "--all-pilots", "--format", format},
+                     {"sorties", "--pilot", pilot, "--format", format, "--output", outFile}}) {
+                args.insert(args.begin() + 1, names.begin(), names.end());
+                const std::string once = RunInParts("1", args, dir, outFile);
+                EXPECT_EQ(once.substr(0, 2), "0\n") << seed << p.what << ": " << once;
+                for (const char* threads : {"2", "3", "8"}) {
+                    EXPECT_EQ(RunInParts(threads, args, dir, outFile), once)
+                        << "seed " << seed << ", " << threads << " parts," << p.what << ": "
+                        << args[args.size() - 3] << " " << format;
+                }
+            }
+        }
+    }
+}
 
 }  // namespace
 }  // namespace sortiebook::testing

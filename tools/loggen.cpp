@@ -34,8 +34,9 @@ constexpr char kUsage[] =
     "Writes a made-up event log of at most BYTES bytes (a suffix K, M or G counts in\n"
     "units of 1024, 1024^2 or 1024^3) to FILE, or to standard output. The same seed\n"
     "and size give the same bytes. The log ends at the last whole line that fits.\n"
-    "--combat adds takeoffs, shared kills, the refly menu after each sortie, parachute\n"
-    "landings after the next seat and kills credited late with clocks out of order.\n";
+    "--combat adds takeoffs, armies chosen, shared kills, the refly menu after each\n"
+    "sortie, parachute landings after the next seat and kills credited late with\n"
+    "clocks out of order.\n";
 
 // splitmix64: small, fast and the same everywhere (the standard distributions are not).
 class Random {
@@ -444,6 +445,13 @@ class Generator {
             const std::string& pilot = pilots_[static_cast<std::size_t>(missionPilots_[i])];
             long long t = start + random_.Range(1, 600);
             lines.Add(t) += pilot + " has connected";
+            if (combat_ && random_.Chance(40)) {
+                // An army chosen holds for the missions after this one too.
+                std::string& army = lines.Add(t += random_.Range(1, 20));
+                army.append(pilot).append(random_.Chance(50) ? " selected army Red at "
+                                                             : " selected army Blue at ");
+                AppendPosition(army, random_);
+            }
             const int sorties = 1 + random_.Skewed(4);
             for (int s = 0; s < sorties; ++s) {
                 t = Sortie(lines, i, t + random_.Range(5, 240));

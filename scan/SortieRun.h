@@ -1,0 +1,42 @@
+// The combat record of a whole log, read in parts side by side. A mission start ends every
+// sortie, so a part cut there gives the sorties one read of the whole log gives, but for the
+// armies the pilots chose before it: those are put in as the parts are passed on, in order.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "files/File.h"
+#include "files/ScratchFile.h"
+#include "log/LogParts.h"
+#include "scan/SortieScan.h"
+
+namespace sortiebook {
+
+struct SortieRunResult {
+    // Whether a seat line of the pilot (of any pilot) was met.
+    bool seated = false;
+    // The log's file whose read failed.
+    std::optional<std::size_t> failedFile;
+    // The sorties of a part could not be kept until the parts before it were given; the
+    // scratch file's failure, when known.
+    bool keepingFailed = false;
+    std::optional<ScratchFailure> keepingFailure;
+};
+
+// Where the log is cut for its sorties: up to `parts - 1` cuts at mission starts, no part
+// smaller than `minPartBytes`.
+std::vector<LogCut> CutForSorties(std::span<InputFile* const> files, std::size_t parts,
+                                  std::uint64_t minPartBytes);
+
+// Reads the log in the parts the cuts give, every pilot's sorties or one pilot's (the name in
+// the log's bytes), and gives them to `sink` in the order one read of the log gives them. When
+// the parts do not join up the log is read again as one part.
+SortieRunResult RunSortieScan(std::span<InputFile* const> files, std::vector<LogCut> cuts,
+                              const std::optional<std::string>& pilot, SortieKinds kinds,
+                              SortieSink& sink);
+
+}  // namespace sortiebook
