@@ -34,7 +34,7 @@ struct OptionSpec {
     std::string_view help;
 };
 
-constexpr std::array<OptionSpec, 15> kOptions = {{
+constexpr std::array<OptionSpec, 16> kOptions = {{
     {"--pilot", 'p', Takes::Value, kOnReport | kOnSummary | kOnSorties,
      "  -p, --pilot NAME\n"
      "                  the pilot, exactly as the log writes the name (case matters);\n"
@@ -97,6 +97,12 @@ constexpr std::array<OptionSpec, 15> kOptions = {{
      "                  File\" writes it; csv, json, html and summaries in UTF-8. FILE\n"
      "                  is replaced only once the report is written whole: a failed or\n"
      "                  interrupted run leaves it as it was. - is standard output\n"},
+    {"--follow", '\0', Takes::Flag, kOnReport | kOnSorties,
+     "  --follow        reads the log to its end, then goes on reading as the server\n"
+     "                  writes it: each line or row as soon as its mission or sortie\n"
+     "                  ends (json then one object a line). Of several logs the last\n"
+     "                  is followed; a log renamed away for a new one, or emptied, is\n"
+     "                  followed on in the new text. Ctrl+C ends it, with exit 0\n"},
     {"--codepage", '\0', Takes::Value, kOnEvery,
      "  --codepage CP   the code page the log is written in: 1250, 1251 or 1252 (the\n"
      "                  default)\n"},
@@ -119,7 +125,8 @@ constexpr std::array<CommandSpec, 4> kCommands = {{
      "                      --all-pilots) [--coop] [--dogfight] [--missions net|any]\n"
      "                      [--every-sortie] [--since DATE] [--until DATE]\n"
      "                      [--columns LIST] [--tabs] [--format text|csv|json]\n"
-     "                      [--csv-for-spreadsheets] [--output FILE] [--codepage CP]\n",
+     "                      [--csv-for-spreadsheets] [--output FILE] [--follow]\n"
+     "                      [--codepage CP]\n",
      "  report          one line per mission the pilot flew, in the order of the log\n"},
     {Command::Summary, "summary",
      "sortiebook-cli summary LOG... (--pilot NAME... | --squadron TAG |\n"
@@ -135,7 +142,8 @@ constexpr std::array<CommandSpec, 4> kCommands = {{
     {Command::Sorties, "sorties",
      "sortiebook-cli sorties LOG... (--pilot NAME | --all-pilots) [--coop]\n"
      "                      [--dogfight] [--format text|csv|json]\n"
-     "                      [--csv-for-spreadsheets] [--output FILE] [--codepage CP]\n",
+     "                      [--csv-for-spreadsheets] [--output FILE] [--follow]\n"
+     "                      [--codepage CP]\n",
      "  sorties         one row per sortie, missions in every folder: the aircraft, army,\n"
      "                  seat, takeoff and end clocks, time airborne, what became of the\n"
      "                  aircraft and of the pilot, who shot it down, and its air, shared\n"
@@ -304,6 +312,10 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
                 options.csvForSpreadsheets = true;
                 continue;
             }
+            if (name == "--follow") {
+                options.follow = true;
+                continue;
+            }
             (name == "--coop"           ? coop
              : name == "--dogfight"     ? dogfight
              : name == "--every-sortie" ? options.modes.everySortie
@@ -372,6 +384,12 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
     if (options.command != Command::Pilots && !options.pilot && !options.allPilots &&
         !ChoosesPilots(options)) {
         throw UsageError("--pilot NAME or --all-pilots is required");
+    }
+    if (options.follow && options.command == Command::Report && !options.pilot) {
+        throw UsageError("report --follow follows one --pilot");
+    }
+    if (options.follow && options.logs.back() == "-") {
+        throw UsageError("--follow follows a log file, not standard input");
     }
     if (options.dates.since && options.dates.until && *options.dates.since > *options.dates.until) {
         throw UsageError("--since comes after --until");

@@ -43,6 +43,8 @@ struct CliOptions {
     // csv cells that a spreadsheet would take for formulas written as text.
     bool csvForSpreadsheets = false;
     std::optional<std::string> output;
+    // Goes on reading the last log as the server writes it.
+    bool follow = false;
     int codePage = 1252;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cli/Console.h"
+#include "cli/Follow.h"
 #include "cli/LogFiles.h"
 #include "cli/Messages.h"
 #include "cli/Summary.h"
@@ -35,14 +36,19 @@ int RunSorties(const CliOptions& options, const CodePage& codePage, FileSystem& 
     if (options.output) {
         const auto path = OutputPathApartFromLogs(*options.output, *logs, files);
         if (!path) return 1;
-        file = std::make_unique<DeferredFile>(files, *path);
+        // A followed report is read while it grows: it is written in place.
+        file = std::make_unique<DeferredFile>(files, *path, !options.follow);
     }
 
     StdoutFile terminal;
     BufferedWriter out(file ? static_cast<OutputFile&>(*file) : terminal);
-    const SortieFormat format = options.format == Format::Csv    ? SortieFormat::Csv
-                                : options.format == Format::Json ? SortieFormat::Json
-                                                                 : SortieFormat::Text;
+    const SortieFormat format =
+        options.format == Format::Csv ? SortieFormat::Csv
+        : options.format == Format::Json
+            ? (options.follow ? SortieFormat::JsonLines : SortieFormat::Json)
+            : SortieFormat::Text;
+    LogFollower follower(out);
+    if (options.follow && !follower.Follow(*logs)) return 1;
     // The file is created with the first row, or once the whole log is read, so a mistyped
     // name leaves an existing file as it was.
     auto printer = MakeSortiePrinter(out, codePage, format, CsvCellsOf(options), [&file] {

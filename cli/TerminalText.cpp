@@ -76,6 +76,8 @@ bool StdoutFile::Write(std::string_view bytes) {
     return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() || Failed();
 }
 
+bool StdoutFile::Flush() { return std::fflush(stdout) == 0 || Failed(); }
+
 bool StdoutFile::Close() {
     bool written = true;
     if (terminal_) {

@@ -36,6 +36,7 @@ class StdoutFile final : public OutputFile {
   public:
     StdoutFile();
     bool Write(std::string_view bytes) override;
+    bool Flush() override;
     bool Close() override;
     std::string FailureReason() const override { return reason_; }
 

@@ -18,6 +18,7 @@
 #include "cli/CliOptions.h"
 #include "cli/Console.h"
 #include "cli/EmptyReportNote.h"
+#include "cli/Follow.h"
 #include "cli/LogFiles.h"
 #include "cli/LogbookOutput.h"
 #include "cli/PilotScan.h"
@@ -85,7 +86,8 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
     if (options.output) {
         const auto path = OutputPathApartFromLogs(*options.output, *logs, files);
         if (!path) return 1;
-        file = std::make_unique<DeferredFile>(files, *path);
+        // A followed report is read while it grows: it is written in place.
+        file = std::make_unique<DeferredFile>(files, *path, !options.follow);
     }
 
     const bool textFile =
@@ -103,12 +105,15 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
     } else if (options.format == Format::Csv) {
         printer = MakeCsvPrinter(out, CsvCellsOf(options));
     } else if (options.format == Format::Json) {
-        printer = MakeJsonPrinter(out);
+        printer = options.follow ? MakeJsonLinesPrinter(out) : MakeJsonPrinter(out);
     } else if (textFile) {
         printer = MakeTextFilePrinter(out, codePage, options.columns, separator);
     } else {
         printer = MakeTextPrinter(out, options.columns, separator);
     }
+
+    LogFollower follower(out);
+    if (options.follow && !follower.Follow(*logs)) return 1;
 
     // The report file is created once the pilot is known to take a seat, so a mistyped name
     // leaves an existing file as it was.
@@ -175,7 +180,11 @@ int Run(std::span<const std::string_view> args) {
     }
     const CodePage& codePage = *BuiltInCodePage(options.codePage);
     FileSystem& files = NativeFileSystem();
-    if (options.output) RemoveUnfinishedFileOnSignals();
+    if (options.follow) {
+        StopFollowingOnSignals();
+    } else if (options.output) {
+        RemoveUnfinishedFileOnSignals();
+    }
     if (options.command == Command::Pilots) return RunPilots(options, codePage, files);
     if (options.command == Command::Sorties) return RunSorties(options, codePage, files);
     if (options.allPilots || ChoosesPilots(options)) return RunAllPilots(options, codePage, files);

@@ -14,12 +14,14 @@ namespace sortiebook::cli {
 // A report file that is created only when Create is called; what is written before is held.
 class DeferredFile final : public OutputFile {
   public:
-    DeferredFile(FileSystem& files, std::filesystem::path path)
-        : files_(files), path_(std::move(path)) {}
+    // `whole`: the file takes the place of an earlier one only once written whole; else it
+    // is written in place as it grows (for output that is read while it is written).
+    DeferredFile(FileSystem& files, std::filesystem::path path, bool whole = true)
+        : files_(files), path_(std::move(path)), whole_(whole) {}
 
     void Create() {
         FileError error;
-        file_ = files_.CreateWhole(path_, &error);
+        file_ = whole_ ? files_.CreateWhole(path_, &error) : files_.CreateForWriting(path_, &error);
         reason_ = error.reason;
         if (file_ && !held_.empty()) writeFailed_ = !file_->Write(held_);
         held_.clear();
@@ -35,12 +37,14 @@ class DeferredFile final : public OutputFile {
         }
         return file_ && file_->Write(bytes);
     }
+    bool Flush() override { return !file_ || file_->Flush(); }
     bool Close() override { return file_ && file_->Close() && !writeFailed_; }
     std::string FailureReason() const override { return file_ ? file_->FailureReason() : reason_; }
 
   private:
     FileSystem& files_;
     std::filesystem::path path_;
+    bool whole_;
     std::unique_ptr<OutputFile> file_;
     std::string held_;
     std::string reason_;

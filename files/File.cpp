@@ -15,7 +15,7 @@ void AppendTextLine(std::string_view bytes, std::string& out) {
 void BufferedWriter::Write(std::string_view bytes) {
     if (failed_) return;
     if (bytes.size() >= kFlushSize) {
-        Flush();
+        WriteHeld();
         if (!failed_ && !file_.Write(bytes)) failed_ = true;
         return;
     }
@@ -30,16 +30,22 @@ void BufferedWriter::WriteLine(std::string_view bytes) {
 }
 
 void BufferedWriter::FlushWhenFull() {
-    if (buffer_.size() >= kFlushSize) Flush();
+    if (buffer_.size() >= kFlushSize) WriteHeld();
 }
 
-void BufferedWriter::Flush() {
+void BufferedWriter::WriteHeld() {
     if (!failed_ && !buffer_.empty() && !file_.Write(buffer_)) failed_ = true;
     buffer_.clear();
 }
 
+bool BufferedWriter::Flush() {
+    WriteHeld();
+    if (!failed_ && !file_.Flush()) failed_ = true;
+    return !failed_;
+}
+
 bool BufferedWriter::Finish() {
-    Flush();
+    WriteHeld();
     const bool closed = file_.Close();
     return closed && !failed_;
 }

@@ -45,6 +45,9 @@ class InputFile {
                                   std::uint64_t /*offset*/) {
         return -1;
     }
+    // Whether Read would give bytes without waiting: false only for a file followed while its
+    // writer appends, once everything written so far has been read.
+    virtual bool Ready() { return true; }
 };
 
 // A report file being written. Write errors are remembered, so a full disk is reported.
@@ -53,6 +56,9 @@ class OutputFile {
     virtual ~OutputFile() = default;
     // Writes the bytes as they are; false when the write failed.
     virtual bool Write(std::string_view bytes) = 0;
+    // Hands what was written on to the system, so a reader sees it now; false when that
+    // failed.
+    virtual bool Flush() { return true; }
     // Flushes and closes; false when anything written was lost.
     virtual bool Close() = 0;
     // Why the first failed write or close failed, in the system's words; empty when that is
@@ -119,13 +125,16 @@ class BufferedWriter {
     void Write(std::string_view bytes);
     // The bytes and a line end as AppendTextLine gives them.
     void WriteLine(std::string_view bytes);
+    // Writes what is held and hands it on to the system (a reader of the file sees it);
+    // false when anything written so far was lost.
+    bool Flush();
     // Writes what is held and closes the file; false when anything written was lost.
     bool Finish();
 
   private:
     static constexpr std::size_t kFlushSize = 64 * 1024;
     void FlushWhenFull();
-    void Flush();
+    void WriteHeld();
 
     OutputFile& file_;
     std::string buffer_;

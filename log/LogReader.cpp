@@ -232,6 +232,9 @@ void LogReader::Fill() {
         begin_ = 0;
     }
     while (!ended_ && end_ < kLookahead) {
+        // A file followed as it grows, read to its last line end: the lines in hand go on now
+        // rather than after the writer's next line.
+        if (end_ > 0 && buffer_[end_ - 1] == '\n' && !file_->Ready()) break;
         const std::ptrdiff_t n = file_->Read(buffer_.data() + end_, buffer_.size() - end_);
         if (n <= 0) {
             readFailed_ = n < 0;

@@ -107,6 +107,18 @@ class JsonPrinter final : public ReportPrinter {
     long long count_ = 0;
 };
 
+class JsonLinesPrinter final : public ReportPrinter {
+  public:
+    explicit JsonLinesPrinter(BufferedWriter& out) : out_(out) {}
+    void OnMission(const MissionRecord& mission) override {
+        out_.Write("{" + JsonFields(mission) + "}\n");
+    }
+    bool Finish() override { return out_.Finish(); }
+
+  private:
+    BufferedWriter& out_;
+};
+
 }  // namespace
 
 std::unique_ptr<ReportPrinter> MakeTextPrinter(BufferedWriter& out, ColumnOptions columns,
@@ -125,6 +137,10 @@ std::unique_ptr<ReportPrinter> MakeCsvPrinter(BufferedWriter& out, CsvCells cell
 
 std::unique_ptr<ReportPrinter> MakeJsonPrinter(BufferedWriter& out) {
     return std::make_unique<JsonPrinter>(out);
+}
+
+std::unique_ptr<ReportPrinter> MakeJsonLinesPrinter(BufferedWriter& out) {
+    return std::make_unique<JsonLinesPrinter>(out);
 }
 
 const char kCsvReportHeader[] = "date,mission,start,end,elapsed,aircraft,status";

@@ -42,6 +42,8 @@ std::unique_ptr<ReportPrinter> MakeCsvPrinter(BufferedWriter& out,
                                               CsvCells cells = CsvCells::Exact);
 // An array of objects; "status" is null for a line without a Status column.
 std::unique_ptr<ReportPrinter> MakeJsonPrinter(BufferedWriter& out);
+// The same objects one a line, nothing around them, for output that never ends.
+std::unique_ptr<ReportPrinter> MakeJsonLinesPrinter(BufferedWriter& out);
 
 // The fields of a csv report's header, and of one mission's record (without its line end).
 extern const char kCsvReportHeader[];

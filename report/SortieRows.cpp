@@ -103,6 +103,7 @@ class Printer final : public SortiePrinter {
                 Csv(s);
                 break;
             case SortieFormat::Json:
+            case SortieFormat::JsonLines:
                 Json(s);
                 break;
         }
@@ -200,7 +201,11 @@ class Printer final : public SortiePrinter {
     }
 
     void Json(const Sortie& s) {
-        row_ += rows_++ == 0 ? "\n{" : ",\n{";
+        if (format_ == SortieFormat::JsonLines) {
+            row_ += "{";
+        } else {
+            row_ += rows_++ == 0 ? "\n{" : ",\n{";
+        }
         Member("pilot", JsonString(Utf8(s.pilot)));
         Member("date", JsonString(Utf8(s.date)));
         Member("mission", JsonString(Utf8(s.mission)));
@@ -230,7 +235,7 @@ class Printer final : public SortiePrinter {
         victims += "]";
         Member("victories", victims);
         Member("state", s.hasState ? JsonString(Utf8(s.state)) : "null", true);
-        row_ += "}";
+        row_ += format_ == SortieFormat::JsonLines ? "}\n" : "}";
     }
 
     BufferedWriter& out_;

@@ -24,7 +24,8 @@ class SortiePrinter : public SortieSink {
     virtual bool Finish() = 0;
 };
 
-enum class SortieFormat { Text, Csv, Json };
+// JsonLines: one object a line, nothing around them, for output that never ends.
+enum class SortieFormat { Text, Csv, Json, JsonLines };
 
 std::unique_ptr<SortiePrinter> MakeSortiePrinter(BufferedWriter& out, const CodePage& codePage,
                                                  SortieFormat format, CsvCells cells,

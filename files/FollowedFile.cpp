@@ -1,0 +1,103 @@
+#include "files/FollowedFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sortiebook {
+
+namespace {
+
+// Bytes taken from the file at a time, and held at most.
+constexpr std::size_t kTakeSize = 1 << 20;
+// A line this long goes on in pieces as it comes, as a piece of a line never grows so long.
+constexpr std::size_t kLongLine = 64 * 1024;
+
+}  // namespace
+
+FollowedFile::FollowedFile(std::unique_ptr<FollowWatch> watch, FollowEvents& events)
+    : watch_(std::move(watch)), events_(events) {}
+
+bool FollowedFile::Take() {
+    const std::optional<std::uint64_t> size = watch_->Size();
+    if (!size) return true;
+    if (*size < offset_) {
+        EndLastLine();
+        offset_ = 0;
+        events_.OnTruncated();
+    }
+    while (offset_ < *size && held_.size() - given_ < kTakeSize) {
+        if (given_ > 0 && given_ == held_.size()) {
+            held_.clear();
+            given_ = 0;
+        }
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(*size - offset_, kTakeSize));
+        const std::size_t old = held_.size();
+        held_.resize(old + want);
+        const std::ptrdiff_t n = watch_->ReadAt(held_.data() + old, want, offset_);
+        if (n < 0) {
+            held_.resize(old);
+            return false;
+        }
+        held_.resize(old + static_cast<std::size_t>(n));
+        offset_ += static_cast<std::uint64_t>(n);
+        if (n == 0) break;
+    }
+    return true;
+}
+
+std::size_t FollowedFile::Giveable() const {
+    const std::size_t rest = held_.size() - given_;
+    if (rest == 0 || FollowingStopped() || rest >= kLongLine) return rest;
+    const char* start = held_.data() + given_;
+    for (std::size_t i = rest; i > 0; --i) {
+        if (start[i - 1] == '\n') return i;
+    }
+    return 0;
+}
+
+void FollowedFile::EndLastLine() {
+    if (held_.size() > given_ && held_.back() != '\n') held_.push_back('\n');
+}
+
+bool FollowedFile::SwitchFile() {
+    // What the old file holds goes first: its writer may have added to it before it let the
+    // name go.
+    const std::uint64_t before = offset_;
+    if (!Take() || offset_ != before) return true;
+    if (!watch_->Reopen()) return false;
+    EndLastLine();
+    offset_ = 0;
+    events_.OnReplaced();
+    return true;
+}
+
+std::ptrdiff_t FollowedFile::Read(char* buffer, std::size_t size) {
+    if (failed_) return -1;
+    for (;;) {
+        if (!Take()) {
+            failed_ = true;
+            return -1;
+        }
+        if (const std::size_t n = std::min(Giveable(), size); n > 0) {
+            std::memcpy(buffer, held_.data() + given_, n);
+            given_ += n;
+            return static_cast<std::ptrdiff_t>(n);
+        }
+        if (FollowingStopped()) return 0;
+        if (watch_->Replaced() && SwitchFile()) continue;
+        events_.OnWaiting();
+        watch_->Wait(kLookMilliseconds);
+    }
+}
+
+bool FollowedFile::Ready() {
+    if (failed_ || FollowingStopped()) return true;
+    if (!Take()) {
+        failed_ = true;
+        return true;
+    }
+    return Giveable() > 0;
+}
+
+}  // namespace sortiebook

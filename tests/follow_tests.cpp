@@ -1,0 +1,298 @@
+// --follow run whole: a log written while it is read, in bursts that cut lines in the middle
+// and renamed away for a new file part way, gives what one read of the finished files gives;
+// a line comes out while the program still follows; an emptied log is followed on.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/Process.h"
+#include "tests/TestSupport.h"
+
+extern char** environ;
+
+namespace sortiebook::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A follower running on its own: standard output and error go to files.
+class Follower {
+  public:
+    Follower(const std::vector<std::string>& args, const std::filesystem::path& out,
+             const std::filesystem::path& err)
+        : out_(out), err_(err) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        // Started from a shell in the background, a program finds SIGINT ignored; here the
+        // signals that end it take their default.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGTERM);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        std::vector<char*> argv = {const_cast<char*>(SORTIEBOOK_CLI)};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        started_ =
+            posix_spawn(&pid_, SORTIEBOOK_CLI, &actions, &attributes, argv.data(), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+    }
+    ~Follower() {
+        if (started_ && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Started() const { return started_; }
+    bool Running() {
+        int status = 0;
+        if (ended_ || waitpid(pid_, &status, WNOHANG) == 0) return !ended_;
+        ended_ = true;
+        status_ = status;
+        return false;
+    }
+    // Sends the signal and waits (a minute at most) for the end: the exit status, or -1.
+    int Stop(int signal) {
+        if (!Running()) return Exited();
+        kill(pid_, signal);
+        for (auto deadline = std::chrono::steady_clock::now() + 1min; Running();) {
+            if (std::chrono::steady_clock::now() > deadline) return -1;
+            std::this_thread::sleep_for(5ms);
+        }
+        return Exited();
+    }
+    std::string Out() const { return ReadBytes(out_); }
+    std::string Err() const { return ReadBytes(err_); }
+    // Waits up to ten seconds for standard output to hold `text`.
+    bool OutHolds(const std::string& text) {
+        for (auto deadline = std::chrono::steady_clock::now() + 10s;
+             std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(20ms)) {
+            if (Out().find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+  private:
+    int Exited() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+
+    std::filesystem::path out_, err_;
+    pid_t pid_ = 0;
+    bool started_ = false;
+    bool ended_ = false;
+    int status_ = 0;
+};
+
+void Append(const std::filesystem::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Writes the bytes in bursts of random size, each flushed, with pauses between some.
+void WriteInBursts(const std::filesystem::path& file, std::string_view bytes,
+                   std::mt19937& random) {
+    std::uniform_int_distribution<std::size_t> size(1, 6000);
+    std::uniform_int_distribution<int> pause(0, 3);
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t n = std::min(size(random), bytes.size() - at);
+        Append(file, bytes.substr(at, n));
+        at += n;
+        if (pause(random) == 0) std::this_thread::sleep_for(2ms);
+    }
+}
+
+class Follow : public ::testing::Test {
+  protected:
+    TempDir dir;
+
+    ProgramRun Run(const std::vector<std::string>& args) {
+        return RunProgram(SORTIEBOOK_CLI, args, dir.path());
+    }
+};
+
+TEST_F(Follow, GivesWhatOneReadOfTheFinishedFilesGives) {
+    const std::filesystem::path full = dir.path() / "full.lst";
+    ASSERT_EQ(RunProgram(SORTIEBOOK_LOGGEN,
+                         {"--seed", "11", "--size", "400K", "--combat", "--output", full.string()},
+                         dir.path())
+                  .status,
+              0);
+    const std::string bytes = ReadBytes(full);
+    // A pilot whose name is ASCII, as typed on the command line it is the same in the log.
+    std::string pilot;
+    for (std::size_t seat = bytes.find(" seat occupied by "); pilot.empty();
+         seat = bytes.find(" seat occupied by ", seat + 1)) {
+        ASSERT_NE(seat, std::string::npos);
+        const std::size_t name = seat + std::strlen(" seat occupied by ");
+        pilot = bytes.substr(name, bytes.find(" at ", name) - name);
+        if (std::any_of(pilot.begin(), pilot.end(), [](char c) { return c & 0x80; })) pilot.clear();
+    }
+    // The server's log: a first stretch already written, the rest as the followers read.
+    const std::filesystem::path live = dir.path() / "server.lst";
+    const std::filesystem::path rotated = dir.path() / "server.lst.1";
+    const std::size_t start = bytes.find('\n', bytes.size() / 5) + 1;
+    const std::size_t rotation = bytes.find('\n', bytes.size() / 2) + 1;
+    Append(live, std::string_view(bytes).substr(0, start));
+
+    struct Case {
+        std::vector<std::string> args;
+        bool jsonLines = false;
+    };
+    const std::vector<Case> cases = {
+        {{"report", "--pilot", pilot}},
+        {{"report", "--pilot", pilot, "--format", "csv"}},
+        {{"report", "--pilot", pilot, "--format", "json"}, true},
+        {{"report", "--pilot", pilot, "--missions", "any", "--every-sortie", "--tabs"}},
+        {{"sorties", "--pilot", pilot}},
+        {{"sorties", "--all-pilots", "--format", "csv"}},
+        {{"sorties", "--all-pilots", "--format", "json"}, true},
+    };
+    std::vector<std::unique_ptr<Follower>> followers;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::vector<std::string> args = cases[i].args;
+        args.insert(args.begin() + 1, live.string());
+        args.push_back("--follow");
+        followers.push_back(std::make_unique<Follower>(args,
+                                                       dir.path() / ("out" + std::to_string(i)),
+                                                       dir.path() / ("err" + std::to_string(i))));
+        ASSERT_TRUE(followers.back()->Started());
+    }
+
+    // Each has read what the log held when it started.
+    for (auto& follower : followers) {
+        for (auto deadline = std::chrono::steady_clock::now() + 30s;
+             follower->Out().empty() && std::chrono::steady_clock::now() < deadline;) {
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_NE(follower->Out(), "") << follower->Err();
+    }
+
+    std::mt19937 random(5);
+    WriteInBursts(live, std::string_view(bytes).substr(start, rotation - start), random);
+    // The log is renamed away and a new one takes its name.
+    std::filesystem::rename(live, rotated);
+    std::this_thread::sleep_for(50ms);
+    WriteInBursts(live, std::string_view(bytes).substr(rotation), random);
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(::testing::PrintToString(cases[i].args));
+        std::vector<std::string> args = cases[i].args;
+        args.insert(args.begin() + 1, {rotated.string(), live.string()});
+        ProgramRun once = Run(args);
+        ASSERT_EQ(once.status, 0) << once.err;
+        if (cases[i].jsonLines) {
+            // The array's objects, one a line.
+            std::string lines;
+            for (std::size_t from = once.out.find('{'); from != std::string::npos;) {
+                const std::size_t end = once.out.find("}\n", from);
+                const std::size_t close = once.out.find("},\n", from);
+                const std::size_t to = std::min(end, close);
+                lines += once.out.substr(from, to + 1 - from) + "\n";
+                from = once.out.find('{', once.out.find('\n', to));
+            }
+            once.out = lines;
+        }
+        // Lines come out as their missions end, while the log is still followed.
+        ASSERT_TRUE(followers[i]->Running()) << followers[i]->Err();
+        const std::size_t firstLine = once.out.find('\n', once.out.find('\n') + 1);
+        EXPECT_TRUE(followers[i]->OutHolds(once.out.substr(0, firstLine + 1)));
+        EXPECT_EQ(followers[i]->Stop(SIGTERM), 0);
+        EXPECT_EQ(followers[i]->Out(), once.out);
+        EXPECT_NE(followers[i]->Err().find("is a new file: following it from its start"),
+                  std::string::npos)
+            << followers[i]->Err();
+    }
+}
+
+// A hand-written mission, then the log emptied and another one written from its start.
+TEST_F(Follow, EachLineComesOutAsItsMissionEndsAndAnEmptiedLogIsFollowedOn) {
+    const std::string mission =
+        "[Sep 15, 2013 9:02:00 PM] Mission: net/dogfight/Cup/Saltmarsh.mis is Playing\r\n"
+        "[9:03:00 PM] Ada:Bf-109G-2(0) seat occupied by Ada at 1502.5 2250.1\r\n"
+        "[9:04:00 PM] Ada:Bf-109G-2 in flight at 1502.5 2250.1\r\n"
+        "[9:31:00 PM] Ada:Bf-109G-2 landed at 1502.5 2250.1\r\n";
+    const std::filesystem::path live = dir.path() / "server.lst";
+    Append(live, "");
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        std::ofstream(live, std::ios::binary | std::ios::trunc).flush();
+        Follower follower({"report", live.string(), "--pilot", "Ada", "--follow"},
+                          dir.path() / "out", dir.path() / "err");
+        ASSERT_TRUE(follower.Started());
+        Append(live, mission +
+                         "[9:05:00 PM] a line of the server that nobody reads, written to "
+                         "make the log longer than what follows it\r\n");
+        // The last line is written in two bursts: the mission waits for its end.
+        Append(live, "[9:40:00 PM] Mission ");
+        std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(follower.Out(), "");
+        Append(live, "END\r\n");
+        ASSERT_TRUE(follower.OutHolds("Saltmarsh")) << follower.Err();
+        const std::string first = follower.Out();
+
+        // Emptied and written again, shorter than before, so the size tells whenever the
+        // follower looks.
+        std::ofstream(live, std::ios::binary | std::ios::trunc).flush();
+        std::string again = mission.substr(0, mission.find("[9:04"));
+        again.replace(again.find("9:02"), 4, "9:50");
+        Append(live, again + "[10:20:00 PM] Mission END\r\n");
+        ASSERT_TRUE(follower.OutHolds("10:20:00 PM")) << follower.Err();
+        EXPECT_EQ(follower.Stop(signal), 0);
+        EXPECT_EQ(follower.Out().substr(0, first.size()), first);
+        EXPECT_NE(follower.Err().find("was emptied: following it from its start"),
+                  std::string::npos)
+            << follower.Err();
+    }
+}
+
+TEST_F(Follow, RefusesWhatCannotBeFollowed) {
+    const std::filesystem::path live = dir.path() / "server.lst";
+    Append(live, "[Sep 15, 2013 9:02:00 PM] Mission: net/dogfight/x.mis is Playing\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"report", live.string(), "--all-pilots", "--follow"},
+         2,
+         "sortiebook-cli: report --follow follows one --pilot\n"},
+        {{"report", "-", "--pilot", "Ada", "--follow"},
+         2,
+         "sortiebook-cli: --follow follows a log file, not standard input\n"},
+        {{"summary", live.string(), "--pilot", "Ada", "--follow"},
+         2,
+         "sortiebook-cli: option '--follow' does not apply to 'summary'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const ProgramRun run = Run(c.args);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n') + 1), c.err);
+    }
+}
+
+}  // namespace
+}  // namespace sortiebook::testing
