@@ -8,11 +8,11 @@
 #include "cli/Console.h"
 #include "cli/LogFiles.h"
 #include "cli/Messages.h"
-#include "cli/Summary.h"
 #include "cli/TerminalText.h"
 #include "files/DeferredFile.h"
 #include "log/LogReader.h"
 #include "report/SortieRows.h"
+#include "report/SummaryWriter.h"
 #include "scan/SortieScan.h"
 #include "text/Utf8.h"
 
