@@ -16,6 +16,7 @@
 #include "log/LogParts.h"
 #include "log/LogReader.h"
 #include "scan/HistoryScan.h"
+#include "scan/RunOptions.h"
 
 namespace sortiebook::cli {
 
@@ -44,9 +45,6 @@ bool CheckRead(const LogReader& reader, const std::vector<OpenLog>& logs);
 // How many parts a log is read in side by side: one a processor, or as many as
 // SORTIEBOOK_THREADS says.
 std::size_t PartsWanted();
-
-// Smaller parts are not worth a thread.
-inline constexpr std::uint64_t kMinPartBytes = std::uint64_t{4} << 20;
 
 // The smallest part: kMinPartBytes, or as many bytes as SORTIEBOOK_MIN_PART_BYTES says (so
 // tests can cut small logs).

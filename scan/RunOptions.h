@@ -14,6 +14,9 @@
 
 namespace sortiebook {
 
+// Smaller parts of a log are not worth a thread.
+inline constexpr std::uint64_t kMinPartBytes = std::uint64_t{4} << 20;
+
 enum class ReportFormat { Text, Csv, Json, Html };
 
 struct RunOptions {
@@ -36,7 +39,7 @@ struct RunOptions {
     bool choosesPilots = false;
     // How many parts the log is read in side by side, and the smallest part worth a thread.
     std::size_t parts = 1;
-    std::uint64_t minPartBytes = std::uint64_t{4} << 20;
+    std::uint64_t minPartBytes = kMinPartBytes;
 };
 
 }  // namespace sortiebook
