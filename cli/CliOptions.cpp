@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "cli/LogFiles.h"
 #include "cli/Messages.h"
 
 namespace sortiebook::cli {
@@ -427,6 +428,24 @@ std::string UsageText(Command command) {
     text += "\n";
     text += kExitStatus;
     return text;
+}
+
+RunOptions RunOptionsOf(const CliOptions& options) {
+    RunOptions run;
+    run.summary = options.command == Command::Summary;
+    run.format = options.format;
+    run.kinds = options.kinds;
+    run.modes = options.modes;
+    run.dates = options.dates;
+    run.columns = options.columns;
+    run.tabs = options.tabs;
+    run.csvForSpreadsheets = options.csvForSpreadsheets;
+    run.pilots = options.pilots;
+    run.squadron = options.squadron;
+    run.choosesPilots = ChoosesPilots(options);
+    run.parts = PartsWanted();
+    run.minPartBytes = MinPartBytes();
+    return run;
 }
 
 }  // namespace sortiebook::cli

@@ -10,12 +10,14 @@
 
 #include "log/DateStamp.h"
 #include "report/ReportLine.h"
+#include "report/ReportWriters.h"
 #include "scan/HistoryScan.h"
+#include "scan/RunOptions.h"
 
 namespace sortiebook::cli {
 
 enum class Command { Help, Version, Pilots, Report, Summary, Sorties };
-enum class Format { Text, Csv, Json, Html };
+using Format = ReportFormat;
 
 struct CliOptions {
     Command command = Command::Help;
@@ -52,6 +54,15 @@ struct CliOptions {
 inline bool ChoosesPilots(const CliOptions& options) {
     return options.pilots.size() > 1 || options.squadron.has_value();
 }
+
+// The cells of csv output as the options ask for them.
+inline CsvCells CsvCellsOf(const CliOptions& options) {
+    return options.csvForSpreadsheets ? CsvCells::ForSpreadsheets : CsvCells::Exact;
+}
+
+// What the core's runs take from the options: those of the command line, and how many parts
+// the log is read in (PartsWanted, MinPartBytes).
+RunOptions RunOptionsOf(const CliOptions& options);
 
 // A command line that asks for something the program does not offer.
 class UsageError : public std::runtime_error {

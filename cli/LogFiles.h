@@ -1,4 +1,4 @@
-// The logs a command reads and the messages it gives about them, shared by the commands.
+// The logs a command reads as the command line names them, and the messages about them.
 #pragma once
 
 #include <cstdint>
@@ -12,18 +12,16 @@
 
 #include "cli/Messages.h"
 #include "files/File.h"
+#include "log/LogFiles.h"
 #include "log/LogParts.h"
 #include "log/LogReader.h"
 #include "scan/HistoryScan.h"
+#include "scan/RunOptions.h"
 
 namespace sortiebook::cli {
 
-struct OpenLog {
-    std::string name;                 // as given on the command line
-    std::filesystem::path path;       // standard input: where its file is reached, if anywhere
-    std::unique_ptr<InputFile> file;  // the log's text, decompressed as needed
-    bool standardInput = false;       // "-"
-};
+using sortiebook::FilesOf;
+using sortiebook::OpenLog;
 
 // The log's name as messages show it.
 std::string ShownName(const OpenLog& log);
@@ -31,8 +29,7 @@ std::string ShownName(const OpenLog& log);
 // "error reading" the log, and why when its file tells.
 std::string ReadErrorMessage(const OpenLog& log);
 
-// Opens every log before any is read, so a missing one is reported before any output: a log
-// given twice, one that is no text log or one compressed in a format not read is refused.
+// Opens every log before any is read; the log refused, if any, is reported.
 std::optional<std::vector<OpenLog>> OpenLogs(const std::vector<std::string>& names,
                                              FileSystem& files);
 
@@ -42,9 +39,6 @@ std::optional<std::filesystem::path> OutputPathApartFromLogs(const std::string& 
                                                              const std::vector<OpenLog>& logs,
                                                              FileSystem& files);
 
-// The files of the logs, in the order given, for one reader to read as one log.
-std::vector<InputFile*> FilesOf(const std::vector<OpenLog>& logs);
-
 // A log whose reading failed part way is reported, not taken as complete.
 bool CheckRead(const LogReader& reader, const std::vector<OpenLog>& logs);
 
@@ -52,22 +46,13 @@ bool CheckRead(const LogReader& reader, const std::vector<OpenLog>& logs);
 // SORTIEBOOK_THREADS says.
 std::size_t PartsWanted();
 
-// Smaller parts are not worth a thread.
-inline constexpr std::uint64_t kMinPartBytes = std::uint64_t{4} << 20;
-
 // The smallest part: kMinPartBytes, or as many bytes as SORTIEBOOK_MIN_PART_BYTES says (so
 // tests can cut small logs).
 std::uint64_t MinPartBytes();
 
-// Where the logs are cut into parts, at the mission starts of the modes.
+// Where the logs are cut into parts, at the mission starts of the modes, the smallest part as
+// MinPartBytes says.
 std::vector<LogCut> CutAtMissionStarts(const std::vector<OpenLog>& logs, std::size_t parts,
                                        const ScanModes& modes);
-
-// Reads the logs in the parts the cuts give, and as one part again when the parts do not
-// join up (`restart` then forgets what the parts gave). Returns how many parts hold the log;
-// none after a read error, which is reported.
-std::optional<std::size_t> ReadLogs(const std::vector<OpenLog>& logs, std::vector<LogCut>& cuts,
-                                    const std::function<void(std::size_t, LogReader&)>& work,
-                                    const std::function<void()>& restart);
 
 }  // namespace sortiebook::cli

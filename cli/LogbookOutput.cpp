@@ -1,31 +1,8 @@
 #include "cli/LogbookOutput.h"
 
-#include <utility>
-
 #include "cli/Console.h"
-#include "text/Utf8.h"
 
 namespace sortiebook::cli {
-
-namespace {
-
-class PilotPagePrinter final : public ReportPrinter {
-  public:
-    PilotPagePrinter(BufferedWriter& out, WideView pilot, PageSource source, bool everySortie)
-        : out_(out), logbook_(ToUtf8(pilot), true, everySortie), source_(std::move(source)) {}
-    void OnMission(const MissionRecord& mission) override { logbook_.Add(mission); }
-    bool Finish() override {
-        WritePilotPage(logbook_, source_, PageTo(out_));
-        return out_.Finish();
-    }
-
-  private:
-    BufferedWriter& out_;
-    PilotLogbook logbook_;
-    PageSource source_;
-};
-
-}  // namespace
 
 PageSource PageSourceOf(const CliOptions& options) {
     PageSource source;
@@ -66,15 +43,6 @@ PageSource PageSourceOf(const CliOptions& options) {
         source.selection += "; " + chosen;
     }
     return source;
-}
-
-PageOutput PageTo(BufferedWriter& out) {
-    return [&out](std::string_view bytes) { out.Write(bytes); };
-}
-
-std::unique_ptr<ReportPrinter> MakePilotPagePrinter(BufferedWriter& out, WideView pilot,
-                                                    PageSource source, bool everySortie) {
-    return std::make_unique<PilotPagePrinter>(out, pilot, std::move(source), everySortie);
 }
 
 }  // namespace sortiebook::cli

@@ -9,7 +9,6 @@
 #include "cli/Follow.h"
 #include "cli/LogFiles.h"
 #include "cli/Messages.h"
-#include "cli/Summary.h"
 #include "cli/TerminalText.h"
 #include "files/DeferredFile.h"
 #include "report/SortieRows.h"

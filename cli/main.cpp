@@ -23,7 +23,6 @@
 #include "cli/LogbookOutput.h"
 #include "cli/PilotScan.h"
 #include "cli/Sorties.h"
-#include "cli/Summary.h"
 #include "cli/TerminalText.h"
 #include "files/DeferredFile.h"
 #include "files/File.h"
@@ -31,6 +30,7 @@
 #include "log/LogRules.h"
 #include "log/Roster.h"
 #include "report/ReportWriters.h"
+#include "report/SummaryWriter.h"
 #include "scan/HistoryScan.h"
 #include "text/CodePage.h"
 #include "text/Utf8.h"
@@ -94,7 +94,7 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
         file && options.command == Command::Report && options.format == Format::Text;
     StdoutFile terminal;
     BufferedWriter out(file ? static_cast<OutputFile&>(*file) : terminal);
-    const WideText separator = options.tabs ? u"\t" : u"    ";
+    const WideText separator(ColumnSeparator(options.tabs));
     std::unique_ptr<ReportPrinter> printer;
     if (options.command == Command::Summary && options.format == Format::Html) {
         printer =

@@ -4,6 +4,14 @@
 
 namespace sortiebook {
 
+std::optional<std::size_t> OutputOverLog(FileSystem& files, const std::filesystem::path& output,
+                                         std::span<const std::filesystem::path> logs) {
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+        if (files.SameFile(output, logs[i])) return i;
+    }
+    return std::nullopt;
+}
+
 void AppendTextLine(std::string_view bytes, std::string& out) {
     for (const char c : bytes) {
         if (c == '\n') out.push_back('\r');

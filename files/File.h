@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -97,6 +98,11 @@ class FileSystem {
 
 // The platform's file system.
 FileSystem& NativeFileSystem();
+
+// Which of the logs being read `output` names, if any: a report is never written over a log
+// it reads.
+std::optional<std::size_t> OutputOverLog(FileSystem& files, const std::filesystem::path& output,
+                                         std::span<const std::filesystem::path> logs);
 
 // Removes the file a CreateWhole of NativeFileSystem is writing, if any, and nothing else:
 // for a handler of a signal that ends the process, so no half-written file is left behind.

@@ -1,6 +1,7 @@
 // A log of arbitrary bytes, kept in one to three files, cut into parts at mission starts and
-// scanned part by part side by side: every pilot gets exactly what one read of the whole log
-// gives it, and the parts join up unless a 0x1A ends a file that others follow.
+// scanned part by part side by side as the server's run scans them: every pilot gets exactly
+// what one read of the whole log gives it, and the parts are read again as one only when a
+// 0x1A ends a file that others follow.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "log/Roster.h"
 #include "report/ReportLine.h"
 #include "scan/HistoryScan.h"
+#include "scan/ServerParts.h"
 #include "scan/ServerScan.h"
 
 using namespace sortiebook;
@@ -52,33 +54,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const CodePage& codePage = *BuiltInCodePage(1252);
     auto scan = [&](std::vector<LogCut> cuts) {
+        const bool cut = !cuts.empty();
         std::vector<ServerLines> lines(cuts.size() + 1, ServerLines(names.size()));
-        std::vector<std::unique_ptr<ServerScan>> scans(cuts.size() + 1);
-        const PartsRead read = ReadInParts(files, cuts, [&](std::size_t k, LogReader& reader) {
-            scans[k] = std::make_unique<ServerScan>(names, kinds, codePage, lines[k], modes);
-            FeedScan(reader, *scans[k]);
-        });
+        bool again = false;
+        const ServerPartScans read = ScanServerInParts(
+            files, cuts,
+            [&](std::size_t k) {
+                return std::make_unique<ServerScan>(names, kinds, codePage, lines[k], modes);
+            },
+            [](std::size_t, LogReader& reader, ServerScan& part) { FeedScan(reader, part); },
+            [&] {
+                again = true;
+                lines.assign(1, ServerLines(names.size()));
+            });
         FUZZ_CHECK(!read.failedFile);
-        if (!read.parts) {
-            // Only a 0x1A in a file that others follow keeps the parts from joining up.
-            FUZZ_CHECK(pieces.size() > 1 && log.find('\x1A') != std::string_view::npos);
-            return std::optional<ServerLines>();
+        // Only a 0x1A in a file that others follow keeps the parts from joining up.
+        if (again) {
+            FUZZ_CHECK(cut && pieces.size() > 1 && log.find('\x1A') != std::string_view::npos);
         }
-        scans[*read.parts - 1]->OnEnd();
         ServerLines all(names.size());
-        for (std::size_t k = 0; k < *read.parts; ++k) {
+        for (std::size_t k = 0; k < read.scans.size(); ++k) {
             for (std::size_t p = 0; p < names.size(); ++p) {
                 all.lines[p].insert(all.lines[p].end(), lines[k].lines[p].begin(),
                                     lines[k].lines[p].end());
             }
         }
-        return std::optional<ServerLines>(std::move(all));
+        return all;
     };
-    const std::vector<LogCut> cuts =
-        FindCuts(files, parts, 1, MissionStartKey(modes),
-                 [&](std::string_view piece) { return IsMissionStartUnder(piece, modes); });
-    const auto whole = scan({});
-    FUZZ_CHECK(whole.has_value());
-    if (const auto parted = scan(cuts)) FUZZ_CHECK(parted->lines == whole->lines);
+    const std::vector<LogCut> cuts = CutAtMissionStarts(files, parts, 1, modes);
+    const ServerLines whole = scan({});
+    FUZZ_CHECK(scan(cuts).lines == whole.lines);
     return 0;
 }

@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The top bits of the pilot byte choose the modes; zero gives the specified rules.
     const ScanModes modes{(pilotByte & 64) ? MissionFolders::Any : MissionFolders::Net,
                           (pilotByte & 128) != 0};
-    const WideView separator = (choices & 1) ? WideView(u"\t") : WideView(u"    ");
+    const WideView separator = ColumnSeparator((choices & 1) != 0);
     static constexpr int kPages[] = {1252, 1251, 1250};
     const CodePage& codePage = *BuiltInCodePage(kPages[(choices >> 1) % 3]);
     // Half the time a pilot the log seats, else a few bytes of the input.

@@ -40,4 +40,8 @@ void ComposeReportLine(const MissionRecord& mission, const ColumnOptions& column
     if (columns.status && mission.hasStatus) AppendColumn(line, mission.statusText, separator);
 }
 
+std::string FileLineBytes(WideView line, const CodePage& codePage) {
+    return codePage.Encode(line).value_or(std::string());
+}
+
 }  // namespace sortiebook

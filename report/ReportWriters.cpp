@@ -44,8 +44,7 @@ class TextFilePrinter final : public ReportPrinter {
                     WideView separator)
         : out_(out), codePage_(codePage), columns_(columns), separator_(separator) {}
     void OnMission(const MissionRecord& mission) override {
-        out_.WriteLine(codePage_.Encode(ComposeReportLine(mission, columns_, separator_))
-                           .value_or(std::string()));
+        out_.WriteLine(FileLineBytes(ComposeReportLine(mission, columns_, separator_), codePage_));
     }
     bool Finish() override { return out_.Finish(); }
 

@@ -1,6 +1,6 @@
-// The outputs of sortiebook-cli: report lines for the terminal or for a report file, csv and
-// json records, and the summary table. Each is a sink of the history scan that writes as the
-// missions arrive, so nothing grows with the size of the log.
+// The report's outputs: report lines for the terminal or for a report file, csv and json
+// records. Each is a sink of the history scan that writes as the missions arrive, so nothing
+// grows with the size of the log. (The summaries' writers are in SummaryWriter.h.)
 #pragma once
 
 #include <memory>

@@ -14,6 +14,7 @@
 #include "log/Roster.h"
 #include "report/ReportLine.h"
 #include "scan/HistoryScan.h"
+#include "scan/ServerParts.h"
 #include "scan/ServerScan.h"
 #include "text/CodePage.h"
 
@@ -152,28 +153,24 @@ TEST(ServerScan, EveryPilotGetsWhatItsOwnScanReports) {
 }
 
 // Every pilot's lines from a scan of each part of the log, the parts one after another, as
-// the command line puts them together.
+// the server's run reads them.
 ServerLines ScanInParts(std::span<InputFile* const> files, std::vector<LogCut> cuts,
                         std::span<const std::string> names, MissionKinds kinds,
                         const ScanModes& modes, PartsRead& read) {
     const CodePage& page = *BuiltInCodePage(1252);
-    std::vector<ServerLines> lines;
-    std::vector<std::unique_ptr<ServerScan>> scans;
-    auto work = [&](std::size_t k, LogReader& reader) {
-        scans[k] = std::make_unique<ServerScan>(names, kinds, page, lines[k], modes);
-        FeedScan(reader, *scans[k]);
-    };
-    for (const bool again : {false, true}) {
-        if (again) cuts.clear();
-        lines.assign(cuts.size() + 1, ServerLines(names.size()));
-        scans.clear();
-        scans.resize(cuts.size() + 1);
-        read = ReadInParts(files, cuts, work);
-        if (read.parts || read.failedFile) break;
-    }
+    std::vector<ServerLines> lines(cuts.size() + 1, ServerLines(names.size()));
+    const ServerPartScans scans = ScanServerInParts(
+        files, cuts,
+        [&](std::size_t k) {
+            return std::make_unique<ServerScan>(names, kinds, page, lines[k], modes);
+        },
+        [](std::size_t, LogReader& reader, ServerScan& scan) { FeedScan(reader, scan); },
+        [&] { lines.assign(1, ServerLines(names.size())); });
+    read = {};
+    read.failedFile = scans.failedFile;
     ServerLines all(names.size());
-    if (!read.parts) return all;
-    scans[*read.parts - 1]->OnEnd();
+    if (scans.failedFile) return all;
+    read.parts = scans.scans.size();
     for (std::size_t k = 0; k < *read.parts; ++k) {
         for (std::size_t p = 0; p < names.size(); ++p) {
             all.lines[p].insert(all.lines[p].end(), lines[k].lines[p].begin(),
@@ -209,9 +206,7 @@ TEST(ServerScan, PartsReadSideBySideGiveWhatOneReadGives) {
         const MissionKinds kinds{random() % 3 != 0, random() % 3 != 1};
         const ScanModes modes{random() % 2 ? MissionFolders::Any : MissionFolders::Net,
                               random() % 2 == 0};
-        const std::vector<LogCut> cuts =
-            FindCuts(files, 2 + random() % 4, 1, MissionStartKey(modes),
-                     [&](std::string_view piece) { return IsMissionStartUnder(piece, modes); });
+        const std::vector<LogCut> cuts = CutAtMissionStarts(files, 2 + random() % 4, 1, modes);
         cutRounds += !cuts.empty();
 
         PartsRead read;
@@ -240,8 +235,7 @@ TEST(ServerScan, PartsThatDoNotJoinUp) {
     const std::vector<std::string> names = {"Al"};
     const ScanModes modes;
     auto cutsOf = [&](std::span<InputFile* const> files) {
-        return FindCuts(files, 3, 1, MissionStartKey(modes),
-                        [&](std::string_view piece) { return IsMissionStartUnder(piece, modes); });
+        return CutAtMissionStarts(files, 3, 1, modes);
     };
     {
         MemoryFile file(early);

@@ -398,9 +398,22 @@ TEST(WideTextOps, NameOrder) {
     // Names equal but for case keep the order they came in; "_" (U+005F) sorts before "a"
     // folded, wherever the program runs.
     std::vector<WideText> names = {u"bob", u"Zed", u"Bob", u"ace", u"BOB", u"_x", u"\u0416"};
+    const std::vector<WideText> given = names;
     SortPilotNames(names);
     EXPECT_EQ(names,
               (std::vector<WideText>{u"_x", u"ace", u"bob", u"Bob", u"BOB", u"Zed", u"\u0416"}));
+    // The same order as indexes, and built name by name as a list that grows puts each name
+    // in its place.
+    std::vector<WideText> byIndex;
+    for (const std::size_t i : PilotListOrder(given)) byIndex.push_back(given[i]);
+    EXPECT_EQ(byIndex, names);
+    std::vector<WideText> grown;
+    for (const WideText& name : given) {
+        const std::size_t at =
+            PilotListPlace(grown.size(), name, [&](std::size_t i) { return grown[i]; });
+        grown.insert(grown.begin() + static_cast<std::ptrdiff_t>(at), name);
+    }
+    EXPECT_EQ(grown, names);
 }
 
 TEST(WideTextOps, FoldedTextsCompareAsTheirNames) {

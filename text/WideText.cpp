@@ -112,7 +112,16 @@ WideText FoldedText(WideView name) {
 
 void SortPilotNames(std::vector<WideText>& names) {
     std::stable_sort(names.begin(), names.end(),
-                     [](const WideText& a, const WideText& b) { return CompareFolded(a, b) < 0; });
+                     [](const WideText& a, const WideText& b) { return PilotNameBefore(a, b); });
+}
+
+std::vector<std::size_t> PilotListOrder(std::span<const WideText> names) {
+    std::vector<std::size_t> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return PilotNameBefore(names[a], names[b]);
+    });
+    return order;
 }
 
 }  // namespace sortiebook

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,9 +41,28 @@ int CompareFolded(WideView a, WideView b);
 // as their names compare with CompareFolded.
 WideText FoldedText(WideView name);
 
-// Puts pilot names in the order the pilot list and `sortiebook-cli pilots` show them: by
+// The order of the pilot list and of every list of pilots the program shows: by
 // CompareFolded, names equal but for case in the order given (their order of appearance).
 // The same on every machine: no locale takes part.
+inline bool PilotNameBefore(WideView a, WideView b) { return CompareFolded(a, b) < 0; }
+// Puts pilot names in that order.
 void SortPilotNames(std::vector<WideText>& names);
+// The same as indexes into `names`.
+std::vector<std::size_t> PilotListOrder(std::span<const WideText> names);
+// Where a name goes in a list of `count` names in that order, `nameAt(i)` the i-th: after the
+// names equal to it but for case.
+template <class NameAt>
+std::size_t PilotListPlace(std::size_t count, WideView name, const NameAt& nameAt) {
+    std::size_t low = 0, high = count;
+    while (low < high) {
+        const std::size_t mid = low + (high - low) / 2;
+        if (PilotNameBefore(name, nameAt(mid))) {
+            high = mid;
+        } else {
+            low = mid + 1;
+        }
+    }
+    return low;
+}
 
 }  // namespace sortiebook

@@ -229,8 +229,7 @@ void CHangarDlg::WriteReportLine(const WideText& reportLine) {
         m_reportList.AddString(reportLine);
         return;
     }
-    // A line with a character the log's code page cannot hold is written empty.
-    if (outWriter_) outWriter_->WriteLine(codePage_.Encode(reportLine).value_or(""));
+    if (outWriter_) outWriter_->WriteLine(FileLineBytes(reportLine, codePage_));
 }
 
 WideText CHangarDlg::CommandLineLogPath() { return LogPathInCommandLine(ops_.CommandLine()); }
@@ -256,7 +255,7 @@ void CHangarDlg::OnSaveToFile() {
     // The log is never emptied by writing its own report over it.
     if (path && !m_logPath.empty()) {
         const auto logPath = NativePath(m_logPath);
-        if (logPath && files_.SameFile(*path, *logPath)) {
+        if (logPath && OutputOverLog(files_, *path, std::span(&*logPath, 1))) {
             ops_.ShowError(u"Cannot save the report to " + m_savePath +
                            u": it is the log being read");
             return;

@@ -20,7 +20,6 @@ namespace sortiebook {
 
 inline constexpr char16_t kAppTitle[] = u"Sortiebook 1.3";
 inline constexpr char16_t kReadFromTitlePrefix[] = u"Sortiebook ver 1.3 - ";
-inline constexpr char16_t kBlankSeparator[] = u"    ";
 inline constexpr char16_t kMissionsAnyFolderItem[] = u"Missions in every folder";
 inline constexpr char16_t kEverySortieItem[] = u"Every sortie";
 

@@ -289,16 +289,11 @@ void HangarWindow::FlushPilots() {
     } else {
         for (const WideText& name : names) {
             // After the names that sort equal to it, as SortPilotNames keeps them.
-            int low = 0;
-            int high = pilotCombo_->count();
-            while (low < high) {
-                const int mid = low + (high - low) / 2;
-                if (CompareFolded(name, FromQString(pilotCombo_->itemText(mid))) < 0)
-                    high = mid;
-                else
-                    low = mid + 1;
-            }
-            pilotCombo_->insertItem(low, ToQString(name));
+            const std::size_t at = PilotListPlace(
+                static_cast<std::size_t>(pilotCombo_->count()), name, [&](std::size_t i) {
+                    return FromQString(pilotCombo_->itemText(static_cast<int>(i)));
+                });
+            pilotCombo_->insertItem(static_cast<int>(at), ToQString(name));
         }
     }
     // Adding a name selects nothing; the list only keeps the selected name selected.

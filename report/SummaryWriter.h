@@ -1,14 +1,15 @@
-// The summary command's outputs: one pilot's summary as it has always been shown, and a
-// server's summaries as one aligned table, csv rows or a json array.
+// The summaries' outputs: one pilot's summary as it has always been shown, and a server's
+// summaries as one aligned table, csv rows or a json array.
 #pragma once
 
 #include <memory>
 #include <span>
 #include <string>
 
-#include "cli/CliOptions.h"
+#include "report/LogbookPage.h"
 #include "report/PilotSummary.h"
 #include "report/ReportWriters.h"
+#include "scan/RunOptions.h"
 #include "text/WideText.h"
 
 namespace sortiebook::cli {
@@ -18,10 +19,7 @@ struct NamedSummary {
     const PilotSummary* summary;
 };
 
-// The cells of csv output as the options ask for them.
-inline CsvCells CsvCellsOf(const CliOptions& options) {
-    return options.csvForSpreadsheets ? CsvCells::ForSpreadsheets : CsvCells::Exact;
-}
+using Format = ReportFormat;
 
 // With `sorties` (every sortie reported) the text calls the counts sorties, and the seat
 // changes are counted apart (csv and json keep the field "missions" and add "seat_changes").
@@ -79,5 +77,13 @@ class SummaryWriter {
 std::unique_ptr<ReportPrinter> MakeSummaryPrinter(BufferedWriter& out, WideView pilot,
                                                   Format format, bool everySortie = false,
                                                   CsvCells cells = CsvCells::Exact);
+
+// Sends the logbook page's pieces to the output.
+PageOutput PageTo(BufferedWriter& out);
+
+// One pilot's logbook page, written at Finish; it holds the pilot's missions until then. With
+// every sortie reported, the seat changes are counted apart.
+std::unique_ptr<ReportPrinter> MakePilotPagePrinter(BufferedWriter& out, WideView pilot,
+                                                    PageSource source, bool everySortie = false);
 
 }  // namespace sortiebook::cli

@@ -1,8 +1,9 @@
-#include "cli/Summary.h"
+#include "report/SummaryWriter.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "log/Clock.h"
 #include "text/Utf8.h"
@@ -22,6 +23,22 @@ std::string RightAligned(const std::string& ascii, std::size_t width) {
 
 // What a summary counts: missions, or with every sortie reported, sorties.
 std::string CountName(bool sorties) { return sorties ? "Sorties" : "Missions"; }
+
+class PilotPagePrinter final : public ReportPrinter {
+  public:
+    PilotPagePrinter(BufferedWriter& out, WideView pilot, PageSource source, bool everySortie)
+        : out_(out), logbook_(ToUtf8(pilot), true, everySortie), source_(std::move(source)) {}
+    void OnMission(const MissionRecord& mission) override { logbook_.Add(mission); }
+    bool Finish() override {
+        WritePilotPage(logbook_, source_, PageTo(out_));
+        return out_.Finish();
+    }
+
+  private:
+    BufferedWriter& out_;
+    PilotLogbook logbook_;
+    PageSource source_;
+};
 
 class SummaryPrinter final : public ReportPrinter {
   public:
@@ -267,6 +284,15 @@ void WriteSummaryJson(BufferedWriter& out, std::span<const NamedSummary> pilots,
 std::unique_ptr<ReportPrinter> MakeSummaryPrinter(BufferedWriter& out, WideView pilot,
                                                   Format format, bool everySortie, CsvCells cells) {
     return std::make_unique<SummaryPrinter>(out, pilot, format, everySortie, cells);
+}
+
+PageOutput PageTo(BufferedWriter& out) {
+    return [&out](std::string_view bytes) { out.Write(bytes); };
+}
+
+std::unique_ptr<ReportPrinter> MakePilotPagePrinter(BufferedWriter& out, WideView pilot,
+                                                    PageSource source, bool everySortie) {
+    return std::make_unique<PilotPagePrinter>(out, pilot, std::move(source), everySortie);
 }
 
 }  // namespace sortiebook::cli

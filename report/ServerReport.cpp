@@ -1,0 +1,493 @@
+#include "report/ServerReport.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "report/PilotSummary.h"
+#include "report/ReportLine.h"
+#include "report/ReportWriters.h"
+#include "report/SummaryWriter.h"
+#include "scan/PilotRecords.h"
+#include "scan/Spool.h"
+#include "text/Utf8.h"
+
+namespace sortiebook {
+
+using cli::AppendCsvField;
+using cli::AppendCsvMission;
+using cli::AppendCsvSortie;
+using cli::CsvCells;
+using cli::JsonFields;
+using cli::JsonString;
+using cli::kCsvReportHeader;
+using cli::PageTo;
+using cli::PilotRecords;
+using cli::Spool;
+using cli::SummaryWriter;
+
+namespace {
+
+// The records held in memory by all parts together while the log is read, and again while
+// they are written in order.
+constexpr std::size_t kRecordBudget = PilotRecords::kDefaultBudget;
+
+CsvCells CellsOf(const RunOptions& options) {
+    return options.csvForSpreadsheets ? CsvCells::ForSpreadsheets : CsvCells::Exact;
+}
+
+}  // namespace
+
+// Each pilot's report lines or records, composed as the pilot's own report composes them and
+// kept by the pilot's index in the part's scan, the pilots in the order of their folded names.
+class ServerReport::RecordSink final : public PartSink {
+  public:
+    RecordSink(const RunOptions& options, const CodePage& codePage, bool textFile,
+               std::size_t budget)
+        : options_(options),
+          codePage_(codePage),
+          textFile_(textFile),
+          separator_(ColumnSeparator(options.tabs)),
+          records_(
+              [this](std::uint32_t a, std::uint32_t b) {
+                  return FoldedOf(a, foldedA_) < FoldedOf(b, foldedB_);
+              },
+              budget) {}
+
+    void OnMission(std::size_t pilot, const MissionRecord& mission) override {
+        // Each pilot's own start of a record is made once, for as many pilots as a server
+        // has; past them, each time.
+        if (pilot < kKeptPilots && pilot >= prefixes_.size()) {
+            prefixes_.resize(pilot + 1);
+            folded_.resize(pilot + 1);
+        }
+        std::string& prefix = pilot < kKeptPilots ? prefixes_[pilot] : prefix_;
+        if (prefix.empty() || pilot >= kKeptPilots) {
+            const WideText decoded = codePage_.Decode(scan->Names()[pilot]);
+            prefix = PrefixOf(scan->Names()[pilot], decoded);
+            if (pilot < kKeptPilots) folded_[pilot] = FoldedText(decoded);
+        }
+        // Each record is the bytes the output holds for it.
+        std::string& held = records_.Begin(static_cast<std::uint32_t>(pilot));
+        switch (options_.format) {
+            case ReportFormat::Text:
+                ComposeReportLine(mission, options_.columns, separator_, line_);
+                if (textFile_) {
+                    // The line as the pilot's own report file holds it.
+                    fileLine_ = prefix;
+                    fileLine_ += FileLineBytes(line_, codePage_);
+                    AppendTextLine(fileLine_, held);
+                } else {
+                    held += prefix;
+                    AppendUtf8(line_, held);
+                    held.push_back('\n');
+                }
+                break;
+            case ReportFormat::Csv:
+                held += prefix;
+                // The mission's fields are made once for all its pilots.
+                // (Made, they hold two commas at least.)
+                if (csvMission_.empty() || !SameText(mission.dateStamp, csvDate_) ||
+                    !SameText(mission.missionName, csvMissionName_)) {
+                    csvDate_ = mission.dateStamp;
+                    csvMissionName_ = mission.missionName;
+                    csvMission_.clear();
+                    AppendCsvMission(mission, csvMission_, CellsOf(options_));
+                }
+                held += csvMission_;
+                AppendCsvSortie(mission, held, CellsOf(options_));
+                held += "\r\n";
+                break;
+            case ReportFormat::Json:
+                // The comma that parts it from the record before; the first one's is dropped.
+                held += ",\n  ";
+                held += prefix;
+                held += JsonFields(mission) + "}";
+                break;
+            case ReportFormat::Html:  // a format of summary only
+                break;
+        }
+        records_.End();
+    }
+
+    PilotRecords& Records() { return records_; }
+
+  private:
+    static constexpr std::size_t kKeptPilots = 1 << 16;
+
+    // The pilot's name folded, for the order of the list.
+    WideView FoldedOf(std::uint32_t pilot, WideText& scratch) const {
+        if (pilot < kKeptPilots) return folded_[pilot];
+        scratch = FoldedText(codePage_.Decode(scan->Names()[pilot]));
+        return scratch;
+    }
+
+    // The pilot's name, as the log writes it in a text file and in UTF-8 elsewhere, and what
+    // follows it.
+    std::string PrefixOf(std::string_view name, const WideText& decoded) const {
+        if (options_.format == ReportFormat::Text && textFile_) {
+            return std::string(name) + std::string(ColumnSeparatorBytes(options_.tabs));
+        }
+        std::string prefix;
+        switch (options_.format) {
+            case ReportFormat::Text:
+                AppendUtf8(decoded, prefix);
+                AppendUtf8(separator_, prefix);
+                break;
+            case ReportFormat::Csv:
+                AppendCsvField(decoded, prefix, CellsOf(options_));
+                prefix.push_back(',');
+                break;
+            case ReportFormat::Json:
+                prefix = "{\"pilot\": " + JsonString(ToUtf8(decoded)) + ", ";
+                break;
+            case ReportFormat::Html:
+                break;
+        }
+        return prefix;
+    }
+
+    const RunOptions& options_;
+    const CodePage& codePage_;
+    bool textFile_;
+    WideText separator_;
+    WideText line_;
+    std::string fileLine_;
+    std::vector<std::string> prefixes_;
+    std::vector<WideText> folded_;  // by pilot: the name, folded
+    std::string prefix_;            // of a pilot past those kept
+    WideText foldedA_, foldedB_;
+    WideText csvDate_;
+    WideText csvMissionName_;
+    std::string csvMission_;
+    PilotRecords records_;
+};
+
+// Each pilot's summary of the part. Held in memory for as many pilots as a server has; past
+// that, the summaries held are kept as records, each the part, the pilot and the summary so
+// far, and the records of all parts are added up pilot by pilot when written.
+class ServerReport::SummarySink final : public PartSink {
+  public:
+    SummarySink(std::uint32_t part, const CodePage& codePage, bool everySortie, std::size_t budget)
+        : part_(part),
+          codePage_(codePage),
+          everySortie_(everySortie),
+          records_([this](std::uint32_t a, std::uint32_t b) { return NameBefore(a, b); }, budget) {}
+
+    void OnMission(std::size_t pilot, const MissionRecord& mission) override {
+        if (pilot >= slotOf_.size()) slotOf_.resize(pilot + 1, kNoSlot);
+        std::uint32_t& slot = slotOf_[pilot];
+        if (slot == kNoSlot) {
+            if (held_.size() == kHeldSummaries) Spill();
+            slot = static_cast<std::uint32_t>(held_.size());
+            held_.emplace_back().seatChangesApart = everySortie_;
+            heldPilot_.push_back(static_cast<std::uint32_t>(pilot));
+        }
+        held_[slot].Add(mission);
+        if (held_[slot].clockOutOfOrder > 0) clockOutOfOrder_ = true;
+    }
+
+    // Whether any pilot's missions of the part have a clock that steps back.
+    bool ClockOutOfOrder() const { return clockOutOfOrder_; }
+
+    bool Spilled() const { return spilled_; }
+    // Keeps every summary held as a record, the last while the scan's names are there; false
+    // when the scratch file failed.
+    bool SpillAll() {
+        Spill();
+        return records_.Finish();
+    }
+    PilotRecords& Records() { return records_; }
+
+    // The summaries of the pilots, when none were spilled; pilots without missions have none.
+    const PilotSummary* SummaryOf(std::size_t pilot) const {
+        return pilot < slotOf_.size() && slotOf_[pilot] != kNoSlot ? &held_[slotOf_[pilot]]
+                                                                   : nullptr;
+    }
+
+    // Reads one record from the front of the bytes: its part and pilot, and the summary.
+    static PilotSummary TakeRecord(std::string_view& bytes, std::uint32_t& part,
+                                   std::uint32_t& pilot) {
+        std::memcpy(&part, bytes.data(), sizeof part);
+        std::memcpy(&pilot, bytes.data() + sizeof part, sizeof pilot);
+        bytes.remove_prefix(sizeof part + sizeof pilot);
+        return PilotSummary::FromBytes(bytes);
+    }
+
+  private:
+    static constexpr std::uint32_t kNoSlot = UINT32_MAX;
+    static constexpr std::size_t kHeldSummaries = 8192;
+
+    void Spill() {
+        for (std::size_t i = 0; i < held_.size(); ++i) {
+            std::string& record = records_.Begin(heldPilot_[i]);
+            const char* part = reinterpret_cast<const char*>(&part_);
+            const char* pilot = reinterpret_cast<const char*>(&heldPilot_[i]);
+            record.append(part, sizeof part_).append(pilot, sizeof heldPilot_[i]);
+            held_[i].AppendBytes(record);
+            records_.End();
+            slotOf_[heldPilot_[i]] = kNoSlot;
+        }
+        held_.clear();
+        heldPilot_.clear();
+        spilled_ = true;
+    }
+
+    // The order of the pilot list, the names decoded as they are compared.
+    bool NameBefore(std::uint32_t a, std::uint32_t b) {
+        codePage_.Decode(scan->Names()[a], nameA_);
+        codePage_.Decode(scan->Names()[b], nameB_);
+        return PilotNameBefore(nameA_, nameB_);
+    }
+
+    std::uint32_t part_;
+    const CodePage& codePage_;
+    bool everySortie_;
+    bool clockOutOfOrder_ = false;
+    std::vector<std::uint32_t> slotOf_;  // by pilot: where its summary is held
+    std::vector<PilotSummary> held_;
+    std::vector<std::uint32_t> heldPilot_;
+    bool spilled_ = false;
+    WideText nameA_, nameB_;
+    PilotRecords records_;
+};
+
+// Every pilot's logbook for the server's page.
+class ServerReport::LogbookSink final : public PartSink {
+  public:
+    explicit LogbookSink(bool everySortie) : everySortie_(everySortie) {}
+    void OnMission(std::size_t pilot, const MissionRecord& mission) override {
+        while (pilot >= logbooks.size()) logbooks.emplace_back(std::string(), false, everySortie_);
+        logbooks[pilot].Add(mission);
+    }
+    std::vector<PilotLogbook> logbooks;
+
+  private:
+    bool everySortie_;
+};
+
+ServerReport::ServerReport(const RunOptions& options, const CodePage& codePage, bool textFile)
+    : options_(options),
+      codePage_(codePage),
+      textFile_(textFile),
+      page_(options.summary && options.format == ReportFormat::Html) {}
+
+ServerReport::~ServerReport() = default;
+
+bool ServerReport::OnePart() const { return page_; }
+
+std::vector<PartSink*> ServerReport::MakeSinks(std::size_t parts) {
+    sinks_.clear();
+    kept_.clear();
+    summariesSpilled_ = false;
+    std::vector<PartSink*> made;
+    for (std::size_t k = 0; k < parts; ++k) {
+        if (page_) {
+            sinks_.push_back(std::make_unique<LogbookSink>(options_.modes.everySortie));
+        } else if (options_.summary) {
+            sinks_.push_back(std::make_unique<SummarySink>(static_cast<std::uint32_t>(k), codePage_,
+                                                           options_.modes.everySortie,
+                                                           kRecordBudget / parts));
+        } else {
+            sinks_.push_back(std::make_unique<RecordSink>(options_, codePage_, textFile_,
+                                                          kRecordBudget / parts));
+        }
+        made.push_back(sinks_.back().get());
+    }
+    return made;
+}
+
+std::optional<RecordsFailed> ServerReport::Failed() const {
+    // The first failure among the parts'.
+    for (const PilotRecords* part : kept_) {
+        if (part->Failure()) return RecordsFailed{part->Failure()};
+    }
+    return RecordsFailed{};
+}
+
+std::optional<RecordsFailed> ServerReport::Keep(std::size_t parts) {
+    sinks_.resize(parts);
+    // Where any part's summaries were spilled, every part's are.
+    if (options_.summary && !page_) {
+        for (const auto& sink : sinks_) {
+            summariesSpilled_ = summariesSpilled_ || static_cast<SummarySink&>(*sink).Spilled();
+        }
+        for (std::size_t k = 0; k < sinks_.size() && summariesSpilled_; ++k) {
+            auto& part = static_cast<SummarySink&>(*sinks_[k]);
+            kept_.push_back(&part.Records());
+            if (!part.SpillAll()) return Failed();
+        }
+    } else if (!options_.summary) {
+        for (const auto& sink : sinks_) {
+            kept_.push_back(&static_cast<RecordSink&>(*sink).Records());
+            if (!kept_.back()->Finish()) return Failed();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<RecordsFailed> ServerReport::Write(BufferedWriter& out, const ServerRoster& roster,
+                                                 const PilotChoice& choice,
+                                                 const PageSource& source,
+                                                 std::string_view emptyNote) {
+    bool scratchFailed = false;
+    bool written = true;
+    std::optional<ScratchFailure> spoolFailure;  // of the summaries kept while measured
+    const auto forEachRecord = [&](const std::function<void(std::string_view)>& each) {
+        scratchFailed =
+            !cli::PilotRecords::ForEachOf(kept_, roster.rankOf, roster.newRun, each, kRecordBudget);
+        return !scratchFailed;
+    };
+    if (page_) {
+        // One part: its logbooks, in the order of the pilot list.
+        // Put in that order where they are, each moved to its rank.
+        std::vector<PilotLogbook>& logbooks = static_cast<LogbookSink&>(*sinks_[0]).logbooks;
+        if (logbooks.size() < roster.names.size()) {
+            logbooks.resize(roster.names.size(),
+                            PilotLogbook(std::string(), false, options_.modes.everySortie));
+        }
+        std::vector<std::size_t> to(roster.names.size());
+        for (std::size_t p = 0; p < to.size(); ++p) to[p] = roster.ranks[roster.indexOf[0][p]];
+        for (std::size_t p = 0; p < to.size(); ++p) {
+            while (to[p] != p) {
+                const std::size_t q = to[p];
+                std::swap(logbooks[p], logbooks[q]);
+                std::swap(to[p], to[q]);
+            }
+        }
+        for (std::size_t p = 0; p < roster.names.size(); ++p)
+            logbooks[roster.ranks[p]].name = ToUtf8(roster.decoded[p]);
+        if (!choice.All()) {
+            std::vector<PilotLogbook> chosen;
+            for (const std::size_t p : roster.order) {
+                if (choice.Holds(roster.names[p]))
+                    chosen.push_back(std::move(logbooks[roster.ranks[p]]));
+            }
+            logbooks = std::move(chosen);
+        }
+        WriteServerPage(logbooks, source, PageTo(out), emptyNote);
+    } else if (options_.summary && !summariesSpilled_) {
+        // The parts' summaries joined in the order of the log. The pilots without missions,
+        // most of a big server's, share one empty summary.
+        PilotSummary none;
+        none.seatChangesApart = options_.modes.everySortie;
+        constexpr std::uint32_t kNone = UINT32_MAX;
+        std::vector<std::uint32_t> slotOf(roster.names.size(), kNone);
+        std::vector<PilotSummary> summaries;
+        for (std::size_t k = 0; k < sinks_.size(); ++k) {
+            const auto& part = static_cast<const SummarySink&>(*sinks_[k]);
+            for (std::size_t p = 0; p < roster.indexOf[k].size(); ++p) {
+                if (const PilotSummary* found = part.SummaryOf(p)) {
+                    std::uint32_t& slot = slotOf[roster.indexOf[k][p]];
+                    if (slot == kNone) {
+                        slot = static_cast<std::uint32_t>(summaries.size());
+                        summaries.push_back(none);
+                    }
+                    summaries[slot].Append(*found);
+                }
+            }
+        }
+        const auto summaryOf = [&](std::size_t p) -> const PilotSummary& {
+            return slotOf[p] == kNone ? none : summaries[slotOf[p]];
+        };
+        SummaryWriter writer(out, options_.format, options_.modes.everySortie, CellsOf(options_));
+        for (const std::size_t p : roster.order) {
+            if (choice.Holds(roster.names[p])) writer.Measure(roster.decoded[p], summaryOf(p));
+        }
+        for (const std::size_t p : roster.order) {
+            if (choice.Holds(roster.names[p])) writer.Write(roster.decoded[p], summaryOf(p));
+        }
+        writer.Finish();
+    } else if (options_.summary) {
+        // Each pilot's records added up in the order of the list; the aligned table is
+        // measured whole first, its summaries kept in a spool meanwhile. The csv header learns
+        // from the parts whether its rows count missions whose clock steps back.
+        SummaryWriter writer(out, options_.format, options_.modes.everySortie, CellsOf(options_));
+        for (const auto& sink : sinks_) {
+            if (static_cast<const SummarySink&>(*sink).ClockOutOfOrder()) {
+                writer.ShowClockOutOfOrder();
+            }
+        }
+        const bool measured = options_.format == ReportFormat::Text;
+        Spool spool(kRecordBudget);
+        std::size_t next = 0;  // the first rank not yet given
+        PilotSummary sum;
+        sum.seatChangesApart = options_.modes.everySortie;
+        const auto giveUpTo = [&](std::size_t rank) {
+            for (; next < rank; ++next) {
+                const WideView name = roster.decoded[roster.order[next]];
+                if (!choice.Holds(roster.names[roster.order[next]])) {
+                    // Not asked for: no missions, no row.
+                } else if (!measured) {
+                    writer.Write(name, sum);
+                } else {
+                    writer.Measure(name, sum);
+                    std::string& held = spool.Held();
+                    const std::size_t at = held.size();
+                    held.append(sizeof(std::uint64_t), '\0');
+                    sum.AppendBytes(held);
+                    const std::uint64_t size = held.size() - at - sizeof size;
+                    std::memcpy(held.data() + at, &size, sizeof size);
+                    spool.Appended();
+                }
+                sum = PilotSummary();
+                sum.seatChangesApart = options_.modes.everySortie;
+            }
+        };
+        written = forEachRecord([&](std::string_view run) {
+            while (!run.empty()) {
+                std::uint32_t k = 0, pilot = 0;
+                const PilotSummary part = SummarySink::TakeRecord(run, k, pilot);
+                const std::size_t rank = roster.ranks[roster.indexOf[k][pilot]];
+                giveUpTo(rank);
+                sum.Append(part);
+            }
+        });
+        if (written) giveUpTo(roster.order.size());
+        if (written && measured) {
+            bool read = spool.StartReading();
+            for (std::size_t r = 0; read && r < roster.order.size(); ++r) {
+                if (!choice.Holds(roster.names[roster.order[r]])) continue;
+                std::uint64_t size = 0;
+                const auto head = spool.Take(sizeof size);
+                if (head) std::memcpy(&size, head->data(), sizeof size);
+                auto bytes = head ? spool.Take(static_cast<std::size_t>(size)) : std::nullopt;
+                read = bytes.has_value();
+                if (read)
+                    writer.Write(roster.decoded[roster.order[r]], PilotSummary::FromBytes(*bytes));
+            }
+            if (!read) {
+                spoolFailure = spool.Failure();
+                scratchFailed = true;
+                written = false;
+            }
+        }
+        writer.Finish();
+    } else if (options_.format == ReportFormat::Csv) {
+        out.Write(std::string("pilot,") + kCsvReportHeader + "\r\n");
+        written = forEachRecord([&](std::string_view run) { out.Write(run); });
+    } else if (options_.format == ReportFormat::Json) {
+        bool first = true;
+        written = forEachRecord([&](std::string_view run) {
+            if (first) {
+                out.Write("[");
+                run.remove_prefix(1);
+                first = false;
+            }
+            out.Write(run);
+        });
+        out.Write(first ? "[]\n" : "\n]\n");
+    } else {
+        // Text, as the terminal shows it or as the report file holds it.
+        written = forEachRecord([&](std::string_view run) { out.Write(run); });
+    }
+    if (!scratchFailed) return std::nullopt;
+    // Dropped unfinished: an earlier output file stays as it was.
+    if (spoolFailure) return RecordsFailed{spoolFailure};
+    return Failed();
+}
+
+}  // namespace sortiebook
