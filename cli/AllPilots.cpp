@@ -561,6 +561,14 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         if (missing) return 1;
     }
 
+    // The combat figures, from a read of their own.
+    std::optional<CombatBook> combat;
+    if (options.combat) {
+        combat.emplace(options.dates, options.modes.missions);
+        if (!ReadCombat(options, codePage, files, std::nullopt, *combat)) return 1;
+    }
+    const CombatBook* combatBook = combat ? &*combat : nullptr;
+
     // The output file is created once the logs are read whole, and takes the place of an
     // earlier one only once it is written whole.
     std::unique_ptr<OutputFile> file;
@@ -606,7 +614,8 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
             }
             logbooks = std::move(chosen);
         }
-        WriteServerPage(logbooks, PageSourceOf(options), PageTo(out), emptyNote.value_or(""));
+        WriteServerPage(logbooks, PageSourceOf(options), PageTo(out), emptyNote.value_or(""), {},
+                        combatBook);
     } else if (summary && !summariesSpilled) {
         // The parts' summaries joined in the order of the log.
         std::vector<PilotSummary> summaries(names.size());
@@ -619,7 +628,8 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
                 }
             }
         }
-        SummaryWriter writer(out, options.format, options.modes.everySortie, CsvCellsOf(options));
+        SummaryWriter writer(out, options.format, options.modes.everySortie, CsvCellsOf(options),
+                             combatBook);
         for (const std::size_t p : order) {
             if (choice.Holds(names[p])) writer.Measure(decoded[p], summaries[p]);
         }
@@ -631,7 +641,8 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         // Each pilot's records added up in the order of the list; the aligned table is
         // measured whole first, its summaries kept in a spool meanwhile. The csv header learns
         // from the parts whether its rows count missions whose clock steps back.
-        SummaryWriter writer(out, options.format, options.modes.everySortie, CsvCellsOf(options));
+        SummaryWriter writer(out, options.format, options.modes.everySortie, CsvCellsOf(options),
+                             combatBook);
         for (const auto& sink : sinks) {
             if (static_cast<const SummarySink&>(*sink).ClockOutOfOrder()) {
                 writer.ShowClockOutOfOrder();

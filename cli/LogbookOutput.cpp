@@ -11,18 +11,28 @@ namespace {
 
 class PilotPagePrinter final : public ReportPrinter {
   public:
-    PilotPagePrinter(BufferedWriter& out, WideView pilot, PageSource source, bool everySortie)
-        : out_(out), logbook_(ToUtf8(pilot), true, everySortie), source_(std::move(source)) {}
+    PilotPagePrinter(BufferedWriter& out, WideView pilot, PageSource source, bool everySortie,
+                     const CombatBook* combat)
+        : out_(out),
+          pilot_(pilot),
+          logbook_(ToUtf8(pilot), true, everySortie),
+          source_(std::move(source)),
+          combat_(combat) {}
     void OnMission(const MissionRecord& mission) override { logbook_.Add(mission); }
     bool Finish() override {
-        WritePilotPage(logbook_, source_, PageTo(out_));
+        const CombatFigures* found = combat_ ? combat_->Find(pilot_) : nullptr;
+        const CombatFigures none;
+        WritePilotPage(logbook_, source_, PageTo(out_),
+                       combat_ ? (found ? found : &none) : nullptr);
         return out_.Finish();
     }
 
   private:
     BufferedWriter& out_;
+    WideText pilot_;
     PilotLogbook logbook_;
     PageSource source_;
+    const CombatBook* combat_;
 };
 
 }  // namespace
@@ -73,8 +83,9 @@ PageOutput PageTo(BufferedWriter& out) {
 }
 
 std::unique_ptr<ReportPrinter> MakePilotPagePrinter(BufferedWriter& out, WideView pilot,
-                                                    PageSource source, bool everySortie) {
-    return std::make_unique<PilotPagePrinter>(out, pilot, std::move(source), everySortie);
+                                                    PageSource source, bool everySortie,
+                                                    const CombatBook* combat) {
+    return std::make_unique<PilotPagePrinter>(out, pilot, std::move(source), everySortie, combat);
 }
 
 }  // namespace sortiebook::cli

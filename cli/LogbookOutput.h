@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "cli/CliOptions.h"
+#include "report/CombatFigures.h"
 #include "report/LogbookPage.h"
 #include "report/ReportWriters.h"
 #include "text/WideText.h"
@@ -19,7 +20,9 @@ PageOutput PageTo(BufferedWriter& out);
 
 // One pilot's page, written at Finish; it holds the pilot's missions until then. With every
 // sortie reported, the seat changes are counted apart.
+// With `combat` (filled before Finish), the page holds the pilot's combat figures.
 std::unique_ptr<ReportPrinter> MakePilotPagePrinter(BufferedWriter& out, WideView pilot,
-                                                    PageSource source, bool everySortie = false);
+                                                    PageSource source, bool everySortie = false,
+                                                    const CombatBook* combat = nullptr);
 
 }  // namespace sortiebook::cli

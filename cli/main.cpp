@@ -94,12 +94,16 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
     BufferedWriter out(file ? static_cast<OutputFile&>(*file) : terminal);
     const WideText separator = options.tabs ? u"\t" : u"    ";
     std::unique_ptr<ReportPrinter> printer;
+    // The combat figures, read once the summary's scan is done.
+    std::optional<CombatBook> combat;
+    if (options.combat) combat.emplace(options.dates, options.modes.missions);
+    const CombatBook* combatBook = combat ? &*combat : nullptr;
     if (options.command == Command::Summary && options.format == Format::Html) {
-        printer =
-            MakePilotPagePrinter(out, pilot, PageSourceOf(options), options.modes.everySortie);
+        printer = MakePilotPagePrinter(out, pilot, PageSourceOf(options), options.modes.everySortie,
+                                       combatBook);
     } else if (options.command == Command::Summary) {
         printer = MakeSummaryPrinter(out, pilot, options.format, options.modes.everySortie,
-                                     CsvCellsOf(options));
+                                     CsvCellsOf(options), combatBook);
     } else if (options.format == Format::Csv) {
         printer = MakeCsvPrinter(out, CsvCellsOf(options));
     } else if (options.format == Format::Json) {
@@ -120,6 +124,7 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
         ReportError(scan.NotSeatedMessage(*options.pilot));
         return 1;
     }
+    if (combat && !ReadCombat(options, codePage, files, codePage.Encode(pilot), *combat)) return 1;
     if (file && !file->Created()) {
         ReportError("cannot create " + Quoted(*options.output) + ": " + file->Reason());
         return 1;
