@@ -1071,10 +1071,12 @@ std::string EscapeHtml(std::string_view utf8) {
     return out;
 }
 
+namespace {
+
 // The server's victories and losses per month and the pilots by victories, of the pilots on
-// the page; the table stops at `listEnd` bytes of the page, as the pilots table does.
+// the page; the table stops past `listBytes`, as the pilots table does.
 void CombatSection(Page& page, std::span<const PilotLogbook> pilots, const CombatBook& book,
-                   std::size_t listEnd) {
+                   std::size_t listBytes) {
     std::vector<std::pair<std::size_t, CombatFigures>> rows;
     CombatFigures all;
     for (std::size_t i = 0; i < pilots.size(); ++i) {
@@ -1111,6 +1113,7 @@ void CombatSection(Page& page, std::span<const PilotLogbook> pilots, const Comba
          << "<th scope=\"col\" class=\"num\">Captures</th>"
          << "<th scope=\"col\" class=\"num\">Per death</th>"
          << "<th scope=\"col\" class=\"num\">Per aircraft lost</th></tr></thead>\n<tbody>\n";
+    const std::size_t listEnd = page.Size() + listBytes;
     long long leftOut = 0;
     // A ratio without a death or a loss sorts above every other.
     const auto order = [](std::optional<double> r) {
@@ -1146,6 +1149,8 @@ void CombatSection(Page& page, std::span<const PilotLogbook> pilots, const Comba
     }
     page << "</section>\n";
 }
+
+}  // namespace
 
 void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const PageOutput& out,
                     const CombatFigures* combat) {
@@ -1325,7 +1330,7 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
         page << ".</p>\n";
     }
     page << "</section>\n";
-    if (combat) CombatSection(page, pilots, *combat, listEnd);
+    if (combat) CombatSection(page, pilots, *combat, limits.listBytes);
     {
         // In the pilots table's order.
         std::vector<const PilotLogbook*> listed;
