@@ -461,6 +461,8 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     };
     makeSinks();
     std::vector<std::unique_ptr<ServerScan>> scans(cuts.size() + 1);
+    // The combat figures come from a read of their own, beside this one.
+    CombatRead combat(options, codePage, files, std::nullopt);
     const auto scanned = ReadLogs(
         *logs, cuts,
         [&](std::size_t k, LogReader& reader) {
@@ -561,13 +563,8 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         if (missing) return 1;
     }
 
-    // The combat figures, from a read of their own.
-    std::optional<CombatBook> combat;
-    if (options.combat) {
-        combat.emplace(options.dates, options.modes.missions);
-        if (!ReadCombat(options, codePage, files, std::nullopt, *combat)) return 1;
-    }
-    const CombatBook* combatBook = combat ? &*combat : nullptr;
+    if (!combat.Finish()) return 1;
+    const CombatBook* combatBook = combat.Book();
 
     // The output file is created once the logs are read whole, and takes the place of an
     // earlier one only once it is written whole.

@@ -2,6 +2,7 @@
 // server's summaries as one aligned table, csv rows or a json array.
 #pragma once
 
+#include <future>
 #include <memory>
 #include <optional>
 #include <span>
@@ -97,9 +98,25 @@ std::unique_ptr<ReportPrinter> MakeSummaryPrinter(BufferedWriter& out, WideView 
                                                   CsvCells cells = CsvCells::Exact,
                                                   const CombatBook* combat = nullptr);
 
-// Each pilot's combat figures from a read of the logs of its own, into `book`: the pilot's
-// alone when `pilot` is given; false after a read error, which is reported.
-bool ReadCombat(const CliOptions& options, const CodePage& codePage, FileSystem& files,
-                const std::optional<std::string>& pilot, CombatBook& book);
+// Each pilot's combat figures (the pilot's alone when `pilot` is given), with --combat: the
+// logs read again on a thread of their own, beside the summary's read.
+class CombatRead {
+  public:
+    CombatRead(const CliOptions& options, const CodePage& codePage, FileSystem& files,
+               std::optional<std::string> pilot);
+    // Waits for the read.
+    ~CombatRead();
+    CombatRead(const CombatRead&) = delete;
+    CombatRead& operator=(const CombatRead&) = delete;
+
+    // The figures, whole once Finish is true; none without --combat.
+    const CombatBook* Book() const { return book_ ? &*book_ : nullptr; }
+    // Waits for the read; false after a read error, which is reported.
+    bool Finish();
+
+  private:
+    std::optional<CombatBook> book_;
+    std::future<std::optional<std::string>> read_;
+};
 
 }  // namespace sortiebook::cli

@@ -94,10 +94,12 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
     BufferedWriter out(file ? static_cast<OutputFile&>(*file) : terminal);
     const WideText separator = options.tabs ? u"\t" : u"    ";
     std::unique_ptr<ReportPrinter> printer;
-    // The combat figures, read once the summary's scan is done.
-    std::optional<CombatBook> combat;
-    if (options.combat) combat.emplace(options.dates, options.modes.missions);
-    const CombatBook* combatBook = combat ? &*combat : nullptr;
+    // The combat figures, read beside the summary's scan. A name the code page cannot hold
+    // takes no seat, which the scan reports.
+    const std::optional<std::string> pilotBytes = codePage.Encode(pilot);
+    std::optional<CombatRead> combat;
+    if (pilotBytes) combat.emplace(options, codePage, files, pilotBytes);
+    const CombatBook* combatBook = combat ? combat->Book() : nullptr;
     if (options.command == Command::Summary && options.format == Format::Html) {
         printer = MakePilotPagePrinter(out, pilot, PageSourceOf(options), options.modes.everySortie,
                                        combatBook);
@@ -124,7 +126,7 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
         ReportError(scan.NotSeatedMessage(*options.pilot));
         return 1;
     }
-    if (combat && !ReadCombat(options, codePage, files, codePage.Encode(pilot), *combat)) return 1;
+    if (combat && !combat->Finish()) return 1;
     if (file && !file->Created()) {
         ReportError("cannot create " + Quoted(*options.output) + ": " + file->Reason());
         return 1;

@@ -410,6 +410,31 @@ TEST_F(CombatSummary, PagesAndRefusals) {
     run = RunProgram(SORTIEBOOK_CLI, {"report", log, "--all-pilots", "--combat"}, dir.path());
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("option '--combat' does not apply to 'report'"), std::string::npos);
+
+    // A compressed log is read twice; one cut short is named once, for one pilot or every
+    // pilot, and no figures are written.
+    const auto plain = dir.Write("to-compress", kLog);
+    EXPECT_EQ(RunProgram("/bin/gzip", {"-c", plain.string()}, dir.path(),
+                         (dir / "squadron.lst.gz").string())
+                  .status,
+              0);
+    run = RunProgram(SORTIEBOOK_CLI,
+                     {"summary", (dir / "squadron.lst.gz").string(), "--pilot", "Bob", "--combat"},
+                     dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("Victories per aircraft lost:  0.50\n"), std::string::npos);
+    const std::string packed = ReadBytes(dir / "squadron.lst.gz");
+    const std::string cut = dir.Write("cut.lst.gz", packed.substr(0, packed.size() / 2)).string();
+    for (const char* pilots : {"--pilot", "--all-pilots"}) {
+        std::vector<std::string> args = {"summary", cut, pilots, "--combat"};
+        if (std::string_view(pilots) == "--pilot") args.insert(args.begin() + 3, "Bob");
+        run = RunProgram(SORTIEBOOK_CLI, args, dir.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err,
+                  "sortiebook-cli: error reading '" + cut + "': the gzip data is cut short\n")
+            << pilots;
+    }
 }
 
 }  // namespace
