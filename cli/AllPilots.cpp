@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/CombatRead.h"
 #include "cli/Console.h"
 #include "cli/EmptyReportNote.h"
 #include "cli/LogFiles.h"
@@ -54,6 +55,8 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
                         outputPath && !runOptions.summary && options.format == Format::Text);
     ServerRun run(runOptions, codePage);
     std::vector<std::unique_ptr<PartEmptyNote>> notes;
+    // The combat figures come from a read of their own, beside this one.
+    CombatRead combat(options, codePage, files, std::nullopt);
     const auto scanned = run.Read(FilesOf(*logs), report.OnePart(), [&](std::size_t parts) {
         ServerRun::Parts made{report.MakeSinks(parts), {}};
         notes.clear();
@@ -96,6 +99,7 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
                     " takes a seat in the log");
     }
     if (!roster.missing.empty() || roster.tagMissing) return 1;
+    if (!combat.Finish()) return 1;
 
     // The output file is created once the logs are read whole, and takes the place of an
     // earlier one only once it is written whole.
@@ -112,8 +116,8 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     BufferedWriter out(file ? static_cast<OutputFile&>(*file) : terminal);
     const PageSource source = report.OnePart() ? PageSourceOf(options) : PageSource();
     // Dropped unfinished: an earlier output file stays as it was.
-    if (const auto failed =
-            report.Write(out, roster, run.Choice(), source, emptyNote.value_or(""))) {
+    if (const auto failed = report.Write(out, roster, run.Choice(), source, emptyNote.value_or(""),
+                                         combat.Book())) {
         return recordsFailed(*failed);
     }
     if (!out.Finish()) {

@@ -35,7 +35,7 @@ struct OptionSpec {
     std::string_view help;
 };
 
-constexpr std::array<OptionSpec, 16> kOptions = {{
+constexpr std::array<OptionSpec, 17> kOptions = {{
     {"--pilot", 'p', Takes::Value, kOnReport | kOnSummary | kOnSorties,
      "  -p, --pilot NAME\n"
      "                  the pilot, exactly as the log writes the name (case matters);\n"
@@ -64,6 +64,13 @@ constexpr std::array<OptionSpec, 16> kOptions = {{
      "                  after a sortie ends, the pilot's next seat starts another line\n"
      "                  (a summary then counts sorties, and a sortie with no time,\n"
      "                  a seat left at once, as a seat change)\n"},
+    {"--combat", '\0', Takes::Flag, kOnSummary,
+     "  --combat        the combat figures of each pilot from the sorties (as the\n"
+     "                  sorties command finds them): sorties, time airborne, air,\n"
+     "                  shared and ground victories, losses (aircraft shot down or\n"
+     "                  crashed), deaths, captures, and the victories (air, shared and\n"
+     "                  ground) per death and per aircraft lost; the log is read\n"
+     "                  twice, so not from standard input\n"},
     {"--since", '\0', Takes::Value, kOnReport | kOnSummary,
      "  --since DATE    missions of DATE (YYYY-MM-DD) and after, by the date stamp of\n"},
     {"--until", '\0', Takes::Value, kOnReport | kOnSummary,
@@ -132,7 +139,7 @@ constexpr std::array<CommandSpec, 4> kCommands = {{
     {Command::Summary, "summary",
      "sortiebook-cli summary LOG... (--pilot NAME... | --squadron TAG |\n"
      "                      --all-pilots) [--coop] [--dogfight] [--missions net|any]\n"
-     "                      [--every-sortie] [--since DATE] [--until DATE]\n"
+     "                      [--every-sortie] [--since DATE] [--until DATE] [--combat]\n"
      "                      [--format text|csv|json|html] [--csv-for-spreadsheets]\n"
      "                      [--output FILE] [--codepage CP]\n",
      "  summary         missions reported, time flown, and both per aircraft (with\n"
@@ -321,6 +328,7 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
              : name == "--dogfight"     ? dogfight
              : name == "--every-sortie" ? options.modes.everySortie
              : name == "--all-pilots"   ? options.allPilots
+             : name == "--combat"       ? options.combat
                                         : options.tabs) = true;
             continue;
         }
@@ -394,6 +402,10 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
     }
     if (options.dates.since && options.dates.until && *options.dates.since > *options.dates.until) {
         throw UsageError("--since comes after --until");
+    }
+    if (options.combat &&
+        std::find(options.logs.begin(), options.logs.end(), "-") != options.logs.end()) {
+        throw UsageError("--combat reads the logs twice, and standard input only once");
     }
     if (coop || dogfight) options.kinds = {coop, dogfight};
     return options;

@@ -44,6 +44,8 @@ struct CliOptions {
     Format format = Format::Text;
     // csv cells that a spreadsheet would take for formulas written as text.
     bool csvForSpreadsheets = false;
+    // --combat: a summary with each pilot's combat figures.
+    bool combat = false;
     std::optional<std::string> output;
     // Goes on reading the last log as the server writes it.
     bool follow = false;

@@ -496,6 +496,139 @@ class Page {
               << "</svg>\n</figure>\n";
     }
 
+    // Victories and aircraft lost per month as pairs of columns, the months without a readable
+    // date as the last pair.
+    void CombatMonthChart(std::string caption, const std::map<int, MonthCombat>& months) {
+        struct Column {
+            int key;  // -1: date unknown
+            MonthCombat counts;
+        };
+        std::vector<Column> columns;
+        std::map<int, MonthCombat> known(months.lower_bound(0), months.end());
+        bool byYear = false;
+        if (!known.empty()) {
+            const int first = known.begin()->first, last = known.rbegin()->first;
+            if (last - first >= kMaxMonthSpan) {
+                byYear = true;
+                std::map<int, MonthCombat> years;
+                for (const auto& [key, counts] : known) {
+                    years[key / 12 * 12].victories += counts.victories;
+                    years[key / 12 * 12].losses += counts.losses;
+                }
+                known = std::move(years);
+            }
+            const int step = byYear ? 12 : 1;
+            const int firstKey = known.begin()->first, lastKey = known.rbegin()->first;
+            for (int key = firstKey; key <= lastKey; key += step) {
+                const auto it = known.find(key);
+                if (it != known.end()) {
+                    columns.push_back({key, it->second});
+                } else if ((lastKey - firstKey) / step < kMaxMonthSpan) {
+                    columns.push_back({key, MonthCombat{}});
+                }
+            }
+        }
+        if (byYear) caption.replace(caption.find("per month"), 9, "per year");
+        if (const auto unknown = months.find(kUnknownCombatMonth); unknown != months.end()) {
+            columns.push_back({-1, unknown->second});
+        }
+        if (columns.empty()) return;
+        auto name = [&](int key) {
+            if (key < 0) return std::string("date unknown");
+            return byYear ? YearLabel(key) : MonthLabel(key) + " " + YearLabel(key);
+        };
+
+        constexpr double kWidth = 1000, kLeft = 64, kRight = 984, kTop = 26, kPlotBottom = 226;
+        constexpr double kHeight = 310;
+        constexpr char kLossFill[] = "#b8412f";
+        long long max = 0;
+        for (const Column& column : columns) {
+            max = std::max({max, column.counts.victories, column.counts.losses});
+        }
+        const double step = std::max(1.0, NiceStep(static_cast<double>(max)));
+        const double axisMax =
+            std::max(step, std::ceil(static_cast<double>(max) / step - 1e-9) * step);
+        const double scale = (kPlotBottom - kTop) / axisMax;
+        const double slot = (kRight - kLeft) / static_cast<double>(columns.size());
+        const double barWidth = std::min(slot * 0.35, 28.0);
+        const std::size_t labelEvery =
+            static_cast<std::size_t>(std::max(1.0, std::ceil(34.0 / slot)));
+
+        const std::string id = NextId();
+        *this << "<figure>\n<figcaption id=\"" << id << "-c\">";
+        Text(caption);
+        *this << "</figcaption>\n<svg viewBox=\"0 0 " << Coord(kWidth) << " " << Coord(kHeight)
+              << "\" role=\"img\" aria-labelledby=\"" << id << "-t\">\n<title id=\"" << id
+              << "-t\">";
+        Text(caption);
+        *this << ": ";
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            *this << (i ? "; " : "") << name(columns[i].key) << " "
+                  << Plural(columns[i].counts.victories, "victory", "victories") << ", "
+                  << Number(columns[i].counts.losses) << " lost";
+        }
+        *this << "</title>\n";
+        for (double tick = 0; tick <= axisMax + 1e-9; tick += step) {
+            const std::string y = Coord(kPlotBottom - tick * scale);
+            *this << "<line class=\"grid\" x1=\"" << Coord(kLeft) << "\" y1=\"" << y << "\" x2=\""
+                  << Coord(kRight) << "\" y2=\"" << y << "\"/>"
+                  << "<text class=\"tick\" x=\"" << Coord(kLeft - 8) << "\" y=\"" << y
+                  << "\" dy=\"4\" text-anchor=\"end\">" << TickLabel(tick) << "</text>\n";
+        }
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const Column& column = columns[i];
+            const double center = kLeft + slot * (static_cast<double>(i) + 0.5);
+            const double won = static_cast<double>(column.counts.victories) * scale;
+            const double lost = static_cast<double>(column.counts.losses) * scale;
+            *this << "<g><title>" << name(column.key) << ": "
+                  << Plural(column.counts.victories, "victory", "victories") << ", "
+                  << Number(column.counts.losses) << " aircraft lost</title>";
+            if (column.counts.victories > 0) {
+                *this << "<rect class=\"bar\" x=\"" << Coord(center - barWidth) << "\" y=\""
+                      << Coord(kPlotBottom - won) << "\" width=\"" << Coord(barWidth)
+                      << "\" height=\"" << Coord(won) << "\" rx=\"2\"/>";
+            }
+            if (column.counts.losses > 0) {
+                *this << "<rect fill=\"" << kLossFill << "\" x=\"" << Coord(center) << "\" y=\""
+                      << Coord(kPlotBottom - lost) << "\" width=\"" << Coord(barWidth)
+                      << "\" height=\"" << Coord(lost) << "\" rx=\"2\"/>";
+            }
+            if (column.key < 0) {
+                *this << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
+                      << Coord(kPlotBottom + 18) << "\" text-anchor=\"middle\">date</text>"
+                      << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
+                      << Coord(kPlotBottom + 34) << "\" text-anchor=\"middle\">unknown</text>";
+            } else if (i % labelEvery == 0) {
+                *this << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
+                      << Coord(kPlotBottom + 18) << "\" text-anchor=\"middle\">"
+                      << (byYear ? YearLabel(column.key) : MonthLabel(column.key)) << "</text>";
+                if (!byYear && (columns.size() <= 24 || i == 0 ||
+                                column.key % 12 < static_cast<int>(labelEvery))) {
+                    *this << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
+                          << Coord(kPlotBottom + 34) << "\" text-anchor=\"middle\">"
+                          << YearLabel(column.key) << "</text>";
+                }
+            }
+            *this << "</g>\n";
+        }
+        const double legend = kHeight - 14;
+        *this << "<line class=\"base\" x1=\"" << Coord(kLeft) << "\" y1=\"" << Coord(kPlotBottom)
+              << "\" x2=\"" << Coord(kRight) << "\" y2=\"" << Coord(kPlotBottom) << "\"/>\n"
+              << "<text class=\"axis\" transform=\"translate(16 " << Coord((kTop + kPlotBottom) / 2)
+              << ") rotate(-90)\" text-anchor=\"middle\">Count</text>\n"
+              << "<rect class=\"bar\" x=\"" << Coord(kLeft) << "\" y=\"" << Coord(legend - 10)
+              << "\" width=\"12\" height=\"12\" rx=\"2\"/><text class=\"axis\" x=\""
+              << Coord(kLeft + 18) << "\" y=\"" << Coord(legend) << "\">Victories</text>"
+              << "<rect fill=\"" << kLossFill << "\" x=\"" << Coord(kLeft + 110) << "\" y=\""
+              << Coord(legend - 10) << "\" width=\"12\" height=\"12\" rx=\"2\"/>"
+              << "<text class=\"axis\" x=\"" << Coord(kLeft + 128) << "\" y=\"" << Coord(legend)
+              << "\">Aircraft lost</text>\n"
+              << "<text class=\"axis\" x=\"" << Coord((kLeft + kRight) / 2) << "\" y=\""
+              << Coord(legend) << "\" text-anchor=\"middle\">" << (byYear ? "Year" : "Month")
+              << " of the mission&#39;s date stamp</text>\n"
+              << "</svg>\n</figure>\n";
+    }
+
   private:
     const PageOutput& out_;
     std::string buffer_;
@@ -606,6 +739,25 @@ std::vector<std::pair<std::string, std::string>> PilotStats(const PilotLogbook& 
             {"Aircraft", Number(static_cast<long long>(pilot.summary.aircraft.size()))},
             {"First mission", DateOrDash(pilot.summary.firstDate)},
             {"Last mission", DateOrDash(pilot.summary.lastDate)}};
+}
+
+std::vector<std::pair<std::string, std::string>> CombatStats(const CombatFigures& f) {
+    return {{"Sorties", Number(f.sorties)},
+            {"Airborne", FlightTime(f.airborneSeconds)},
+            {"Air victories", Number(f.air)},
+            {"Shared victories", Number(f.shared)},
+            {"Ground victories", Number(f.ground)},
+            {"Losses", Number(f.losses)},
+            {"Deaths", Number(f.deaths)},
+            {"Captures", Number(f.captures)},
+            {"Victories per death", RatioText(f.PerDeath())},
+            {"Victories per aircraft lost", RatioText(f.PerAircraftLost())}};
+}
+
+// A pilot's combat figures from the book; zeros for a pilot without a sortie.
+CombatFigures CombatOf(const CombatBook& book, const std::string& pilot) {
+    const CombatFigures* found = book.Find(FromUtf8(pilot));
+    return found ? *found : CombatFigures();
 }
 
 // The cells of a mission's row, from its date on.
@@ -919,11 +1071,94 @@ std::string EscapeHtml(std::string_view utf8) {
     return out;
 }
 
-void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const PageOutput& out) {
+namespace {
+
+// The server's victories and losses per month and the pilots by victories, of the pilots on
+// the page; the table stops past `listBytes`, as the pilots table does.
+void CombatSection(Page& page, std::span<const PilotLogbook> pilots, const CombatBook& book,
+                   std::size_t listBytes) {
+    std::vector<std::pair<std::size_t, CombatFigures>> rows;
+    CombatFigures all;
+    for (std::size_t i = 0; i < pilots.size(); ++i) {
+        CombatFigures figures = CombatOf(book, pilots[i].name);
+        if (figures.sorties == 0) continue;
+        all.Append(figures);
+        rows.emplace_back(i, std::move(figures));
+    }
+    // Most victories first, then most air victories, then fewest aircraft lost.
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
+        const CombatFigures &x = a.second, &y = b.second;
+        if (x.Victories() != y.Victories()) return x.Victories() > y.Victories();
+        if (x.air != y.air) return x.air > y.air;
+        return x.losses < y.losses;
+    });
+    page << "<section id=\"combat\">\n<h2>Victories and losses</h2>\n";
+    if (rows.empty()) {
+        page << "<p class=\"note\">No sortie of the kinds asked for in the log.</p>\n</section>\n";
+        return;
+    }
+    page.Stats(CombatStats(all), "Combat");
+    page.CombatMonthChart("Victories and aircraft lost per month, all pilots", all.months);
+    page << "<div class=\"table-wrap\">\n<table id=\"combat-pilots\" class=\"sortable\">\n"
+         << "<caption>Most victories first (air, shared and ground together)</caption>\n"
+         << "<thead><tr><th scope=\"col\">Pilot</th>"
+         << "<th scope=\"col\" class=\"num\">Sorties</th>"
+         << "<th scope=\"col\" class=\"num\">Airborne</th>"
+         << "<th scope=\"col\" class=\"num\" aria-sort=\"descending\">Victories</th>"
+         << "<th scope=\"col\" class=\"num\">Air</th>"
+         << "<th scope=\"col\" class=\"num\">Shared</th>"
+         << "<th scope=\"col\" class=\"num\">Ground</th>"
+         << "<th scope=\"col\" class=\"num\">Losses</th>"
+         << "<th scope=\"col\" class=\"num\">Deaths</th>"
+         << "<th scope=\"col\" class=\"num\">Captures</th>"
+         << "<th scope=\"col\" class=\"num\">Per death</th>"
+         << "<th scope=\"col\" class=\"num\">Per aircraft lost</th></tr></thead>\n<tbody>\n";
+    const std::size_t listEnd = page.Size() + listBytes;
+    long long leftOut = 0;
+    // A ratio without a death or a loss sorts above every other.
+    const auto order = [](std::optional<double> r) {
+        return r ? RatioText(r) : std::string("1e300");
+    };
+    const auto cell = [&page](long long value, const std::string& text) {
+        page << "<td class=\"num\" data-v=\"" << Number(value) << "\">" << text << "</td>";
+    };
+    for (const auto& [i, f] : rows) {
+        if (page.Size() >= listEnd) {
+            ++leftOut;
+            continue;
+        }
+        page << "<tr><th scope=\"row\">";
+        page.Text(pilots[i].name);
+        page << "</th>";
+        cell(f.sorties, Number(f.sorties));
+        cell(f.airborneSeconds, FlightTime(f.airborneSeconds));
+        for (const long long value :
+             {f.Victories(), f.air, f.shared, f.ground, f.losses, f.deaths, f.captures}) {
+            cell(value, Number(value));
+        }
+        page << "<td class=\"num\" data-v=\"" << order(f.PerDeath()) << "\">"
+             << RatioText(f.PerDeath()) << "</td><td class=\"num\" data-v=\""
+             << order(f.PerAircraftLost()) << "\">" << RatioText(f.PerAircraftLost())
+             << "</td></tr>\n";
+    }
+    page << "</tbody>\n</table>\n</div>\n";
+    if (leftOut > 0) {
+        page << "<p class=\"note\" id=\"combat-untabled\">" << Plural(leftOut, "pilot", "pilots")
+             << " with fewer victories are left out of the table, which would be too large to "
+                "open.</p>\n";
+    }
+    page << "</section>\n";
+}
+
+}  // namespace
+
+void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const PageOutput& out,
+                    const CombatFigures* combat) {
     Page page(out);
     page.Begin("Logbook of " + pilot.name);
     page.Header("Logbook of " + pilot.name, source);
     page.Stats(PilotStats(pilot), "Totals");
+    if (combat) page.Stats(CombatStats(*combat), "Combat");
 
     if (pilot.Totals().missions == 0) {
         page << "<p class=\"note\">No mission of the kinds asked for in the log.</p>\n";
@@ -946,7 +1181,7 @@ void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const P
 
 void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& source,
                      const PageOutput& out, std::string_view emptyNote,
-                     const ServerPageLimits& limits) {
+                     const ServerPageLimits& limits, const CombatBook* combat) {
     // The table's order: most time flown first, then most missions, then as given.
     std::vector<std::size_t> order(pilots.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -1095,6 +1330,7 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
         page << ".</p>\n";
     }
     page << "</section>\n";
+    if (combat) CombatSection(page, pilots, *combat, limits.listBytes);
     {
         // In the pilots table's order.
         std::vector<const PilotLogbook*> listed;
@@ -1119,6 +1355,7 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
         page.Text(pilot.name);
         page << "</h3>\n";
         page.Stats(PilotStats(pilot), "Totals");
+        if (combat) page.Stats(CombatStats(CombatOf(*combat, pilot.name)), "Combat");
         page << "<div class=\"charts\">\n";
         page.BarChart("Time flown per aircraft",
                       AircraftBars(AircraftOf(pilot), kPilotAircraftBars), true);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "report/CombatFigures.h"
 #include "report/PilotSummary.h"
 #include "scan/HistoryScan.h"
 #include "text/WideText.h"
@@ -119,8 +120,10 @@ struct PageSource {
 using PageOutput = std::function<void(std::string_view)>;
 
 // The one pilot's page: totals, charts of aircraft, months and outcomes, and the whole report
-// as a table (the pilot's missions must have been kept).
-void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const PageOutput& out);
+// as a table (the pilot's missions must have been kept). With `combat`, the pilot's combat
+// figures under the totals.
+void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const PageOutput& out,
+                    const CombatFigures* combat = nullptr);
 // How much of a server's pilots the page shows, so that it stays a page to open at any size.
 struct ServerPageLimits {
     // The pilots who flew the most get a section each.
@@ -133,10 +136,11 @@ struct ServerPageLimits {
 // The server's page: the pilots table (most time flown first), the server's months and
 // aircraft, and a section per pilot in the table's order, for as many as the limits allow.
 // `emptyNote`, when the page holds no mission, says why, under the title (UTF-8, escaped by
-// the page).
+// the page). With `combat`, the page also holds the pilots by victories, the victories and
+// losses per month and each pilot's figures.
 void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& source,
                      const PageOutput& out, std::string_view emptyNote = {},
-                     const ServerPageLimits& limits = {});
+                     const ServerPageLimits& limits = {}, const CombatBook* combat = nullptr);
 
 // Text for HTML and SVG content and attribute values: & < > " ' as references, control
 // characters other than tab and line ends as U+FFFD.

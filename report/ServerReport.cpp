@@ -332,7 +332,8 @@ std::optional<RecordsFailed> ServerReport::Keep(std::size_t parts) {
 std::optional<RecordsFailed> ServerReport::Write(BufferedWriter& out, const ServerRoster& roster,
                                                  const PilotChoice& choice,
                                                  const PageSource& source,
-                                                 std::string_view emptyNote) {
+                                                 std::string_view emptyNote,
+                                                 const CombatBook* combat) {
     bool scratchFailed = false;
     bool written = true;
     std::optional<ScratchFailure> spoolFailure;  // of the summaries kept while measured
@@ -368,7 +369,7 @@ std::optional<RecordsFailed> ServerReport::Write(BufferedWriter& out, const Serv
             }
             logbooks = std::move(chosen);
         }
-        WriteServerPage(logbooks, source, PageTo(out), emptyNote);
+        WriteServerPage(logbooks, source, PageTo(out), emptyNote, {}, combat);
     } else if (options_.summary && !summariesSpilled_) {
         // The parts' summaries joined in the order of the log. The pilots without missions,
         // most of a big server's, share one empty summary.
@@ -393,7 +394,8 @@ std::optional<RecordsFailed> ServerReport::Write(BufferedWriter& out, const Serv
         const auto summaryOf = [&](std::size_t p) -> const PilotSummary& {
             return slotOf[p] == kNone ? none : summaries[slotOf[p]];
         };
-        SummaryWriter writer(out, options_.format, options_.modes.everySortie, CellsOf(options_));
+        SummaryWriter writer(out, options_.format, options_.modes.everySortie, CellsOf(options_),
+                             combat);
         for (const std::size_t p : roster.order) {
             if (choice.Holds(roster.names[p])) writer.Measure(roster.decoded[p], summaryOf(p));
         }
@@ -405,7 +407,8 @@ std::optional<RecordsFailed> ServerReport::Write(BufferedWriter& out, const Serv
         // Each pilot's records added up in the order of the list; the aligned table is
         // measured whole first, its summaries kept in a spool meanwhile. The csv header learns
         // from the parts whether its rows count missions whose clock steps back.
-        SummaryWriter writer(out, options_.format, options_.modes.everySortie, CellsOf(options_));
+        SummaryWriter writer(out, options_.format, options_.modes.everySortie, CellsOf(options_),
+                             combat);
         for (const auto& sink : sinks_) {
             if (static_cast<const SummarySink&>(*sink).ClockOutOfOrder()) {
                 writer.ShowClockOutOfOrder();

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "report/CombatFigures.h"
 #include "report/LogbookPage.h"
 #include "report/PilotSummary.h"
 #include "report/ReportWriters.h"
@@ -25,8 +28,10 @@ using Format = ReportFormat;
 // changes are counted apart (csv and json keep the field "missions" and add "seat_changes").
 // The missions whose clock steps back are counted apart where there are any.
 
-// One pilot: its name, missions and time flown, then a table of its aircraft.
-void WritePilotSummary(BufferedWriter& out, WideView pilot, const PilotSummary& summary);
+// One pilot: its name, missions and time flown, then a table of its aircraft; with `combat`,
+// the combat figures last.
+void WritePilotSummary(BufferedWriter& out, WideView pilot, const PilotSummary& summary,
+                       const CombatFigures* combat = nullptr);
 // Every pilot in one aligned table: a row for the pilot's total with its first and last
 // mission's date, then a row per aircraft.
 void WriteSummaryTable(BufferedWriter& out, std::span<const NamedSummary> pilots,
@@ -42,10 +47,12 @@ void WriteSummaryJson(BufferedWriter& out, std::span<const NamedSummary> pilots,
 // held at once. The aligned table is as wide as its widest cells, and the csv header names
 // the fields the rows hold: every pilot is measured before the first is written (or, for
 // csv, ShowClockOutOfOrder told beforehand).
+// With `combat`, each pilot's total also holds the pilot's combat figures: the table's last
+// columns, the csv's last fields, a json "combat" member.
 class SummaryWriter {
   public:
     SummaryWriter(BufferedWriter& out, Format format, bool sorties = false,
-                  CsvCells cells = CsvCells::Exact);
+                  CsvCells cells = CsvCells::Exact, const CombatBook* combat = nullptr);
     void Measure(WideView pilot, const PilotSummary& summary);
     // Some pilot to be written has missions whose clock steps back, as Measure learns of a
     // pilot measured: their count is shown where it needs a column or a field.
@@ -59,31 +66,41 @@ class SummaryWriter {
                WideView first, std::size_t seatChanges, std::size_t clockOutOfOrder);
     void TableRow(WideView pilot, WideView aircraft, const std::string& missions,
                   const std::string& time, WideView first, WideView last,
-                  const std::string& seatChanges, const std::string& clockOutOfOrder);
+                  const std::string& seatChanges, const std::string& clockOutOfOrder,
+                  const std::vector<std::string>* combat = nullptr);
+    // The pilot's combat figures, none for a pilot without a sortie.
+    CombatFigures CombatOf(WideView pilot) const;
     void Start();
+    std::string CsvCombatHeader() const;
 
     BufferedWriter& out_;
     Format format_;
     bool sorties_;
     CsvCells cells_;
+    const CombatBook* combat_;
     bool outOfOrder_ = false;
     bool started_ = false;
     std::size_t written_ = 0;
     std::size_t pilotWidth_ = 0, aircraftWidth_ = 0, missionsWidth_ = 0, timeWidth_ = 0,
-                firstWidth_ = 0, seatWidth_ = 0, orderWidth_ = 0;
+                firstWidth_ = 0, seatWidth_ = 0, orderWidth_ = 0, lastWidth_ = 0;
+    std::vector<std::size_t> combatWidths_;
 };
 
 // A summary of one pilot's missions in the format, written at Finish.
+// With `combat` (filled before Finish), the pilot's combat figures too.
 std::unique_ptr<ReportPrinter> MakeSummaryPrinter(BufferedWriter& out, WideView pilot,
                                                   Format format, bool everySortie = false,
-                                                  CsvCells cells = CsvCells::Exact);
+                                                  CsvCells cells = CsvCells::Exact,
+                                                  const CombatBook* combat = nullptr);
 
 // Sends the logbook page's pieces to the output.
 PageOutput PageTo(BufferedWriter& out);
 
 // One pilot's logbook page, written at Finish; it holds the pilot's missions until then. With
 // every sortie reported, the seat changes are counted apart.
+// With `combat` (filled before Finish), the pilot's combat figures too.
 std::unique_ptr<ReportPrinter> MakePilotPagePrinter(BufferedWriter& out, WideView pilot,
-                                                    PageSource source, bool everySortie = false);
+                                                    PageSource source, bool everySortie = false,
+                                                    const CombatBook* combat = nullptr);
 
 }  // namespace sortiebook::cli

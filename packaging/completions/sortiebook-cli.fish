@@ -64,6 +64,7 @@ complete -c sortiebook-cli -n '__fish_seen_subcommand_from report summary sortie
 complete -c sortiebook-cli -n '__fish_seen_subcommand_from report summary sorties' -l dogfight -d 'dogfight missions'
 complete -c sortiebook-cli -n '__fish_seen_subcommand_from report summary' -l missions -x -a 'net any' -d 'the folders missions are read from'
 complete -c sortiebook-cli -n '__fish_seen_subcommand_from report summary' -l every-sortie -d 'every sortie of a dogfight-style mission'
+complete -c sortiebook-cli -n '__fish_seen_subcommand_from summary' -l combat -d "each pilot's combat figures"
 complete -c sortiebook-cli -n '__fish_seen_subcommand_from report summary' -l since -x -d 'missions of DATE (YYYY-MM-DD) and after'
 complete -c sortiebook-cli -n '__fish_seen_subcommand_from report summary' -l until -x -d 'missions of DATE (YYYY-MM-DD) and before'
 complete -c sortiebook-cli -n '__fish_seen_subcommand_from report' -l columns -x -a '(__fish_append , date mission time elapsed aircraft status all none)' -d 'the columns of a text report'
