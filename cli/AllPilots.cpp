@@ -10,10 +10,10 @@
 #include <unordered_map>
 
 #include "cli/Console.h"
-#include "cli/EmptyReportNote.h"
 #include "cli/LogFiles.h"
 #include "cli/LogbookOutput.h"
 #include "cli/Messages.h"
+#include "cli/ReportNotes.h"
 #include "cli/Summary.h"
 #include "cli/TerminalText.h"
 #include "log/LogParts.h"
@@ -21,6 +21,7 @@
 #include "report/PilotSummary.h"
 #include "report/ReportLine.h"
 #include "report/ReportWriters.h"
+#include "scan/EmptyReportProbes.h"
 #include "scan/PilotRecords.h"
 #include "scan/ServerScan.h"
 #include "scan/Spool.h"

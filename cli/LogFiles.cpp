@@ -7,6 +7,7 @@
 
 #include "cli/Console.h"
 #include "log/LogInput.h"
+#include "scan/PilotRun.h"
 
 namespace sortiebook::cli {
 
@@ -140,9 +141,7 @@ std::uint64_t MinPartBytes() {
 
 std::vector<LogCut> CutAtMissionStarts(const std::vector<OpenLog>& logs, std::size_t parts,
                                        const ScanModes& modes) {
-    const std::vector<InputFile*> inputs = FilesOf(logs);
-    return FindCuts(inputs, parts, MinPartBytes(), MissionStartKey(modes),
-                    [&](std::string_view piece) { return IsMissionStartUnder(piece, modes); });
+    return sortiebook::CutAtMissionStarts(FilesOf(logs), parts, MinPartBytes(), modes);
 }
 
 std::optional<std::size_t> ReadLogs(const std::vector<OpenLog>& logs, std::vector<LogCut>& cuts,

@@ -17,10 +17,9 @@
 #include "cli/AllPilots.h"
 #include "cli/CliOptions.h"
 #include "cli/Console.h"
-#include "cli/EmptyReportNote.h"
 #include "cli/LogFiles.h"
 #include "cli/LogbookOutput.h"
-#include "cli/PilotScan.h"
+#include "cli/ReportNotes.h"
 #include "cli/Sorties.h"
 #include "cli/Summary.h"
 #include "cli/TerminalText.h"
@@ -31,6 +30,7 @@
 #include "log/Roster.h"
 #include "report/ReportWriters.h"
 #include "scan/HistoryScan.h"
+#include "scan/PilotRun.h"
 #include "text/CodePage.h"
 #include "text/Utf8.h"
 #include "text/WideText.h"
@@ -112,12 +112,27 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
 
     // The report file is created once the pilot is known to take a seat, so a mistyped name
     // leaves an existing file as it was.
-    PilotScan scan(pilot, options, codePage, *printer, [&file] {
+    PilotRunOptions run;
+    run.kinds = options.kinds;
+    run.modes = options.modes;
+    run.dates = options.dates;
+    run.parts = PartsWanted();
+    run.minPartBytes = MinPartBytes();
+    PilotRun scan(pilot, run, codePage, *printer, [&file] {
         if (file && !file->Created()) file->Create();
     });
-    if (!scan.Read(*logs)) return 1;
+    if (!scan.Read(FilesOf(*logs))) {
+        const PilotRunFailure& failure = *scan.Failure();
+        if (failure.readFile) {
+            ReportError(ReadErrorMessage((*logs)[*failure.readFile]));
+        } else {
+            ReportError(ScratchFailedMessage("the report's lines",
+                                             failure.scratch ? &*failure.scratch : nullptr));
+        }
+        return 1;
+    }
     if (!scan.Seated()) {
-        ReportError(scan.NotSeatedMessage(*options.pilot));
+        ReportError(NotSeatedText(scan.NotSeated(), *options.pilot));
         return 1;
     }
     if (file && !file->Created()) {
@@ -131,7 +146,9 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
         return 1;
     }
     // An empty report is no failure, but it is seldom what was meant.
-    if (const auto note = scan.EmptyReportText(*options.pilot)) ReportError(*note);
+    if (const auto facts = scan.EmptyReport()) {
+        ReportError(PilotEmptyReportText(*facts, *options.pilot));
+    }
     return 0;
 }
 
