@@ -37,7 +37,7 @@ struct PilotRunOptions {
     // How many parts a large log is read in side by side; 1 reads it as one.
     std::size_t parts = 1;
     // Smaller parts are not worth a thread.
-    std::uint64_t minPartBytes = std::uint64_t{4} << 20;
+    std::uint64_t minPartBytes = kMinPartBytes;
     // Called on the thread that reads, with the bytes of the logs read so far by all parts, at
     // most once per `progressStep` bytes of the first part.
     std::uint64_t progressStep = 0;
