@@ -414,9 +414,14 @@ struct MenuEntry {
     bool operator==(const MenuEntry&) const = default;
 };
 
+// The check items of the menu from `first`: the lines, the greyed note and the logbook page
+// are left out.
 std::vector<MenuEntry> MenuEntries(HMENU menu, int first) {
     std::vector<MenuEntry> entries;
     for (int i = first; i < GetMenuItemCount(menu); ++i) {
+        const UINT kind = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if ((kind & (MF_SEPARATOR | MF_GRAYED)) != 0 || GetMenuItemID(menu, i) == IDM_LOGBOOK_PAGE)
+            continue;
         std::array<wchar_t, 128> text{};
         GetMenuStringW(menu, static_cast<UINT>(i), text.data(), static_cast<int>(text.size()),
                        MF_BYPOSITION);
