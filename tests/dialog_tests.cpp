@@ -2,9 +2,11 @@
 // the toggles, the file export, the logbook page and the note on an empty list.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "DialogFixture.h"
 #include "ForwardingFiles.h"
@@ -736,6 +738,52 @@ TEST_F(DialogModes, TheReasonNamesTheKindNotAskedFor) {
               u"'Kite' flies only in dogfight missions, a kind not asked for: try without --coop");
     // The note is no command: picking its id changes nothing.
     EXPECT_FALSE(dialog.OnMenuCommand(IDM_EMPTY_REASON));
+}
+
+// A log cut into parts read side by side gives the list the lines of one read, in order, and
+// the same note when the list stays empty.
+TEST_F(Dialog, ALogReadInPartsGivesTheLinesOfOneRead) {
+    std::string log;
+    for (int day = 10; day < 28; ++day) {
+        const std::string date = "[Oct " + std::to_string(day) + ", 2013 ";
+        log += date + "8:00:00 PM] Mission: net/dogfight/x/Arena.mis is Playing\r\n";
+        log += "[8:01:00 PM] Cendic:Yak-3 seat occupied by Cendic at 1 2\r\n";
+        log += "[8:05:00 PM] Cendic:Yak-3 shot down by Bob:P-39 at 1 2\r\n";
+        log += "[8:06:00 PM] Cendic:Yak-9 seat occupied by Cendic at 1 2\r\n";
+        log += "[8:09:00 PM] Cendic:Yak-9 landed at 1 2\r\n";
+        log += "[8:10:00 PM] Cendic has left\r\n";
+        log += "[8:11:00 PM] Ace:Yak-9 seat occupied by Ace at 1 2\r\n";
+    }
+    StartWithLog(log);
+    Choose("Cendic");
+    for (const int id :
+         {IDC_OPT_COOP, IDC_OPT_DOGFIGHT, IDC_OPT_DATE, IDC_OPT_AIRCRAFT, IDC_OPT_STATUS}) {
+        Click(id);
+    }
+    const auto read = [&](bool inParts, const char* pilot) {
+        if (inParts) {
+            setenv("SORTIEBOOK_THREADS", "4", 1);
+            setenv("SORTIEBOOK_MIN_PART_BYTES", "1", 1);
+        }
+        Choose(pilot);
+        unsetenv("SORTIEBOOK_THREADS");
+        unsetenv("SORTIEBOOK_MIN_PART_BYTES");
+        return std::make_pair(Lines(), dialog.EmptyReason());
+    };
+    const auto whole = read(false, "Cendic");
+    ASSERT_EQ(whole.first.size(), 18u);
+    EXPECT_EQ(read(true, "Cendic"), whole);
+    // Every sortie: the second aircraft of each mission too.
+    dialog.OnMenuCommand(IDM_EVERY_SORTIE);
+    const auto every = read(false, "Cendic");
+    ASSERT_EQ(every.first.size(), 36u);
+    EXPECT_EQ(read(true, "Cendic"), every);
+    // Coop alone: the list stays empty, for a reason found in one read of the whole log.
+    Click(IDC_OPT_DOGFIGHT);
+    const auto coop = read(false, "Cendic");
+    ASSERT_TRUE(coop.first.empty());
+    ASSERT_TRUE(coop.second.has_value());
+    EXPECT_EQ(read(true, "Cendic"), coop);
 }
 
 }  // namespace
