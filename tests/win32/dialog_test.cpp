@@ -569,7 +569,7 @@ void RunLogbookPageAndNote(const Paths& paths) {
           "the logbook page comes last");
     // Up from no item reaches the last one.
     for (const WPARAM key : {VK_UP, VK_RETURN}) PostMessageW(popup, WM_KEYDOWN, key, 0);
-    const std::wstring missing = paths.folder + L"\no folder\kite.html";
+    const std::wstring missing = paths.folder + L"\\no folder\\kite.html";
     AnswerChooser(GetCurrentProcessId(), L"Logbook Page", missing);
     const SeenBox box = AnswerBox(dialog, IDOK);
     const std::wstring start = L"Cannot create " + missing + L": ";
