@@ -7,12 +7,13 @@
 
 #include "cli/CombatRead.h"
 #include "cli/Console.h"
-#include "cli/EmptyReportNote.h"
 #include "cli/LogFiles.h"
 #include "cli/LogbookOutput.h"
 #include "cli/Messages.h"
+#include "cli/ReportNotes.h"
 #include "cli/TerminalText.h"
 #include "report/ServerReport.h"
+#include "scan/EmptyReportProbes.h"
 #include "scan/ServerRun.h"
 
 namespace sortiebook::cli {

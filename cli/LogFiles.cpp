@@ -86,22 +86,6 @@ bool CheckRead(const LogReader& reader, const std::vector<OpenLog>& logs) {
     return false;
 }
 
-std::size_t PartsWanted() {
-    if (const char* wanted = std::getenv("SORTIEBOOK_THREADS")) {
-        const long count = std::strtol(wanted, nullptr, 10);
-        if (count > 0) return static_cast<std::size_t>(std::min(count, 64L));
-    }
-    return std::min<std::size_t>(ProcessorCount(), 8);
-}
-
-std::uint64_t MinPartBytes() {
-    if (const char* wanted = std::getenv("SORTIEBOOK_MIN_PART_BYTES")) {
-        const long long bytes = std::strtoll(wanted, nullptr, 10);
-        if (bytes > 0) return static_cast<std::uint64_t>(bytes);
-    }
-    return kMinPartBytes;
-}
-
 std::vector<LogCut> CutAtMissionStarts(const std::vector<OpenLog>& logs, std::size_t parts,
                                        const ScanModes& modes) {
     const std::vector<InputFile*> inputs = FilesOf(logs);

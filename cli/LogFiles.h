@@ -42,16 +42,7 @@ std::optional<std::filesystem::path> OutputPathApartFromLogs(const std::string& 
 // A log whose reading failed part way is reported, not taken as complete.
 bool CheckRead(const LogReader& reader, const std::vector<OpenLog>& logs);
 
-// How many parts a log is read in side by side: one a processor, or as many as
-// SORTIEBOOK_THREADS says.
-std::size_t PartsWanted();
-
-// The smallest part: kMinPartBytes, or as many bytes as SORTIEBOOK_MIN_PART_BYTES says (so
-// tests can cut small logs).
-std::uint64_t MinPartBytes();
-
-// Where the logs are cut into parts, at the mission starts of the modes, the smallest part as
-// MinPartBytes says.
+// Where the logs are cut into parts, at the mission starts of the modes.
 std::vector<LogCut> CutAtMissionStarts(const std::vector<OpenLog>& logs, std::size_t parts,
                                        const ScanModes& modes);
 

@@ -16,21 +16,8 @@ PageSource PageSourceOf(const CliOptions& options) {
             source.logs.append(name.begin(), name.end());
         }
     }
-    source.selection = options.kinds.coop && options.kinds.dogfight ? "cooperative and dogfight"
-                       : options.kinds.coop                         ? "cooperative"
-                                                                    : "dogfight";
-    source.selection += options.modes.missions == MissionFolders::Any
-                            ? " missions in any folder"
-                            : " missions under net/coop and net/dogfight";
-    if (options.modes.everySortie) source.selection += ", every sortie";
-    // The days and the pilots asked for, when asked for.
-    const auto day = [](int date) {
-        // Eight digits: the year is 1000 or later.
-        const std::string digits = std::to_string(date);
-        return digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" + digits.substr(6, 2);
-    };
-    if (options.dates.since) source.selection += ", from " + day(*options.dates.since);
-    if (options.dates.until) source.selection += ", to " + day(*options.dates.until);
+    source.selection = PageSelection(options.kinds, options.modes, options.dates);
+    // The pilots asked for, when asked for.
     if (ChoosesPilots(options)) {
         std::string chosen;
         for (const std::string& pilot : options.pilots) {

@@ -15,8 +15,6 @@ void ReportError(const std::string& message) {
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
-
 std::string ScratchFailedMessage(std::string_view what, const ScratchFailure* failure) {
     std::string message = "cannot keep " + std::string(what) + " in a scratch file";
     if (!failure) return message;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/ReportNotes.h"
 #include "files/ScratchFile.h"
 
 namespace sortiebook::cli {
@@ -12,9 +13,6 @@ namespace sortiebook::cli {
 // "sortiebook-cli: <message>" on standard error; on a terminal, its control characters shown
 // as "?".
 void ReportError(const std::string& message);
-
-// The text in single quotes, as messages show names.
-std::string Quoted(std::string_view text);
 
 // "cannot keep <what> in a scratch file in <folder>: <reason>", as far as the failure is known.
 std::string ScratchFailedMessage(std::string_view what, const ScratchFailure* failure);

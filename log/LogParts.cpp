@@ -1,6 +1,7 @@
 #include "log/LogParts.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <system_error>
@@ -246,5 +247,21 @@ void RunSideBySide(std::size_t count, const std::function<void(std::size_t)>& wo
 std::size_t ProcessorCount() { return std::max(std::thread::hardware_concurrency(), 1u); }
 
 #endif
+
+std::size_t PartsWanted() {
+    if (const char* wanted = std::getenv("SORTIEBOOK_THREADS")) {
+        const long count = std::strtol(wanted, nullptr, 10);
+        if (count > 0) return static_cast<std::size_t>(std::min(count, 64L));
+    }
+    return std::min<std::size_t>(ProcessorCount(), 8);
+}
+
+std::uint64_t MinPartBytes() {
+    if (const char* wanted = std::getenv("SORTIEBOOK_MIN_PART_BYTES")) {
+        const long long bytes = std::strtoll(wanted, nullptr, 10);
+        if (bytes > 0) return static_cast<std::uint64_t>(bytes);
+    }
+    return kMinPartBytes;
+}
 
 }  // namespace sortiebook

@@ -53,4 +53,15 @@ void RunSideBySide(std::size_t count, const std::function<void(std::size_t)>& wo
 // How many threads the machine runs at once.
 std::size_t ProcessorCount();
 
+// How many parts a log is read in side by side: one a processor, or as many as
+// SORTIEBOOK_THREADS says.
+std::size_t PartsWanted();
+
+// Smaller parts are not worth a thread.
+inline constexpr std::uint64_t kMinPartBytes = std::uint64_t{4} << 20;
+
+// The smallest part: kMinPartBytes, or as many bytes as SORTIEBOOK_MIN_PART_BYTES says (so
+// tests can cut small logs).
+std::uint64_t MinPartBytes();
+
 }  // namespace sortiebook

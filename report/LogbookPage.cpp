@@ -1367,4 +1367,23 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
     page.End(true);
 }
 
+std::string PageSelection(MissionKinds kinds, const ScanModes& modes, const DateRange& dates) {
+    std::string selection = kinds.coop && kinds.dogfight ? "cooperative and dogfight"
+                            : kinds.coop                 ? "cooperative"
+                                                         : "dogfight";
+    selection += modes.missions == MissionFolders::Any
+                     ? " missions in any folder"
+                     : " missions under net/coop and net/dogfight";
+    if (modes.everySortie) selection += ", every sortie";
+    // The days asked for, when asked for.
+    const auto day = [](int date) {
+        // Eight digits: the year is 1000 or later.
+        const std::string digits = std::to_string(date);
+        return digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" + digits.substr(6, 2);
+    };
+    if (dates.since) selection += ", from " + day(*dates.since);
+    if (dates.until) selection += ", to " + day(*dates.until);
+    return selection;
+}
+
 }  // namespace sortiebook

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "log/DateStamp.h"
 #include "report/CombatFigures.h"
 #include "report/PilotSummary.h"
 #include "scan/HistoryScan.h"
@@ -115,6 +116,10 @@ struct PageSource {
     std::string logs;       // the log's file names
     std::string selection;  // the kinds of mission and the modes
 };
+
+// What the page says of the missions it holds: the kinds, the folders, every sortie and the
+// days asked for.
+std::string PageSelection(MissionKinds kinds, const ScanModes& modes, const DateRange& dates);
 
 // Receives the page in pieces as it is written.
 using PageOutput = std::function<void(std::string_view)>;

@@ -9,13 +9,11 @@
 #include <vector>
 
 #include "log/DateStamp.h"
+#include "log/LogParts.h"
 #include "report/ReportLine.h"
 #include "scan/HistoryScan.h"
 
 namespace sortiebook {
-
-// Smaller parts of a log are not worth a thread.
-inline constexpr std::uint64_t kMinPartBytes = std::uint64_t{4} << 20;
 
 enum class ReportFormat { Text, Csv, Json, Html };
 

@@ -34,8 +34,12 @@ class FakeWindowOps : public WindowOps {
     std::optional<int> closedWith;
     int busyDepth = 0;
     int busyCount = 0;
-    // Each report-list menu shown.
+    // The check items of each report-list menu shown, and each whole menu.
     std::vector<std::vector<MenuItem>> reportMenus;
+    std::vector<std::vector<MenuItem>> wholeMenus;
+    // Each file opened in the browser; whether opening it succeeds.
+    std::vector<WideText> opened;
+    bool browserOpens = true;
 
     // The script.
     WideText commandLine = u"\"C:\\Games\\Sortiebook.exe\"";
@@ -111,7 +115,12 @@ class FakeWindowOps : public WindowOps {
     bool IsUseTabsChecked() override { return useTabsChecked; }
 
     std::optional<int> ShowReportMenu(const std::vector<MenuItem>& items) override {
-        reportMenus.push_back(items);
+        wholeMenus.push_back(items);
+        std::vector<MenuItem> checks;
+        for (const MenuItem& item : items) {
+            if (item.kind == MenuItemKind::Check) checks.push_back(item);
+        }
+        reportMenus.push_back(checks);
         if (menuAnswers.empty()) return std::nullopt;
         const std::optional<int> answer = menuAnswers.front();
         menuAnswers.pop_front();
@@ -124,6 +133,11 @@ class FakeWindowOps : public WindowOps {
         auto answer = chooserAnswers.front();
         chooserAnswers.pop_front();
         return answer;
+    }
+
+    bool OpenInBrowser(WideView path) override {
+        opened.emplace_back(path);
+        return browserOpens;
     }
 
     void ShowError(WideView text) override { messages.push_back({Message::Error, WideText(text)}); }

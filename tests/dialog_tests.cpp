@@ -1,9 +1,12 @@
 // The dialog controller notification by notification: start-up, routing, log selection,
-// the toggles and the file export.
+// the toggles, the file export, the logbook page and the note on an empty list.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "DialogFixture.h"
 #include "ForwardingFiles.h"
@@ -618,6 +621,169 @@ TEST_F(Dialog, SaveWithEmptyPilotListWritesAnEmptyFile) {
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(ReadBytes(file), "");
     EXPECT_TRUE(ops.messages.empty());
+}
+
+// ---- The logbook page and the reason for an empty list -------------------------------------
+
+// The whole report-list menu as the window shows it: the note first when there is one, the
+// modes, then the logbook page.
+std::vector<MenuItem> WholeMenu(std::optional<std::u16string> note, bool anyFolder,
+                                bool everySortie) {
+    std::vector<MenuItem> items;
+    if (note) items.push_back({IDM_EMPTY_REASON, *note, false, MenuItemKind::Note});
+    items.push_back({IDM_MISSIONS_ANY_FOLDER, u"Missions in every folder", anyFolder});
+    items.push_back({IDM_EVERY_SORTIE, u"Every sortie", everySortie});
+    items.push_back({IDM_LOGBOOK_PAGE, u"Logbook Page...", false, MenuItemKind::Command});
+    return items;
+}
+
+TEST_F(DialogModes, LogbookPageIsWrittenWithTheModesInForceAndOpened) {
+    StartWithKite();
+    Pick(IDM_EVERY_SORTIE);
+    const auto page = dir / "kite.html";
+    ops.chooserAnswers.push_back(FromUtf8(page.string()));
+    Pick(IDM_LOGBOOK_PAGE);
+    EXPECT_EQ(ops.wholeMenus.back(), WholeMenu(std::nullopt, false, true));
+    ASSERT_EQ(ops.chooserRequests.size(), 1u);
+    const FileChooserParams& asked = ops.chooserRequests[0];
+    EXPECT_EQ(asked.title, u"Logbook Page");
+    EXPECT_EQ(asked.fileName, FromUtf8((dir / "server.html").string()))
+        << "the log's name with .html, beside the log";
+    EXPECT_EQ(asked.defaultExtension, u"html");
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(ops.opened, std::vector<WideText>{FromUtf8(page.string())});
+    const std::string html = ReadBytes(page);
+    // The log by its name, the selection in force, and both sorties of the dogfight.
+    for (const char* held : {"server.lst",
+                             "cooperative and dogfight missions under net/coop and "
+                             "net/dogfight, every sortie",
+                             "shot down by Bosco:Bf-109", "P-39"}) {
+        EXPECT_NE(html.find(held), std::string::npos) << held;
+    }
+    EXPECT_EQ(html.find("Ezh/targets"), std::string::npos) << "a mission in another folder";
+    EXPECT_EQ(Lines(), (std::vector<std::string>{kFirst, kSecond})) << "the list is as it was";
+    EXPECT_EQ(ops.busyDepth, 0);
+}
+
+TEST_F(DialogModes, LogbookPageFailuresAreReportedAndLeaveNothingHalfWritten) {
+    StartWithKite();
+    const auto missing = dir / "missing" / "kite.html";
+    const auto earlier = dir / "earlier.html";
+    dir.Write("earlier.html", "an earlier page");
+    struct Case {
+        std::filesystem::path chosen;
+        std::optional<Answer> overwrite;  // the answer to the question, when one is asked
+        std::string message;              // none: the page is written
+    };
+    const Case cases[] = {
+        {missing, std::nullopt,
+         "Cannot create " + missing.string() + ": No such file or directory"},
+        {logFile, std::nullopt,
+         "Cannot save the logbook page to " + logFile.string() + ": it is the log being read"},
+        {earlier, Answer::No, "WARNING: Overwrite " + earlier.string() + "?"},
+    };
+    for (const Case& c : cases) {
+        ops.messages.clear();
+        ops.chooserAnswers.push_back(FromUtf8(c.chosen.string()));
+        if (c.overwrite) ops.questionAnswers.push_back(*c.overwrite);
+        Pick(IDM_LOGBOOK_PAGE);
+        EXPECT_EQ(Messages(), std::vector<std::string>{c.message}) << c.chosen;
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing.parent_path()));
+    EXPECT_EQ(ReadBytes(logFile), kModesLog) << "the log is untouched";
+    EXPECT_EQ(ReadBytes(earlier), "an earlier page");
+    EXPECT_TRUE(ops.opened.empty());
+
+    // A page written whole but no browser to show it.
+    ops.messages.clear();
+    ops.browserOpens = false;
+    const auto page = dir / "page.html";
+    ops.chooserAnswers.push_back(FromUtf8(page.string()));
+    Pick(IDM_LOGBOOK_PAGE);
+    EXPECT_EQ(Messages(),
+              std::vector<std::string>{"Cannot open " + page.string() + " in the browser"});
+    EXPECT_NE(ReadBytes(page).find("</html>"), std::string::npos);
+    EXPECT_EQ(ops.busyDepth, 0);
+}
+
+TEST_F(Dialog, AnEmptyListShowsTheCommandLinesReasonFirstInTheMenu) {
+    StartWithReport();
+    dialog.OnReportMenu();
+    EXPECT_EQ(ops.wholeMenus.back(), WholeMenu(std::nullopt, false, false))
+        << "a list with lines has no note";
+    // Ace takes a seat as the log ends.
+    const std::u16string flying =
+        u"'Ace' is still flying when the log ends, and a sortie the log does not end is not "
+        u"reported";
+    Choose("Ace");
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_EQ(dialog.EmptyReason(), flying);
+    dialog.OnReportMenu();
+    EXPECT_EQ(ops.wholeMenus.back(), WholeMenu(flying, false, false));
+    Click(IDC_OPT_COOP);
+    Click(IDC_OPT_DOGFIGHT);
+    EXPECT_EQ(dialog.EmptyReason(), u"neither coop nor dogfight is checked");
+    Click(IDC_OPT_COOP);
+    Choose("Cendic");
+    EXPECT_EQ(Lines().size(), 1u);
+    EXPECT_EQ(dialog.EmptyReason(), std::nullopt) << "the note goes with the lines";
+    EXPECT_EQ(ops.title, u"Sortiebook 1.3") << "the title is left alone";
+}
+
+TEST_F(DialogModes, TheReasonNamesTheKindNotAskedFor) {
+    StartWithKite();
+    Click(IDC_OPT_DOGFIGHT);  // coop only
+    EXPECT_TRUE(Lines().empty());
+    EXPECT_EQ(dialog.EmptyReason(),
+              u"'Kite' flies only in dogfight missions, a kind not asked for: try without --coop");
+    // The note is no command: picking its id changes nothing.
+    EXPECT_FALSE(dialog.OnMenuCommand(IDM_EMPTY_REASON));
+}
+
+// A log cut into parts read side by side gives the list the lines of one read, in order, and
+// the same note when the list stays empty.
+TEST_F(Dialog, ALogReadInPartsGivesTheLinesOfOneRead) {
+    std::string log;
+    for (int day = 10; day < 28; ++day) {
+        const std::string date = "[Oct " + std::to_string(day) + ", 2013 ";
+        log += date + "8:00:00 PM] Mission: net/dogfight/x/Arena.mis is Playing\r\n";
+        log += "[8:01:00 PM] Cendic:Yak-3 seat occupied by Cendic at 1 2\r\n";
+        log += "[8:05:00 PM] Cendic:Yak-3 shot down by Bob:P-39 at 1 2\r\n";
+        log += "[8:06:00 PM] Cendic:Yak-9 seat occupied by Cendic at 1 2\r\n";
+        log += "[8:09:00 PM] Cendic:Yak-9 landed at 1 2\r\n";
+        log += "[8:10:00 PM] Cendic has left\r\n";
+        log += "[8:11:00 PM] Ace:Yak-9 seat occupied by Ace at 1 2\r\n";
+    }
+    StartWithLog(log);
+    Choose("Cendic");
+    for (const int id :
+         {IDC_OPT_COOP, IDC_OPT_DOGFIGHT, IDC_OPT_DATE, IDC_OPT_AIRCRAFT, IDC_OPT_STATUS}) {
+        Click(id);
+    }
+    const auto read = [&](bool inParts, const char* pilot) {
+        if (inParts) {
+            setenv("SORTIEBOOK_THREADS", "4", 1);
+            setenv("SORTIEBOOK_MIN_PART_BYTES", "1", 1);
+        }
+        Choose(pilot);
+        unsetenv("SORTIEBOOK_THREADS");
+        unsetenv("SORTIEBOOK_MIN_PART_BYTES");
+        return std::make_pair(Lines(), dialog.EmptyReason());
+    };
+    const auto whole = read(false, "Cendic");
+    ASSERT_EQ(whole.first.size(), 18u);
+    EXPECT_EQ(read(true, "Cendic"), whole);
+    // Every sortie: the second aircraft of each mission too.
+    dialog.OnMenuCommand(IDM_EVERY_SORTIE);
+    const auto every = read(false, "Cendic");
+    ASSERT_EQ(every.first.size(), 36u);
+    EXPECT_EQ(read(true, "Cendic"), every);
+    // Coop alone: the list stays empty, for a reason found in one read of the whole log.
+    Click(IDC_OPT_DOGFIGHT);
+    const auto coop = read(false, "Cendic");
+    ASSERT_TRUE(coop.first.empty());
+    ASSERT_TRUE(coop.second.has_value());
+    EXPECT_EQ(read(true, "Cendic"), coop);
 }
 
 }  // namespace

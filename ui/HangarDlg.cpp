@@ -5,9 +5,14 @@
 #include <string>
 #include <system_error>
 
+#include "cli/ReportNotes.h"
+#include "log/LogParts.h"
 #include "log/LogReader.h"
 #include "log/Roster.h"
+#include "report/LogbookPage.h"
 #include "scan/HistoryScan.h"
+#include "scan/PilotRun.h"
+#include "text/Utf8.h"
 #include "ui/CommandLine.h"
 #include "ui/MinimisedIcon.h"
 #include "ui/RoutingTable.h"
@@ -23,8 +28,37 @@ const std::vector<FileFilter>& LogFilters() {
     return filters;
 }
 
+const std::vector<FileFilter>& PageFilters() {
+    static const std::vector<FileFilter> filters = {{u"HTML Files", u"*.html"},
+                                                    {u"All Files", u"*.*"}};
+    return filters;
+}
+
 // The text up to its first zero code unit, as a chooser's buffer holds it.
 WideText UpToZero(const WideText& text) { return text.substr(0, text.find(u'\0')); }
+
+// The path with its extension, if any, changed to ".html".
+WideText WithHtmlExtension(const WideText& path) {
+    const std::size_t name = path.find_last_of(u"/\\");
+    const std::size_t dot = path.rfind(u'.');
+    const bool hasExtension = dot != WideText::npos && (name == WideText::npos || dot > name + 1);
+    return (hasExtension ? path.substr(0, dot) : path) + u".html";
+}
+
+// The system's words in a message: ": reason", or nothing when the reason is not known.
+WideText Reason(const std::string& reason) {
+    return reason.empty() ? WideText() : u": " + FromUtf8(reason);
+}
+
+// Adds each mission to the pilot's logbook.
+class LogbookSink final : public MissionSink {
+  public:
+    explicit LogbookSink(PilotLogbook& logbook) : logbook_(logbook) {}
+    void OnMission(const MissionRecord& mission) override { logbook_.Add(mission); }
+
+  private:
+    PilotLogbook& logbook_;
+};
 
 }  // namespace
 
@@ -177,29 +211,71 @@ void CHangarDlg::LoadPilotRoster() {
     if (!names.empty()) m_pilotCombo.SetCurSel(0);
 }
 
-void CHangarDlg::RebuildReport() {
-    if (!m_writingToFile) m_reportList.ResetContent();
-    const std::optional<WideText> pilot = m_pilotCombo.GetSelectedText();
-    if (!pilot) return;
-    const auto file = OpenLog();
+// A read of the pilot's missions: what was read with, and what it found.
+struct CHangarDlg::PilotRead {
+    std::unique_ptr<InputFile> file;
+    PilotRunOptions options;
+    std::optional<PilotRun> run;
+    bool read = false;
+};
+
+std::unique_ptr<CHangarDlg::PilotRead> CHangarDlg::ReadPilot(const WideText& pilot,
+                                                             MissionSink& sink,
+                                                             const char16_t* purpose) {
+    auto file = OpenLog();
     if (!file) {
-        ops_.ShowError(u"Error opening '" + m_logPath + u"' for data search");
-        return;
+        ops_.ShowError(u"Error opening '" + m_logPath + u"' for " + purpose);
+        return nullptr;
     }
     // The name is compared as the log's bytes; a name this code page cannot hold takes no
     // seat in the log.
-    const std::optional<std::string> pilotBytes = codePage_.Encode(*pilot);
-    if (!pilotBytes) return;
+    if (!codePage_.Encode(pilot)) return nullptr;
     BusyScope busy(ops_);
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(*NativePath(m_logPath), error);
     Progress progress(*this, error ? std::nullopt : std::optional<std::uint64_t>(size));
-    LogReader reader(*file);
-    reader.ReportProgress(m_progressPacing.step,
-                          [&progress](std::uint64_t consumed) { progress.At(consumed); });
-    LineSink sink(*this);
-    ScanPilotHistory(reader, *pilotBytes, {m_optCoop, m_optDogfight}, codePage_, sink, Modes());
+    auto read = std::make_unique<PilotRead>();
+    read->file = std::move(file);
+    PilotRunOptions& options = read->options;
+    options.kinds = {m_optCoop, m_optDogfight};
+    options.modes = Modes();
+    // A large log is read in parts side by side, as the command line reads it.
+    options.parts = PartsWanted();
+    options.minPartBytes = MinPartBytes();
+    options.progressStep = m_progressPacing.step;
+    options.progress = [&progress](std::uint64_t consumed) { progress.At(consumed); };
+    read->run.emplace(pilot, options, codePage_, sink);
+    InputFile* const files[] = {read->file.get()};
+    read->read = read->run->Read(files);
+    options.progress = nullptr;
     progress.Done();
+    return read;
+}
+
+void CHangarDlg::RebuildReport() {
+    if (!m_writingToFile) {
+        m_reportList.ResetContent();
+        emptyReason_.reset();
+    }
+    const std::optional<WideText> pilot = m_pilotCombo.GetSelectedText();
+    if (!pilot) return;
+    LineSink sink(*this);
+    const std::unique_ptr<PilotRead> read = ReadPilot(*pilot, sink, u"data search");
+    if (!read) return;
+    const PilotRun& run = *read->run;
+    if (const auto& failure = run.Failure(); failure && failure->scratch) {
+        ops_.ShowError(u"Error keeping the report's lines in a scratch file in " +
+                       FromUtf8(failure->scratch->folder) + Reason(failure->scratch->reason));
+    }
+    if (!read->read || m_writingToFile) return;
+    // Why the list stays empty, in the command line's words.
+    if (!m_optCoop && !m_optDogfight) {
+        emptyReason_ = u"neither coop nor dogfight is checked";
+    } else if (!run.Seated()) {
+        emptyReason_ = FromUtf8(cli::NotSeatedText(run.NotSeated(), ToUtf8(*pilot)));
+    } else if (const std::optional<EmptyReportFacts> facts = run.EmptyReport()) {
+        emptyReason_ = FromUtf8(cli::PilotEmptyReportText(*facts, ToUtf8(*pilot)));
+    }
 }
 
 std::vector<MenuItem> CHangarDlg::ModeMenuItems() const {
@@ -207,14 +283,26 @@ std::vector<MenuItem> CHangarDlg::ModeMenuItems() const {
             {IDM_EVERY_SORTIE, kEverySortieItem, m_everySortie}};
 }
 
+std::vector<MenuItem> CHangarDlg::ReportMenuItems() const {
+    std::vector<MenuItem> items;
+    if (emptyReason_) items.push_back({IDM_EMPTY_REASON, *emptyReason_, false, MenuItemKind::Note});
+    for (MenuItem& item : ModeMenuItems()) items.push_back(std::move(item));
+    items.push_back({IDM_LOGBOOK_PAGE, kLogbookPageItem, false, MenuItemKind::Command});
+    return items;
+}
+
 void CHangarDlg::OnReportMenu() {
     if (rebuilding_) return;
-    if (const std::optional<int> chosen = ops_.ShowReportMenu(ModeMenuItems())) {
+    if (const std::optional<int> chosen = ops_.ShowReportMenu(ReportMenuItems())) {
         OnMenuCommand(*chosen);
     }
 }
 
 bool CHangarDlg::OnMenuCommand(int commandId) {
+    if (commandId == IDM_LOGBOOK_PAGE) {
+        OnLogbookPage();
+        return true;
+    }
     bool* mode = commandId == IDM_MISSIONS_ANY_FOLDER ? &m_missionsAnyFolder
                  : commandId == IDM_EVERY_SORTIE      ? &m_everySortie
                                                       : nullptr;
@@ -232,11 +320,73 @@ void CHangarDlg::WriteReportLine(const WideText& reportLine) {
     if (outWriter_) outWriter_->WriteLine(FileLineBytes(reportLine, codePage_));
 }
 
+void CHangarDlg::OnLogbookPage() {
+    const std::optional<WideText> pilot = m_pilotCombo.GetSelectedText();
+    if (!pilot || m_logPath.empty()) return;
+    const FileChooserParams params{u"Logbook Page",
+                                   PageFilters(),
+                                   1,
+                                   OFN_LONGNAMES | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                                   u"html",
+                                   WithHtmlExtension(m_logPath)};
+    const std::optional<WideText> chosen = ops_.ChooseFile(params);
+    if (!chosen) return;
+    const WideText name = UpToZero(*chosen);
+    const auto path = NativePath(name);
+    const auto logPath = NativePath(m_logPath);
+    if (!path) {
+        ops_.ShowError(u"Cannot create " + name + u": not a path this system can open");
+        return;
+    }
+    // The log is never emptied by writing the page over it.
+    if (logPath && files_.SameFile(*path, *logPath)) {
+        ops_.ShowError(u"Cannot save the logbook page to " + name + u": it is the log being read");
+        return;
+    }
+    const bool exists = files_.OpenForReading(*path, nullptr) != nullptr;
+    if (exists && ops_.AskYesNoCancel(u"WARNING: Overwrite " + name + u"?") != Answer::Yes) return;
+
+    PilotLogbook logbook(ToUtf8(*pilot), true, m_everySortie);
+    LogbookSink sink(logbook);
+    const std::unique_ptr<PilotRead> read = ReadPilot(*pilot, sink, u"the logbook page");
+    if (!read) return;
+    if (const auto& failure = read->run->Failure(); failure) {
+        if (failure->scratch) {
+            ops_.ShowError(u"Error keeping the report's lines in a scratch file in " +
+                           FromUtf8(failure->scratch->folder) + Reason(failure->scratch->reason));
+        } else {
+            ops_.ShowError(u"Error reading '" + m_logPath + u"'" +
+                           Reason(read->file->ReadFailure()));
+        }
+        return;
+    }
+    PageSource source;
+    const std::u8string logName = logPath ? logPath->filename().u8string() : std::u8string();
+    source.logs.assign(logName.begin(), logName.end());
+    source.selection = PageSelection(read->options.kinds, read->options.modes, {});
+
+    // Written beside the page's place and moved over it whole, so a failure leaves an
+    // earlier page as it was.
+    FileError error;
+    const std::unique_ptr<OutputFile> out = files_.CreateWhole(*path, &error);
+    if (!out) {
+        ops_.ShowError(u"Cannot create " + name + Reason(error.reason));
+        return;
+    }
+    BufferedWriter writer(*out);
+    WritePilotPage(logbook, source, [&writer](std::string_view bytes) { writer.Write(bytes); });
+    if (!writer.Finish()) {
+        ops_.ShowError(u"Error writing " + name + Reason(out->FailureReason()));
+        return;
+    }
+    if (!ops_.OpenInBrowser(name)) ops_.ShowError(u"Cannot open " + name + u" in the browser");
+}
+
 WideText CHangarDlg::CommandLineLogPath() { return LogPathInCommandLine(ops_.CommandLine()); }
 
 void CHangarDlg::OnReadFrom() {
-    const FileChooserParams params{u"Read From", LogFilters(), 1,
-                                   OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST, u""};
+    const FileChooserParams params{
+        u"Read From", LogFilters(), 1, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST, u"", u""};
     const std::optional<WideText> chosen = ops_.ChooseFile(params);
     if (!chosen) return;
     m_logPath = UpToZero(*chosen);
@@ -245,8 +395,9 @@ void CHangarDlg::OnReadFrom() {
 }
 
 void CHangarDlg::OnSaveToFile() {
-    const FileChooserParams params{u"Save As", LogFilters(), 1,
-                                   OFN_LONGNAMES | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, u""};
+    const FileChooserParams params{
+        u"Save As", LogFilters(), 1, OFN_LONGNAMES | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+        u"",        u""};
     const std::optional<WideText> chosen = ops_.ChooseFile(params);
     if (!chosen) return;
     m_savePath = UpToZero(*chosen);

@@ -22,6 +22,7 @@ inline constexpr char16_t kAppTitle[] = u"Sortiebook 1.3";
 inline constexpr char16_t kReadFromTitlePrefix[] = u"Sortiebook ver 1.3 - ";
 inline constexpr char16_t kMissionsAnyFolderItem[] = u"Missions in every folder";
 inline constexpr char16_t kEverySortieItem[] = u"Every sortie";
+inline constexpr char16_t kLogbookPageItem[] = u"Logbook Page...";
 
 // How a long rebuild shows that it works; tests shorten the times.
 struct ProgressPacing {
@@ -71,11 +72,21 @@ class CHangarDlg {
 
     // The user asked for the report list's menu: shows it and carries out the choice.
     void OnReportMenu();
-    // A command of the report list's menu: flips its mode and rebuilds the report. False for
-    // any other id.
+    // A command of the report list's menu: flips its mode and rebuilds the report, or writes
+    // the logbook page. False for any other id.
     bool OnMenuCommand(int commandId);
     // The mode items, checked as the modes are now.
     std::vector<MenuItem> ModeMenuItems() const;
+    // The whole menu: the note on an empty report first when there is one, the mode items,
+    // and the logbook page.
+    std::vector<MenuItem> ReportMenuItems() const;
+
+    // Asks where to save the selected pilot's logbook page, writes it with the kinds and modes
+    // in force and opens it in the browser.
+    void OnLogbookPage();
+    // Why the report list stayed empty for the selected pilot, as the command line says it;
+    // nothing when it has lines or no pilot was read.
+    const std::optional<WideText>& EmptyReason() const { return emptyReason_; }
 
     void LoadPilotRoster();
     WideText CommandLineLogPath();
@@ -113,6 +124,13 @@ class CHangarDlg {
   private:
     class LineSink;
     class Progress;
+    struct PilotRead;
+
+    // Reads the pilot's missions from the log into `sink`, in parts side by side when the log
+    // is large, with the progress in the title. Null when the log does not open (reported,
+    // `purpose` naming what it was opened for) or the log's code page cannot hold the name.
+    std::unique_ptr<PilotRead> ReadPilot(const WideText& pilot, MissionSink& sink,
+                                         const char16_t* purpose);
 
     // Sets the window's title and remembers it, to give it back after a rebuild's progress.
     void ShowTitle(WideText title);
@@ -135,6 +153,7 @@ class CHangarDlg {
     WideText title_;
     // A rebuild runs: the window paints meanwhile, but nothing else starts.
     bool rebuilding_ = false;
+    std::optional<WideText> emptyReason_;
 };
 
 }  // namespace sortiebook

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "text/WideText.h"
@@ -26,15 +27,24 @@ struct FileChooserParams {
     int filterIndex = 1;        // the filter chosen first, counted from 1
     std::uint32_t flags = 0;    // OFN_* values
     WideText defaultExtension;  // given as the empty text: none is added
+    WideText fileName;          // the name the chooser starts with; empty: none
 };
 
 enum class Answer { Yes, No, Cancel };
 
-// A check item of a menu.
+// An item of a menu: a check item, a command, or a note that cannot be chosen (shown greyed).
+// A line parts items of different kinds.
+enum class MenuItemKind { Check, Command, Note };
 struct MenuItem {
+    MenuItem() = default;
+    MenuItem(int itemId, WideText itemText, bool isChecked,
+             MenuItemKind itemKind = MenuItemKind::Check)
+        : id(itemId), text(std::move(itemText)), checked(isChecked), kind(itemKind) {}
+
     int id = 0;
     WideText text;
     bool checked = false;
+    MenuItemKind kind = MenuItemKind::Check;
 
     bool operator==(const MenuItem&) const = default;
 };
@@ -90,6 +100,10 @@ class WindowOps {
 
     // The open-file chooser, with no owner window; the path, or nullopt on cancel.
     virtual std::optional<WideText> ChooseFile(const FileChooserParams& params) = 0;
+
+    // Opens the file in the program the system has for its kind (a page in the default
+    // browser); false when none could be started.
+    virtual bool OpenInBrowser(WideView path) = 0;
 
     // An OK box with the exclamation icon.
     virtual void ShowError(WideView text) = 0;

@@ -30,6 +30,9 @@
 // the system keeps the low four bits of a window-menu command for itself.
 #define IDM_MISSIONS_ANY_FOLDER 0x0200
 #define IDM_EVERY_SORTIE 0x0210
+#define IDM_LOGBOOK_PAGE 0x0220
+// The note on an empty report, greyed: never chosen.
+#define IDM_EMPTY_REASON 0x0230
 
 // Notification codes of the controls, with their system values.
 #ifndef BN_CLICKED

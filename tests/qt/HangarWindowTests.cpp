@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
@@ -262,6 +263,9 @@ struct SeenMenu {
     QStringList texts;
     QList<bool> checked;
     bool allCheckable = true;
+    // The items past the modes: the logbook page, and the greyed note on an empty list.
+    QStringList commands;
+    QStringList notes;
 };
 
 // How the user asks for the report list's menu.
@@ -280,10 +284,17 @@ std::optional<SeenMenu> UseReportMenu(HangarWindow& window, MenuRequest request,
         seen.emplace();
         QAction* target = nullptr;
         for (QAction* action : menu->actions()) {
-            seen->texts << action->text();
-            seen->checked << action->isChecked();
-            seen->allCheckable = seen->allCheckable && action->isCheckable();
+            if (action->isSeparator()) continue;
             if (action->text() == pick) target = action;
+            if (!action->isEnabled()) {
+                seen->notes << action->text();
+            } else if (action->data().toInt() == IDM_LOGBOOK_PAGE) {
+                seen->commands << action->text();
+            } else {
+                seen->texts << action->text();
+                seen->checked << action->isChecked();
+                seen->allCheckable = seen->allCheckable && action->isCheckable();
+            }
         }
         if (target) {
             QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(target).center());
@@ -324,6 +335,15 @@ QStringList CoreLines(const QString& logPath, const QString& pilot, const std::v
     for (const WideText& line : d.ops.reportLines) lines << ToQString(line);
     return lines;
 }
+
+// Takes the files the program would open in the browser.
+class BrowserCatcher final : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> opened;
+  public slots:
+    void Open(const QUrl& url) { opened << url; }
+};
 
 // Counts the paint events its object receives.
 class PaintCounter final : public QObject {
@@ -626,6 +646,75 @@ class HangarWindowTest : public QObject {
         QCOMPARE(session.Lines(), CoreLines(path, "Kite", clicks, {IDM_EVERY_SORTIE}));
         QCOMPARE(session.Lines().size(), 2);
         QVERIFY(user.boxes.empty());
+    }
+
+    // "Logbook Page..." writes the page the command line's summary --format html writes, at
+    // the place chosen (the log's name with .html offered), and shows it in the browser.
+    void logbookPage() {
+        const QString path = Path("modes.lst");
+        WriteBytes(path, testing::kModesLog);
+        const QString page = Path("kite page.html");
+        QFile::remove(page);
+        BrowserCatcher browser;
+        QDesktopServices::setUrlHandler("file", &browser, "Open");
+        User user;
+        Session session(path);
+        QVERIFY(session.Start());
+        session.Choose("Kite");
+        for (const int id : {IDC_OPT_COOP, IDC_OPT_DOGFIGHT, IDC_OPT_MISSION}) session.Click(id);
+        QString offered;
+        user.chooserAnswers.push_back([&](QFileDialog& chooser) {
+            auto* edit = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(edit);
+            offered = QDir(chooser.directory()).filePath(edit->text());
+            User::Types(page)(chooser);
+        });
+        const std::optional<SeenMenu> seen =
+            UseReportMenu(session.window, MenuRequest::RightClick, "Logbook Page...");
+        QDesktopServices::unsetUrlHandler("file");
+        QVERIFY(seen);
+        QCOMPARE(seen->texts, QStringList({"Missions in every folder", "Every sortie"}));
+        QCOMPARE(seen->commands, QStringList({"Logbook Page..."}));
+        QVERIFY(seen->notes.isEmpty());
+        QCOMPARE(user.choosers.size(), std::size_t(1));
+        QCOMPARE(user.choosers[0].title, QString("Logbook Page"));
+        QCOMPARE(QFileInfo(offered).absoluteFilePath(),
+                 QFileInfo(Path("modes.html")).absoluteFilePath());
+        QVERIFY2(user.boxes.empty(), qPrintable(user.Texts().join("; ")));
+        QCOMPARE(browser.opened, QList<QUrl>({QUrl::fromLocalFile(page)}));
+
+        QProcess cli;
+        cli.start(QCoreApplication::applicationDirPath() + "/../../sortiebook-cli",
+                  {"summary", path, "--pilot", "Kite", "--format", "html"});
+        QVERIFY(cli.waitForFinished(-1));
+        QCOMPARE(cli.exitCode(), 0);
+        QCOMPARE(ReadBytes(page), cli.readAllStandardOutput().toStdString());
+    }
+
+    // A page that cannot be written is a box naming the file and the reason; the note on an
+    // empty list is the menu's first item, greyed.
+    void logbookPageFailureAndEmptyListNote() {
+        const QString path = Path("modes.lst");
+        WriteBytes(path, testing::kModesLog);
+        User user;
+        Session session(path);
+        QVERIFY(session.Start());
+        session.Choose("Kite");
+        session.Click(IDC_OPT_COOP);  // coop only: Kite flies dogfights
+        QVERIFY(session.Lines().isEmpty());
+        const QString missing = Path("no folder/kite.html");
+        user.chooserAnswers.push_back(User::Types(missing));
+        const std::optional<SeenMenu> seen =
+            UseReportMenu(session.window, MenuRequest::MenuKey, "Logbook Page...");
+        QVERIFY(seen);
+        QCOMPARE(seen->notes,
+                 QStringList({"'Kite' flies only in dogfight missions, a kind not asked for: try "
+                              "without --coop"}));
+        QCOMPARE(seen->texts.size(), 2);
+        QCOMPARE(user.Texts(), QStringList({"Cannot create " + QDir::toNativeSeparators(missing) +
+                                            ": No such file or directory"}));
+        QCOMPARE(user.boxes[0].icon, QMessageBox::Warning);
+        QVERIFY(!QFileInfo::exists(Path("no folder")));
     }
 
     void saveToFile_data() {

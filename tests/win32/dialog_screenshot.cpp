@@ -2,7 +2,7 @@
 // log with a pilot's full report, and the dialog's rectangle of the screen is written as a
 // .bmp file (scripts/windows --screenshot).
 //
-//   sortiebook-dialog-screenshot OUT.bmp LOG PILOT [menu]
+//   sortiebook-dialog-screenshot OUT.bmp LOG PILOT [menu | reason]
 #include <windows.h>
 
 #include <algorithm>
@@ -55,9 +55,10 @@ bool CaptureScreen(const RECT& r, const std::wstring& path) {
 }
 
 // Shows a log with a pilot's full report and takes a picture of the dialog; with `menu`,
-// "Every sortie" is checked from the report list's menu, which is then open again.
+// "Every sortie" is checked from the report list's menu, which is then open again; with
+// `reason` the menu is opened on the pilot's empty list, its note first.
 int Screenshot(const std::wstring& program, const std::wstring& out, const std::wstring& log,
-               const std::wstring& pilot, bool menu) {
+               const std::wstring& pilot, bool menu, bool reason) {
     Program run(program, L" \"" + log + L"\"");
     const HWND dialog = run.Started() ? FindDialog(run.Id(), L"Sortiebook 1.3") : nullptr;
     if (!Check(dialog != nullptr, "the main dialog opens")) return 1;
@@ -74,7 +75,11 @@ int Screenshot(const std::wstring& program, const std::wstring& out, const std::
     PostMessageW(dialog, WM_NEXTDLGCTL,
                  reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_REPORT_LIST)), TRUE);
     HWND popup = nullptr;
-    if (menu) {
+    if (reason) {
+        PostMessageW(GetDlgItem(dialog, IDC_REPORT_LIST), WM_RBUTTONUP, 0, MAKELPARAM(160, 60));
+        popup = FindPopupMenu(run.Id());
+        if (!Check(popup != nullptr, "the report list's menu opens")) return 1;
+    } else if (menu) {
         // "Every sortie", the second item, picked with the arrow keys.
         PostMessageW(GetDlgItem(dialog, IDC_REPORT_LIST), WM_RBUTTONUP, 0, MAKELPARAM(160, 60));
         popup = FindPopupMenu(run.Id());
@@ -109,9 +114,11 @@ int Screenshot(const std::wstring& program, const std::wstring& out, const std::
 
 int wmain(int argc, wchar_t** argv) {
     const bool menu = argc == 5 && std::wstring(argv[4]) == L"menu";
-    if (argc != 4 && !menu) {
-        std::fputs("usage: sortiebook-dialog-screenshot OUT.bmp LOG PILOT [menu]\n", stderr);
+    const bool reason = argc == 5 && std::wstring(argv[4]) == L"reason";
+    if (argc != 4 && !menu && !reason) {
+        std::fputs("usage: sortiebook-dialog-screenshot OUT.bmp LOG PILOT [menu | reason]\n",
+                   stderr);
         return 2;
     }
-    return Screenshot(ProgramBesideThis(), argv[1], argv[2], argv[3], menu);
+    return Screenshot(ProgramBesideThis(), argv[1], argv[2], argv[3], menu, reason);
 }

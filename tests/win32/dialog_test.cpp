@@ -414,9 +414,14 @@ struct MenuEntry {
     bool operator==(const MenuEntry&) const = default;
 };
 
+// The check items of the menu from `first`: the lines, the greyed note and the logbook page
+// are left out.
 std::vector<MenuEntry> MenuEntries(HMENU menu, int first) {
     std::vector<MenuEntry> entries;
     for (int i = first; i < GetMenuItemCount(menu); ++i) {
+        const UINT kind = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if ((kind & (MF_SEPARATOR | MF_GRAYED)) != 0 || GetMenuItemID(menu, i) == IDM_LOGBOOK_PAGE)
+            continue;
         std::array<wchar_t, 128> text{};
         GetMenuStringW(menu, static_cast<UINT>(i), text.data(), static_cast<int>(text.size()),
                        MF_BYPOSITION);
@@ -524,6 +529,55 @@ void RunMenus(const Paths& paths) {
     }
 }
 
+// Kite's list with coop alone is empty: the menu's first item, greyed, says why, the logbook
+// page comes last, and a page that cannot be created is a box naming the file and the reason.
+void RunLogbookPageAndNote(const Paths& paths) {
+    DialogHere here(paths.program, NativeFileSystem());
+    const HWND dialog = here.Window();
+    if (!dialog) return;
+    ClickLater(dialog, IDC_READ_FROM);
+    AnswerChooser(GetCurrentProcessId(), L"Read From", paths.modesLog);
+    ChoosePilot(dialog, 0);
+    Click(dialog, IDC_OPT_COOP);
+    const HWND list = GetDlgItem(dialog, IDC_REPORT_LIST);
+    Check(ListItems(list).empty(), "coop alone: Kite's list is empty");
+
+    PostMessageW(list, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(40, 10));
+    PostMessageW(list, WM_RBUTTONUP, 0, MAKELPARAM(40, 10));
+    const HWND popup = FindPopupMenu(GetCurrentProcessId());
+    if (!Check(popup != nullptr, "the report list's menu opens")) return;
+    const auto menu = reinterpret_cast<HMENU>(Send(popup, MN_GETHMENU));
+    const int count = GetMenuItemCount(menu);
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < count; ++i) {
+        std::array<wchar_t, 256> text{};
+        GetMenuStringW(menu, static_cast<UINT>(i), text.data(), static_cast<int>(text.size()),
+                       MF_BYPOSITION);
+        texts.push_back(text.data());
+    }
+    const std::vector<std::wstring> want = {
+        L"'Kite' flies only in dogfight missions, a kind not asked for: try without --coop",
+        L"",
+        L"Missions in every folder",
+        L"Every sortie",
+        L"",
+        L"Logbook Page..."};
+    Check(texts == want, "the note, the modes and the logbook page, parted by lines");
+    Check(count > 0 && (GetMenuState(menu, 0, MF_BYPOSITION) & MF_GRAYED) != 0,
+          "the note is greyed");
+    Check(count > 0 && GetMenuItemID(menu, count - 1) == IDM_LOGBOOK_PAGE,
+          "the logbook page comes last");
+    // Up from no item reaches the last one.
+    for (const WPARAM key : {VK_UP, VK_RETURN}) PostMessageW(popup, WM_KEYDOWN, key, 0);
+    const std::wstring missing = paths.folder + L"\\no folder\\kite.html";
+    AnswerChooser(GetCurrentProcessId(), L"Logbook Page", missing);
+    const SeenBox box = AnswerBox(dialog, IDOK);
+    const std::wstring start = L"Cannot create " + missing + L": ";
+    Check(box.text.size() > start.size() && box.text.compare(0, start.size(), start) == 0,
+          "the box names the page and the reason: " + Utf8(box.text));
+    Check(box.icon == IDI_EXCLAMATION, "an exclamation box");
+}
+
 void RunWithMissingLog(const Paths& paths) {
     const std::wstring missing = paths.folder + L"\\no such log.lst";
     Program program(paths.program, L" \"" + missing + L"\"");
@@ -587,6 +641,7 @@ int wmain() {
     }
     RunWithMissingLog(paths);
     RunMenus(paths);
+    RunLogbookPageAndNote(paths);
     RunBoxes(paths);
     RunProgress(paths);
 

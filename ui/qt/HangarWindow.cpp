@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
+#include <QUrl>
 #include <algorithm>
 #include <functional>
 #include <new>
@@ -327,10 +329,13 @@ bool HangarWindow::IsUseTabsChecked() { return useTabs_->isChecked(); }
 std::optional<int> HangarWindow::ShowReportMenu(const std::vector<MenuItem>& items) {
     QMenu menu(this);
     menu.setObjectName(QStringLiteral("reportMenu"));
-    for (const MenuItem& item : items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const MenuItem& item = items[i];
+        if (i > 0 && items[i - 1].kind != item.kind) menu.addSeparator();
         QAction* action = menu.addAction(ToQString(item.text));
-        action->setCheckable(true);
+        action->setCheckable(item.kind == MenuItemKind::Check);
         action->setChecked(item.checked);
+        action->setEnabled(item.kind != MenuItemKind::Note);
         action->setData(item.id);
     }
     const QAction* chosen = menu.exec(reportMenuAt_);
@@ -355,6 +360,7 @@ std::optional<WideText> HangarWindow::ChooseFile(const FileChooserParams& params
     chooser.setAcceptMode(mustExist ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     chooser.setDefaultSuffix(ToQString(params.defaultExtension));
     chooser.setWindowModality(Qt::NonModal);
+    if (!params.fileName.empty()) chooser.selectFile(ToQString(params.fileName));
 
     QEventLoop loop;
     connect(&chooser, &QDialog::finished, &loop, &QEventLoop::quit);
@@ -364,6 +370,10 @@ std::optional<WideText> HangarWindow::ChooseFile(const FileChooserParams& params
     const QStringList chosen = chooser.selectedFiles();
     if (chosen.isEmpty()) return std::nullopt;
     return FromQString(QDir::toNativeSeparators(chosen.first()));
+}
+
+bool HangarWindow::OpenInBrowser(WideView path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(ToQString(path)));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "ui/win32/Win32WindowOps.h"
 
 #include <commdlg.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <array>
@@ -160,9 +161,14 @@ std::optional<int> Win32WindowOps::ShowReportMenu(const std::vector<MenuItem>& i
     ReleaseRedraw();
     const HMENU menu = CreatePopupMenu();
     if (menu == nullptr) throw std::bad_alloc();
-    for (const MenuItem& item : items) {
-        AppendMenuW(menu, MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED),
-                    static_cast<UINT_PTR>(item.id), ToWin32(item.text).c_str());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const MenuItem& item = items[i];
+        if (i > 0 && items[i - 1].kind != item.kind) AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        const UINT state = item.kind == MenuItemKind::Note ? MF_GRAYED
+                           : item.checked                  ? MF_CHECKED
+                                                           : MF_UNCHECKED;
+        AppendMenuW(menu, MF_STRING | state, static_cast<UINT_PTR>(item.id),
+                    ToWin32(item.text).c_str());
     }
     POINT at = reportMenuAt_;
     if (at.x == -1 && at.y == -1) {
@@ -201,7 +207,10 @@ std::optional<WideText> Win32WindowOps::ChooseFile(const FileChooserParams& para
     filter += L'\0';
     const std::wstring title = ToWin32(params.title);
     const std::wstring defaultExtension = ToWin32(params.defaultExtension);
-    std::array<wchar_t, kChooserPathSize> path{};  // the name field starts empty every time
+    // The name field starts empty every time, or with the name given.
+    std::array<wchar_t, kChooserPathSize> path{};
+    const std::wstring fileName = ToWin32(params.fileName);
+    std::copy_n(fileName.begin(), std::min(fileName.size(), path.size() - 1), path.begin());
 
     OPENFILENAMEW ofn{};
     ofn.lStructSize = sizeof(ofn);
@@ -223,6 +232,14 @@ std::optional<WideText> Win32WindowOps::ChooseFile(const FileChooserParams& para
     if (!GetOpenFileNameW(&ofn)) return std::nullopt;
     path.back() = L'\0';
     return FromWin32(path.data(), wcslen(path.data()));
+}
+
+bool Win32WindowOps::OpenInBrowser(WideView path) {
+    ReleaseRedraw();
+    const HINSTANCE started =
+        ShellExecuteW(dialog_, L"open", ToWin32(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    // A value above 32 tells that the program was started.
+    return reinterpret_cast<INT_PTR>(started) > 32;
 }
 
 int Win32WindowOps::ShowBox(WideView text, UINT type) {

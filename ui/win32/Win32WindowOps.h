@@ -57,6 +57,7 @@ class Win32WindowOps final : public WindowOps {
     std::optional<int> ShowReportMenu(const std::vector<MenuItem>& items) override;
 
     std::optional<WideText> ChooseFile(const FileChooserParams& params) override;
+    bool OpenInBrowser(WideView path) override;
 
     void ShowError(WideView text) override;
     void ShowFailure(WideView text) override;

@@ -1,6 +1,7 @@
 // sortiebook-qt-screenshot OUT.png LOG PILOT [menu]: shows the Linux dialog with LOG, chooses
 // PILOT, presses every toggle, and saves what the display shows of the window (run under
 // Xvfb). With "menu", "Every sortie" is checked and the report list's menu is open; with
+// "reason", the menu is open as the list stays empty (a pilot with no line), its note first; with
 // "progress", the picture is taken while the last toggle's rebuild shows its progress (a log
 // that takes over half a second to read), and the title then shown is printed.
 #include <QApplication>
@@ -21,11 +22,13 @@ int main(int argc, char** argv) {
     using namespace sortiebook;
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
-    const bool menu = arguments.size() == 5 && arguments[4] == QLatin1String("menu");
+    const bool reason = arguments.size() == 5 && arguments[4] == QLatin1String("reason");
+    const bool menu = arguments.size() == 5 && (arguments[4] == QLatin1String("menu") || reason);
     const bool progress = arguments.size() == 5 && arguments[4] == QLatin1String("progress");
     if (arguments.size() != 4 && !menu && !progress) {
-        std::fprintf(stderr,
-                     "usage: sortiebook-qt-screenshot OUT.png LOG PILOT [menu | progress]\n");
+        std::fprintf(
+            stderr,
+            "usage: sortiebook-qt-screenshot OUT.png LOG PILOT [menu | reason | progress]\n");
         return 2;
     }
     HangarWindow window(JoinCommandLine({"sortiebook", arguments[2]}));
@@ -70,7 +73,7 @@ int main(int argc, char** argv) {
     } else if (!menu) {
         shot = window.screen()->grabWindow(window.winId());
     } else {
-        dialog.OnMenuCommand(IDM_EVERY_SORTIE);
+        if (!reason) dialog.OnMenuCommand(IDM_EVERY_SORTIE);
         // The menu is a window of its own: the picture is the part of the screen that shows
         // both, taken while the menu is open, which closes it afterwards.
         QTimer::singleShot(500, [&] {

@@ -1,21 +1,19 @@
-#include "cli/PilotScan.h"
+#include "scan/PilotRun.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdint>
-#include <cstdio>
+#include <atomic>
 
-#include "cli/Messages.h"
 #include "log/LogRules.h"
 #include "scan/KeptMissions.h"
+#include "scan/ServerParts.h"
 #include "text/Utf8.h"
 
-namespace sortiebook::cli {
+namespace sortiebook {
 
 // Passes the missions of the dates asked for on to the printer, or holds them while they may
 // yet be taken back, and tells the note that the report has a line, or that a mission was left
 // out for its date.
-class PilotScan::NotingSink final : public MissionSink {
+class PilotRun::NotingSink final : public MissionSink {
   public:
     NotingSink(MissionSink& printer, EmptyReportNote& note, const DateRange& dates)
         : printer_(printer), note_(note), dates_(dates) {}
@@ -36,8 +34,8 @@ class PilotScan::NotingSink final : public MissionSink {
     MissionSink* held_ = nullptr;
 };
 
-PilotScan::PilotScan(WideView pilot, const CliOptions& options, const CodePage& codePage,
-                     MissionSink& printer, std::function<void()> onSeated)
+PilotRun::PilotRun(WideView pilot, const PilotRunOptions& options, const CodePage& codePage,
+                   MissionSink& printer, std::function<void()> onSeated)
     : pilot_(pilot),
       // The name is compared as the dialog compares the selected one: encoded with the log's
       // code page, then byte for byte. A name the page cannot hold takes no seat.
@@ -49,9 +47,9 @@ PilotScan::PilotScan(WideView pilot, const CliOptions& options, const CodePage& 
     Start();
 }
 
-PilotScan::~PilotScan() = default;
+PilotRun::~PilotRun() = default;
 
-void PilotScan::Start() {
+void PilotRun::Start() {
     scan_.reset();
     sink_.reset();
     note_.reset();
@@ -62,7 +60,7 @@ void PilotScan::Start() {
     scan_.emplace(*pilotBytes_, options_.kinds, codePage_, *sink_, options_.modes);
 }
 
-void PilotScan::Feed(LogReader& reader) {
+void PilotRun::Feed(LogReader& reader) {
     std::vector<std::string_view> needles;
     std::string_view piece;
     for (;;) {
@@ -80,38 +78,53 @@ void PilotScan::Feed(LogReader& reader) {
     }
 }
 
-bool PilotScan::Read(const std::vector<OpenLog>& logs) {
+bool PilotRun::Read(std::span<InputFile* const> files) {
+    failure_.reset();
     if (scan_) {
         // The pilot's state after a mission start is the same whatever came before it.
-        const std::vector<LogCut> cuts = CutAtMissionStarts(logs, PartsWanted(), options_.modes);
+        const std::vector<LogCut> cuts =
+            CutAtMissionStarts(files, options_.parts, options_.minPartBytes, options_.modes);
         if (!cuts.empty()) {
-            const std::optional<bool> read = ReadInParts(logs, cuts);
+            const std::optional<bool> read = ReadInParts(files, cuts);
             if (!read) return false;
             if (*read) return true;
             Start();
         }
     }
-    const std::vector<InputFile*> files = FilesOf(logs);
     LogReader reader(files);
+    if (options_.progress) reader.ReportProgress(options_.progressStep, options_.progress);
     Feed(reader);
-    if (!CheckRead(reader, logs)) return false;
+    if (reader.ReadFailed()) {
+        failure_ = PilotRunFailure{reader.FileIndex(), std::nullopt};
+        return false;
+    }
     if (note_) note_->OnEnd(scan_->Phase() == ScanPhase::Flying);
     if (scan_) scan_->OnEnd();
     return true;
 }
 
-std::optional<bool> PilotScan::ReadInParts(const std::vector<OpenLog>& logs,
-                                           const std::vector<LogCut>& cuts) {
+std::optional<bool> PilotRun::ReadInParts(std::span<InputFile* const> files,
+                                          const std::vector<LogCut>& cuts) {
     // The first part feeds all three as one read does; each later part has a scan of its own.
-    std::vector<KeptMissions> kept(cuts.size() + 1);
+    std::vector<cli::KeptMissions> kept(cuts.size() + 1);
     std::vector<std::optional<HistoryScan>> scans(cuts.size() + 1);
-    const std::vector<InputFile*> files = FilesOf(logs);
+    // What each part has read, for the progress the first part reports.
+    std::vector<std::atomic<std::uint64_t>> consumed(cuts.size() + 1);
     // A log of several files may be read again as one when its parts do not join up: the
     // first part's missions are then held until the parts are known to join.
     const bool mayReadAgain = files.size() > 1;
     if (mayReadAgain) sink_->HoldIn(&kept[0]);
     const PartsRead read =
         sortiebook::ReadInParts(files, cuts, [&](std::size_t k, LogReader& reader) {
+            if (options_.progress) {
+                reader.ReportProgress(options_.progressStep, [&, k](std::uint64_t bytes) {
+                    consumed[k].store(bytes, std::memory_order_relaxed);
+                    if (k != 0) return;
+                    std::uint64_t all = 0;
+                    for (const auto& part : consumed) all += part.load(std::memory_order_relaxed);
+                    options_.progress(all);
+                });
+            }
             if (k == 0) {
                 Feed(reader);
                 return;
@@ -120,7 +133,7 @@ std::optional<bool> PilotScan::ReadInParts(const std::vector<OpenLog>& logs,
             FeedScan(reader, *scans[k]);
         });
     if (read.failedFile) {
-        ReportError(ReadErrorMessage(logs[*read.failedFile]));
+        failure_ = PilotRunFailure{*read.failedFile, std::nullopt};
         return std::nullopt;
     }
     if (!read.parts) return false;
@@ -136,9 +149,9 @@ std::optional<bool> PilotScan::ReadInParts(const std::vector<OpenLog>& logs,
         // An empty report, the note on it and the message on a pilot who takes no seat come
         // from one read of the whole log. The parts past the one that ended the log hold no
         // part of it.
-        const bool empty =
-            !note_->Stopped() && std::all_of(kept.begin() + 1, kept.begin() + parts,
-                                             [](const KeptMissions& part) { return part.Empty(); });
+        const bool empty = !note_->Stopped() &&
+                           std::all_of(kept.begin() + 1, kept.begin() + parts,
+                                       [](const cli::KeptMissions& part) { return part.Empty(); });
         if (empty) return false;
         presence_->MarkFound();
     }
@@ -148,16 +161,15 @@ std::optional<bool> PilotScan::ReadInParts(const std::vector<OpenLog>& logs,
     return true;
 }
 
-bool PilotScan::PassOn(KeptMissions& kept) {
+bool PilotRun::PassOn(cli::KeptMissions& kept) {
     if (kept.ForEach(*sink_)) return true;
-    const auto& failure = kept.Failure();
-    ReportError(ScratchFailedMessage("the report's lines", failure ? &*failure : nullptr));
+    failure_ = PilotRunFailure{std::nullopt, kept.Failure()};
     return false;
 }
 
-std::optional<std::string> PilotScan::EmptyReportText(std::string_view typed) const {
+std::optional<EmptyReportFacts> PilotRun::EmptyReport() const {
     if (!note_ || note_->Stopped()) return std::nullopt;
-    return note_->Text(typed);
+    return note_->Facts();
 }
 
-}  // namespace sortiebook::cli
+}  // namespace sortiebook

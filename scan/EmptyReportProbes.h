@@ -19,7 +19,7 @@
 #include "scan/ServerScan.h"
 #include "text/CodePage.h"
 
-namespace sortiebook::cli {
+namespace sortiebook {
 
 // What the probes found.
 struct EmptyReportFacts {
@@ -45,15 +45,6 @@ struct EmptyReportFacts {
     // Adds what the part of the log after these found.
     void Join(const EmptyReportFacts& later);
 };
-
-// Whom the note speaks of: one pilot, quoted, or several ("the pilots").
-struct NoteSubject {
-    std::string name;
-    bool many = false;
-};
-
-// The likely cause of an empty report.
-std::string EmptyReportText(const EmptyReportFacts& facts, const NoteSubject& subject);
 
 template <class Scan>
 class EmptyReportProbes {
@@ -89,8 +80,6 @@ class EmptyReportProbes {
     void OnEnd(bool reportFlying);
 
     const EmptyReportFacts& Facts() const { return facts_; }
-    // The likely cause, for a report without a line; `pilot` as typed.
-    std::string Text(std::string_view pilot) const;
 
   private:
     struct Found;
@@ -108,4 +97,4 @@ class EmptyReportProbes {
 using EmptyReportNote = EmptyReportProbes<HistoryScan>;
 using ServerEmptyNote = EmptyReportProbes<ServerScan>;
 
-}  // namespace sortiebook::cli
+}  // namespace sortiebook

@@ -1,17 +1,12 @@
-#include "cli/EmptyReportNote.h"
+#include "scan/EmptyReportProbes.h"
 
 #include <type_traits>
 
-#include "cli/Messages.h"
 #include "log/LogRules.h"
 
-namespace sortiebook::cli {
+namespace sortiebook {
 
 namespace {
-
-std::string Missions(long long count) {
-    return std::to_string(count) + (count == 1 ? " mission starts" : " missions start");
-}
 
 bool Flying(const HistoryScan& scan) { return scan.Phase() == ScanPhase::Flying; }
 bool Flying(const ServerProbe& probe) { return probe.NeedsPreviousPiece(); }
@@ -27,50 +22,6 @@ void EmptyReportFacts::Join(const EmptyReportFacts& later) {
     netStarts += later.netStarts;
     otherStarts += later.otherStarts;
     outsideDates += later.outsideDates;
-}
-
-std::string EmptyReportText(const EmptyReportFacts& facts, const NoteSubject& subject) {
-    const std::string& who = subject.name;
-    const std::string flies = subject.many ? " fly" : " flies";
-    // The option that leaves out the kind the pilot flies.
-    const std::string narrowed = facts.kinds.coop ? "--coop" : "--dogfight";
-    const std::string otherKind = facts.kinds.coop ? "dogfight" : "cooperative";
-    if (facts.outsideDates > 0) {
-        return who + flies + " " + std::to_string(facts.outsideDates) +
-               (facts.outsideDates == 1 ? " mission" : " missions") +
-               " of the kinds asked for, none between the dates asked for (--since, --until)";
-    }
-    if (facts.endedFlying) {
-        return (subject.many ? std::string("every sortie of ") + who + " is" : who + " is") +
-               " still flying when the log ends, and a sortie the log does not end is not "
-               "reported";
-    }
-    if (facts.bothKindsProbe && (facts.bothKindsCoop || facts.bothKindsDogfight)) {
-        return who + flies + " only in " + otherKind +
-               " missions, a kind not asked for: try without " + narrowed;
-    }
-    if (facts.anyFolderProbe) {
-        const int asked = (facts.kinds.coop ? facts.anyFolderCoop : 0) +
-                          (facts.kinds.dogfight ? facts.anyFolderDogfight : 0);
-        if (facts.netStarts == 0 && facts.otherStarts > 0) {
-            return "no mission under net/coop or net/dogfight in the log; " +
-                   Missions(facts.otherStarts) + " in other folders: try --missions any";
-        }
-        if (asked > 0) {
-            return who + flies + " only in missions outside net/coop and net/dogfight (" +
-                   Missions(facts.otherStarts) + " in other folders): try --missions any";
-        }
-        if (facts.anyFolderCoop || facts.anyFolderDogfight) {
-            return who + flies + " only in " + otherKind +
-                   " missions outside net/coop and net/dogfight: try --missions any without " +
-                   narrowed;
-        }
-    }
-    const int starts =
-        facts.netStarts + (facts.modes.missions == MissionFolders::Any ? facts.otherStarts : 0);
-    if (starts == 0) return "no mission opens before the log ends";
-    return (subject.many ? "none of " + who + " takes a seat" : who + " takes no seat") +
-           " while a mission of the kinds asked for is open";
 }
 
 template <class Scan>
@@ -191,12 +142,7 @@ void EmptyReportProbes<Scan>::OnEnd(bool reportFlying) {
     }
 }
 
-template <class Scan>
-std::string EmptyReportProbes<Scan>::Text(std::string_view pilot) const {
-    return EmptyReportText(facts_, {Quoted(pilot), false});
-}
-
 template class EmptyReportProbes<HistoryScan>;
 template class EmptyReportProbes<ServerScan>;
 
-}  // namespace sortiebook::cli
+}  // namespace sortiebook

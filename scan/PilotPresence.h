@@ -1,5 +1,6 @@
-// Whether the pilot asked for takes a seat in the log, and what to say when not: the names
-// that differ only in letter case, and the code page the log may be written in.
+// Whether the pilot asked for takes a seat in the log, and what is known when not: the names
+// that differ only in letter case or in blanks at their ends, and the code page the log may be
+// written in.
 #pragma once
 
 #include <algorithm>
@@ -9,14 +10,28 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/Messages.h"
 #include "log/LogRules.h"
 #include "log/Roster.h"
 #include "text/CodePage.h"
 #include "text/Utf8.h"
 #include "text/WideText.h"
 
-namespace sortiebook::cli {
+namespace sortiebook {
+
+// Why no pilot of the name asked for takes a seat; the names in UTF-8.
+struct NotSeatedFacts {
+    // The code page the log was read in.
+    int codePage = 0;
+    // Another page in which the name takes a seat, or 0.
+    int seatedInPage = 0;
+    // Seated names equal to the pilot's but for letter case, in order of appearance.
+    std::vector<std::string> caseVariants;
+    // Seated names equal to the pilot's but for blanks at their ends, as the log has them.
+    std::vector<std::string> blankVariants;
+    // The log's page cannot hold the name; `holdingPage`, when not 0, can.
+    bool pageCannotHold = false;
+    int holdingPage = 0;
+};
 
 // Whether the pilot takes a seat in the log (as the roster reads seat lines), and else the
 // seated names that differ from the pilot's only in letter case.
@@ -69,32 +84,22 @@ class PilotPresence {
         if (onFound_) onFound_();
     }
 
-    std::string Message(std::string_view typed) const {
-        std::string message = "no pilot " + Quoted(typed) + " takes a seat in the log";
-        const std::string page = std::to_string(codePage_.Number());
+    NotSeatedFacts Facts() const {
+        NotSeatedFacts facts;
+        facts.codePage = codePage_.Number();
         for (const OtherPage& other : otherPages_) {
-            if (!other.found) continue;
-            const std::string number = std::to_string(other.number);
-            return message + " read in code page " + page + "; read in code page " + number +
-                   " the pilot takes a seat: try --codepage " + number;
+            if (other.found) {
+                facts.seatedInPage = other.number;
+                return facts;
+            }
         }
-        for (std::size_t i = 0; i < caseVariants_.size(); ++i) {
-            message += i == 0 ? "; pilots differing only in case: " : ", ";
-            message += Quoted(ToUtf8(caseVariants_[i]));
+        for (const WideText& name : caseVariants_) facts.caseVariants.push_back(ToUtf8(name));
+        for (const std::string& name : blankVariants_) {
+            facts.blankVariants.push_back(ToUtf8(codePage_.Decode(name)));
         }
-        // Quoted, the blanks at a name's ends show.
-        for (std::size_t i = 0; i < blankVariants_.size(); ++i) {
-            message += i > 0 ? ", "
-                       : blankVariants_.size() == 1
-                           ? "; a pilot differing only in blanks at the ends of the name: "
-                           : "; pilots differing only in blanks at the ends of the name: ";
-            message += Quoted(ToUtf8(codePage_.Decode(blankVariants_[i])));
-        }
-        if (!pilotBytes_) {
-            message += "; code page " + page + " cannot hold the name";
-            if (holdingPage_) message += ": try --codepage " + std::to_string(holdingPage_);
-        }
-        return message;
+        facts.pageCannotHold = !pilotBytes_;
+        facts.holdingPage = holdingPage_;
+        return facts;
     }
 
   private:
@@ -123,4 +128,4 @@ class PilotPresence {
     int holdingPage_ = 0;  // a page that holds a name this page cannot
 };
 
-}  // namespace sortiebook::cli
+}  // namespace sortiebook
