@@ -48,20 +48,19 @@ CombatRead::CombatRead(const CliOptions& options, const CodePage& codePage, File
                        std::optional<std::string> pilot) {
     if (!options.combat) return;
     book_.emplace(options.dates, options.modes.missions);
-    read_ = std::async(std::launch::async, [&options, &codePage, &files, pilot, this] {
-        return ReadCombat(options, codePage, files, pilot, *book_);
+    read_ = std::make_unique<SideThread>([&options, &codePage, &files, pilot, this] {
+        failure_ = ReadCombat(options, codePage, files, pilot, *book_);
     });
 }
 
-CombatRead::~CombatRead() {
-    if (read_.valid()) read_.wait();
-}
+CombatRead::~CombatRead() = default;
 
 bool CombatRead::Finish() {
-    if (!read_.valid()) return true;
-    const std::optional<std::string> failure = read_.get();
-    if (failure && !failure->empty()) ReportError(*failure);
-    return !failure;
+    if (!read_) return true;
+    read_->Join();
+    read_.reset();
+    if (failure_ && !failure_->empty()) ReportError(*failure_);
+    return !failure_;
 }
 
 }  // namespace sortiebook::cli

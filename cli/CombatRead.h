@@ -2,12 +2,13 @@
 // thread beside the summary's read.
 #pragma once
 
-#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "cli/CliOptions.h"
 #include "files/File.h"
+#include "log/LogParts.h"
 #include "report/CombatFigures.h"
 #include "text/CodePage.h"
 
@@ -31,7 +32,8 @@ class CombatRead {
 
   private:
     std::optional<CombatBook> book_;
-    std::future<std::optional<std::string>> read_;
+    std::optional<std::string> failure_;
+    std::unique_ptr<SideThread> read_;
 };
 
 }  // namespace sortiebook::cli

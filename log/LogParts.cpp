@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 #include <system_error>
+#include <utility>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -212,6 +213,35 @@ void RunSideBySide(std::size_t count, const std::function<void(std::size_t)>& wo
     }
 }
 
+struct SideThread::State {
+    Task task;
+    std::function<void(std::size_t)> work;
+    HANDLE thread = nullptr;
+};
+
+SideThread::SideThread(std::function<void()> work) : state_(std::make_unique<State>()) {
+    state_->work = [work = std::move(work)](std::size_t) { work(); };
+    state_->task = {&state_->work, 0, nullptr};
+    state_->thread = CreateThread(nullptr, 0, RunTask, &state_->task, 0, nullptr);
+    if (!state_->thread) RunTask(&state_->task);
+}
+
+SideThread::~SideThread() {
+    if (state_->thread) {
+        WaitForSingleObject(state_->thread, INFINITE);
+        CloseHandle(state_->thread);
+    }
+}
+
+void SideThread::Join() {
+    if (state_->thread) {
+        WaitForSingleObject(state_->thread, INFINITE);
+        CloseHandle(state_->thread);
+        state_->thread = nullptr;
+    }
+    if (state_->task.error) std::rethrow_exception(std::exchange(state_->task.error, nullptr));
+}
+
 std::size_t ProcessorCount() {
     SYSTEM_INFO info{};
     GetSystemInfo(&info);
@@ -242,6 +272,35 @@ void RunSideBySide(std::size_t count, const std::function<void(std::size_t)>& wo
     for (const std::exception_ptr& error : errors) {
         if (error) std::rethrow_exception(error);
     }
+}
+
+struct SideThread::State {
+    std::thread thread;
+    std::exception_ptr error;
+};
+
+SideThread::SideThread(std::function<void()> work) : state_(std::make_unique<State>()) {
+    auto run = [state = state_.get(), work = std::move(work)] {
+        try {
+            work();
+        } catch (...) {
+            state->error = std::current_exception();
+        }
+    };
+    try {
+        state_->thread = std::thread(run);
+    } catch (const std::system_error&) {
+        run();
+    }
+}
+
+SideThread::~SideThread() {
+    if (state_->thread.joinable()) state_->thread.join();
+}
+
+void SideThread::Join() {
+    if (state_->thread.joinable()) state_->thread.join();
+    if (state_->error) std::rethrow_exception(std::exchange(state_->error, nullptr));
 }
 
 std::size_t ProcessorCount() { return std::max(std::thread::hardware_concurrency(), 1u); }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -49,6 +50,22 @@ PartsRead ReadInParts(std::span<InputFile* const> files, std::span<const LogCut>
 // Runs work(0) on this thread and work(1) to work(count - 1) each on a thread of its own, and
 // waits for all of them; the first exception any of them threw is thrown again here.
 void RunSideBySide(std::size_t count, const std::function<void(std::size_t)>& work);
+
+// Work on a thread of its own beside the caller's, from its making to Join (or to its end,
+// which joins); without a thread to be had, the work runs at once on the caller's.
+class SideThread {
+  public:
+    explicit SideThread(std::function<void()> work);
+    ~SideThread();
+    SideThread(const SideThread&) = delete;
+    SideThread& operator=(const SideThread&) = delete;
+    // Waits for the work; the exception it threw is thrown again here.
+    void Join();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // How many threads the machine runs at once.
 std::size_t ProcessorCount();

@@ -50,8 +50,9 @@ class NameStore {
     bool empty() const { return ends_.empty(); }
     // Valid until the next name is added.
     std::string_view operator[](std::size_t i) const {
-        const std::uint64_t at = i == 0 ? 0 : ends_[i - 1];
-        return std::string_view(bytes_.data() + at, ends_[i] - at);
+        // Every offset is within bytes_, so it fits a size_t.
+        const auto at = static_cast<std::size_t>(i == 0 ? 0 : ends_[i - 1]);
+        return std::string_view(bytes_.data() + at, static_cast<std::size_t>(ends_[i]) - at);
     }
     void push_back(std::string_view name) {
         bytes_.append(name);
