@@ -1075,7 +1075,7 @@ namespace {
 
 // The server's victories and losses per month and the pilots by victories, of the pilots on
 // the page; the table stops past `listBytes`, as the pilots table does.
-void CombatSection(Page& page, std::span<const PilotLogbook> pilots, const CombatBook& book,
+void CombatSection(Page& page, const ServerPilots& pilots, const CombatBook& book,
                    std::size_t listBytes) {
     std::vector<std::pair<std::size_t, CombatFigures>> rows;
     CombatFigures all;
@@ -1179,14 +1179,41 @@ void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const P
     page.End(false);
 }
 
+ServerPilots::ServerPilots(std::span<const PilotLogbook> all) : kept_(all), count_(all.size()) {}
+
+ServerPilots::ServerPilots(std::span<const PilotLogbook> kept, std::vector<std::uint32_t> slotOf,
+                           std::function<std::string(std::size_t)> nameOf)
+    : kept_(kept), slotOf_(std::move(slotOf)), count_(slotOf_.size()), nameOf_(std::move(nameOf)) {
+    // An empty list needs no slots: every pilot would count as kept.
+    if (slotOf_.empty()) kept_ = {};
+}
+
+FlightTotals ServerPilots::Totals(std::size_t place) const {
+    if (slotOf_.empty()) return kept_[place].Totals();
+    return slotOf_[place] == kNameOnly ? FlightTotals{} : kept_[slotOf_[place]].Totals();
+}
+
+const PilotLogbook& ServerPilots::operator[](std::size_t place) const {
+    if (slotOf_.empty()) return kept_[place];
+    if (slotOf_[place] != kNameOnly) return kept_[slotOf_[place]];
+    named_.name = nameOf_(place);
+    return named_;
+}
+
 void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& source,
                      const PageOutput& out, std::string_view emptyNote,
                      const ServerPageLimits& limits, const CombatBook* combat) {
+    WriteServerPage(ServerPilots(pilots), source, out, emptyNote, limits, combat);
+}
+
+void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const PageOutput& out,
+                     std::string_view emptyNote, const ServerPageLimits& limits,
+                     const CombatBook* combat) {
     // The table's order: most time flown first, then most missions, then as given.
     std::vector<std::size_t> order(pilots.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const FlightTotals &x = pilots[a].Totals(), &y = pilots[b].Totals();
+        const FlightTotals x = pilots.Totals(a), y = pilots.Totals(b);
         return x.seconds != y.seconds ? x.seconds > y.seconds : x.missions > y.missions;
     });
 
@@ -1197,7 +1224,10 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
     std::map<std::string, long long> aircraftPilots;  // how many pilots flew each
     WideText first, last;
     long long firstOrder = 0, lastOrder = 0;
-    for (const PilotLogbook& pilot : pilots) {
+    for (std::size_t i = 0; i < pilots.size(); ++i) {
+        // Those without a logbook add nothing.
+        if (!pilots.Kept(i)) continue;
+        const PilotLogbook& pilot = pilots[i];
         totals.missions += pilot.Totals().missions;
         totals.seconds += pilot.Totals().seconds;
         for (const auto& [key, month] : pilot.Months()) {
@@ -1281,11 +1311,11 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
     std::size_t flown = 0;  // the pilots with missions, in order: those first have sections
     long long leftOut = 0;  // of the table
     for (const std::size_t i : order) {
-        const PilotLogbook& pilot = pilots[i];
-        if (pilot.Totals().missions == 0) {
+        if (pilots.Totals(i).missions == 0) {
             idle.push_back(i);
             continue;
         }
+        const PilotLogbook& pilot = pilots[i];
         const bool section = flown++ < limits.sections;
         if (page.Size() >= listEnd) {
             ++leftOut;
@@ -1334,7 +1364,10 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
     {
         // In the pilots table's order.
         std::vector<const PilotLogbook*> listed;
-        for (const std::size_t i : order) listed.push_back(&pilots[i]);
+        // (Those without one are made one at a time, and have none.)
+        for (const std::size_t i : order) {
+            if (pilots.Kept(i) && !pilots[i].clockOutOfOrder.empty()) listed.push_back(&pilots[i]);
+        }
         ClockOutOfOrderList(page, listed, true);
     }
 
@@ -1347,8 +1380,8 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
     }
     std::size_t sections = 0;
     for (const std::size_t i : order) {
+        if (pilots.Totals(i).missions == 0) continue;
         const PilotLogbook& pilot = pilots[i];
-        if (pilot.Totals().missions == 0) continue;
         if (sections++ == limits.sections) break;
         page << "<section class=\"pilot\" id=\"pilot-" << Number(static_cast<long long>(i))
              << "\">\n<h3>";

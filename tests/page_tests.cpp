@@ -344,5 +344,38 @@ TEST(LogbookPage, ServerPageLimits) {
     EXPECT_EQ(Count(small, "<section class=\"pilot\" id=\"pilot-"), 2u);
 }
 
+// The pilots who flew nothing given by their names only, the others' logbooks held in any
+// order: the same page, byte for byte, as from a logbook for every pilot, its links, idle line
+// and limits as they were.
+TEST(LogbookPage, ServerPageFromNames) {
+    std::vector<PilotLogbook> every;
+    every.emplace_back("Idle0", false);
+    every.push_back(Fixture(false));
+    every.emplace_back("Idle & <Away>", false);
+    every.emplace_back("Marlow", false);
+    every.back().Add(Mission("[22.3.2009 19:56:26]", "Sq_Gale3", "19:00:00", "23:00:00", "landed"));
+    every.emplace_back("Idle4", false);
+    // Kept in another order than the list's.
+    const std::vector<PilotLogbook> kept = {every[3], every[1]};
+    constexpr std::uint32_t kName = ServerPilots::kNameOnly;
+    int named = 0;
+    const ServerPilots pilots(kept, {kName, 1, kName, 0, kName}, [&](std::size_t place) {
+        ++named;
+        return every[place].name;
+    });
+    for (const ServerPageLimits limits : {ServerPageLimits{}, ServerPageLimits{1, 1}}) {
+        std::string whole, fromNames;
+        WriteServerPage(
+            every, {"server.lst", ""}, [&](std::string_view bytes) { whole.append(bytes); }, {},
+            limits);
+        WriteServerPage(
+            pilots, {"server.lst", ""}, [&](std::string_view bytes) { fromNames.append(bytes); },
+            {}, limits);
+        EXPECT_EQ(fromNames, whole);
+        EXPECT_NE(whole.find("<section class=\"pilot\" id=\"pilot-3\">"), std::string::npos);
+    }
+    EXPECT_GT(named, 0);
+}
+
 }  // namespace
 }  // namespace sortiebook::testing
