@@ -798,8 +798,10 @@ void MissionTable(Page& page, const PilotLogbook& pilot) {
 }
 
 // The missions whose end clock comes before their start, with the pilot's name on a server's
-// page; nothing when there are none.
-void ClockOutOfOrderList(Page& page, std::span<const PilotLogbook* const> pilots, bool named) {
+// page; nothing when there are none. The rows stop once the page is `listEnd` bytes long, and a
+// line counts those left out.
+void ClockOutOfOrderList(Page& page, std::span<const PilotLogbook* const> pilots, bool named,
+                         std::size_t listEnd = SIZE_MAX) {
     long long count = 0;
     for (const PilotLogbook* pilot : pilots) {
         count += static_cast<long long>(pilot->clockOutOfOrder.size());
@@ -812,8 +814,13 @@ void ClockOutOfOrderList(Page& page, std::span<const PilotLogbook* const> pilots
          << "<div class=\"table-wrap\">\n<table id=\"clock-out-of-order-missions\">\n<thead><tr>"
          << (named ? "<th scope=\"col\">Pilot</th>" : "") << kMissionColumns
          << "</tr></thead>\n<tbody>\n";
+    long long leftOut = 0;
     for (const PilotLogbook* pilot : pilots) {
         for (const LogbookMission& m : pilot->clockOutOfOrder) {
+            if (page.Size() >= listEnd) {
+                ++leftOut;
+                continue;
+            }
             page << "<tr>";
             if (named) {
                 page << "<td>";
@@ -824,7 +831,12 @@ void ClockOutOfOrderList(Page& page, std::span<const PilotLogbook* const> pilots
             page << "</tr>\n";
         }
     }
-    page << "</tbody>\n</table>\n</div>\n</section>\n";
+    page << "</tbody>\n</table>\n</div>\n";
+    if (leftOut > 0) {
+        page << "<p class=\"note\" id=\"clock-untabled\">" << Plural(leftOut, "mission", "missions")
+             << " left out of the table, which would be too large to open.</p>\n";
+    }
+    page << "</section>\n";
 }
 
 }  // namespace
@@ -1368,7 +1380,8 @@ void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const
         for (const std::size_t i : order) {
             if (pilots.Kept(i) && !pilots[i].clockOutOfOrder.empty()) listed.push_back(&pilots[i]);
         }
-        ClockOutOfOrderList(page, listed, true);
+        // After the pilots table, in what is left of its bytes: the page stays a page to open.
+        ClockOutOfOrderList(page, listed, true, listEnd);
     }
 
     page << "<section>\n<h2>Each pilot</h2>\n";

@@ -344,6 +344,41 @@ TEST(LogbookPage, ServerPageLimits) {
     EXPECT_EQ(Count(small, "<section class=\"pilot\" id=\"pilot-"), 2u);
 }
 
+// The missions whose clock steps back are listed after the pilots table, within the bytes left
+// of its limit; past it, they are counted, not lost.
+TEST(LogbookPage, ServerPageClockOutOfOrderLimit) {
+    std::vector<PilotLogbook> pilots;
+    for (const char* name : {"Al", "Bo"}) {
+        pilots.emplace_back(name, false);
+        pilots.back().Add(Mission("[Apr 1, 2014 1:00:00 AM]", "a", "1:00:00", "1:30:00", "landed"));
+        pilots.back().Add(Mission("[Apr 1, 2014 1:00:00 AM]", "a", "2:00:00", "1:59:00", "landed"));
+        pilots.back().Add(Mission("[Apr 1, 2014 1:00:00 AM]", "a", "3:00:00", "2:59:00", "landed"));
+    }
+    auto pageOf = [&](ServerPageLimits limits) {
+        std::string page;
+        WriteServerPage(
+            pilots, {"server.lst", ""}, [&](std::string_view bytes) { page.append(bytes); }, {},
+            limits);
+        return page;
+    };
+    const std::string whole = pageOf({});
+    EXPECT_EQ(
+        Count(Between(whole, "<table id=\"clock-out-of-order-missions\"", "</table>"), "<tr><td>"),
+        4u);
+    EXPECT_EQ(whole.find("id=\"clock-untabled\""), std::string::npos);
+
+    // A limit the pilots table fills: the rows are counted under the list instead.
+    const std::string small = pageOf({300, 1});
+    EXPECT_NE(small.find("4 missions end at a clock earlier than its start"), std::string::npos);
+    EXPECT_EQ(
+        Count(Between(small, "<table id=\"clock-out-of-order-missions\"", "</table>"), "<tr><td>"),
+        0u);
+    EXPECT_EQ(Between(small, "<p class=\"note\" id=\"clock-untabled\">", "</p>"),
+              "<p class=\"note\" id=\"clock-untabled\">4 missions left out of the table, which "
+              "would be too large to open.");
+    EXPECT_EQ(Count(small, "<section class=\"pilot\" id=\"pilot-"), 2u);
+}
+
 // The pilots who flew nothing given by their names only, the others' logbooks held in any
 // order: the same page, byte for byte, as from a logbook for every pilot, its links, idle line
 // and limits as they were.
