@@ -798,8 +798,10 @@ void MissionTable(Page& page, const PilotLogbook& pilot) {
 }
 
 // The missions whose end clock comes before their start, with the pilot's name on a server's
-// page; nothing when there are none.
-void ClockOutOfOrderList(Page& page, std::span<const PilotLogbook* const> pilots, bool named) {
+// page; nothing when there are none. The rows stop once the page is `listEnd` bytes long, and a
+// line counts those left out.
+void ClockOutOfOrderList(Page& page, std::span<const PilotLogbook* const> pilots, bool named,
+                         std::size_t listEnd = SIZE_MAX) {
     long long count = 0;
     for (const PilotLogbook* pilot : pilots) {
         count += static_cast<long long>(pilot->clockOutOfOrder.size());
@@ -812,8 +814,13 @@ void ClockOutOfOrderList(Page& page, std::span<const PilotLogbook* const> pilots
          << "<div class=\"table-wrap\">\n<table id=\"clock-out-of-order-missions\">\n<thead><tr>"
          << (named ? "<th scope=\"col\">Pilot</th>" : "") << kMissionColumns
          << "</tr></thead>\n<tbody>\n";
+    long long leftOut = 0;
     for (const PilotLogbook* pilot : pilots) {
         for (const LogbookMission& m : pilot->clockOutOfOrder) {
+            if (page.Size() >= listEnd) {
+                ++leftOut;
+                continue;
+            }
             page << "<tr>";
             if (named) {
                 page << "<td>";
@@ -824,7 +831,12 @@ void ClockOutOfOrderList(Page& page, std::span<const PilotLogbook* const> pilots
             page << "</tr>\n";
         }
     }
-    page << "</tbody>\n</table>\n</div>\n</section>\n";
+    page << "</tbody>\n</table>\n</div>\n";
+    if (leftOut > 0) {
+        page << "<p class=\"note\" id=\"clock-untabled\">" << Plural(leftOut, "mission", "missions")
+             << " left out of the table, which would be too large to open.</p>\n";
+    }
+    page << "</section>\n";
 }
 
 }  // namespace
@@ -1075,7 +1087,7 @@ namespace {
 
 // The server's victories and losses per month and the pilots by victories, of the pilots on
 // the page; the table stops past `listBytes`, as the pilots table does.
-void CombatSection(Page& page, std::span<const PilotLogbook> pilots, const CombatBook& book,
+void CombatSection(Page& page, const ServerPilots& pilots, const CombatBook& book,
                    std::size_t listBytes) {
     std::vector<std::pair<std::size_t, CombatFigures>> rows;
     CombatFigures all;
@@ -1179,14 +1191,41 @@ void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const P
     page.End(false);
 }
 
+ServerPilots::ServerPilots(std::span<const PilotLogbook> all) : kept_(all), count_(all.size()) {}
+
+ServerPilots::ServerPilots(std::span<const PilotLogbook> kept, std::vector<std::uint32_t> slotOf,
+                           std::function<std::string(std::size_t)> nameOf)
+    : kept_(kept), slotOf_(std::move(slotOf)), count_(slotOf_.size()), nameOf_(std::move(nameOf)) {
+    // An empty list needs no slots: every pilot would count as kept.
+    if (slotOf_.empty()) kept_ = {};
+}
+
+FlightTotals ServerPilots::Totals(std::size_t place) const {
+    if (slotOf_.empty()) return kept_[place].Totals();
+    return slotOf_[place] == kNameOnly ? FlightTotals{} : kept_[slotOf_[place]].Totals();
+}
+
+const PilotLogbook& ServerPilots::operator[](std::size_t place) const {
+    if (slotOf_.empty()) return kept_[place];
+    if (slotOf_[place] != kNameOnly) return kept_[slotOf_[place]];
+    named_.name = nameOf_(place);
+    return named_;
+}
+
 void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& source,
                      const PageOutput& out, std::string_view emptyNote,
                      const ServerPageLimits& limits, const CombatBook* combat) {
+    WriteServerPage(ServerPilots(pilots), source, out, emptyNote, limits, combat);
+}
+
+void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const PageOutput& out,
+                     std::string_view emptyNote, const ServerPageLimits& limits,
+                     const CombatBook* combat) {
     // The table's order: most time flown first, then most missions, then as given.
     std::vector<std::size_t> order(pilots.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const FlightTotals &x = pilots[a].Totals(), &y = pilots[b].Totals();
+        const FlightTotals x = pilots.Totals(a), y = pilots.Totals(b);
         return x.seconds != y.seconds ? x.seconds > y.seconds : x.missions > y.missions;
     });
 
@@ -1197,7 +1236,10 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
     std::map<std::string, long long> aircraftPilots;  // how many pilots flew each
     WideText first, last;
     long long firstOrder = 0, lastOrder = 0;
-    for (const PilotLogbook& pilot : pilots) {
+    for (std::size_t i = 0; i < pilots.size(); ++i) {
+        // Those without a logbook add nothing.
+        if (!pilots.Kept(i)) continue;
+        const PilotLogbook& pilot = pilots[i];
         totals.missions += pilot.Totals().missions;
         totals.seconds += pilot.Totals().seconds;
         for (const auto& [key, month] : pilot.Months()) {
@@ -1281,11 +1323,11 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
     std::size_t flown = 0;  // the pilots with missions, in order: those first have sections
     long long leftOut = 0;  // of the table
     for (const std::size_t i : order) {
-        const PilotLogbook& pilot = pilots[i];
-        if (pilot.Totals().missions == 0) {
+        if (pilots.Totals(i).missions == 0) {
             idle.push_back(i);
             continue;
         }
+        const PilotLogbook& pilot = pilots[i];
         const bool section = flown++ < limits.sections;
         if (page.Size() >= listEnd) {
             ++leftOut;
@@ -1334,8 +1376,12 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
     {
         // In the pilots table's order.
         std::vector<const PilotLogbook*> listed;
-        for (const std::size_t i : order) listed.push_back(&pilots[i]);
-        ClockOutOfOrderList(page, listed, true);
+        // (Those without one are made one at a time, and have none.)
+        for (const std::size_t i : order) {
+            if (pilots.Kept(i) && !pilots[i].clockOutOfOrder.empty()) listed.push_back(&pilots[i]);
+        }
+        // After the pilots table, in what is left of its bytes: the page stays a page to open.
+        ClockOutOfOrderList(page, listed, true, listEnd);
     }
 
     page << "<section>\n<h2>Each pilot</h2>\n";
@@ -1347,8 +1393,8 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
     }
     std::size_t sections = 0;
     for (const std::size_t i : order) {
+        if (pilots.Totals(i).missions == 0) continue;
         const PilotLogbook& pilot = pilots[i];
-        if (pilot.Totals().missions == 0) continue;
         if (sections++ == limits.sections) break;
         page << "<section class=\"pilot\" id=\"pilot-" << Number(static_cast<long long>(i))
              << "\">\n<h3>";

@@ -138,6 +138,35 @@ struct ServerPageLimits {
     std::size_t listBytes = std::size_t{40} << 20;
 };
 
+// A server's pilots in the order of the pilot list, as its page reads them. The pilots with a
+// logbook are kept whole; the others flew nothing and are made, one at a time, from their
+// name, so that a server of a million seats is not a million logbooks in memory.
+class ServerPilots {
+  public:
+    // Every pilot's logbook, in the order of the list.
+    explicit ServerPilots(std::span<const PilotLogbook> all);
+    // As many pilots as `slotOf` has places: a pilot has the logbook of `kept` its place gives,
+    // or at kNameOnly, only the name `nameOf` gives for its place.
+    static constexpr std::uint32_t kNameOnly = UINT32_MAX;
+    ServerPilots(std::span<const PilotLogbook> kept, std::vector<std::uint32_t> slotOf,
+                 std::function<std::string(std::size_t)> nameOf);
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    FlightTotals Totals(std::size_t place) const;
+    // Whether the pilot has a logbook kept (one made from a name holds nothing else).
+    bool Kept(std::size_t place) const { return slotOf_.empty() || slotOf_[place] != kNameOnly; }
+    // The pilot's logbook; one made from a name lasts until the next is asked for.
+    const PilotLogbook& operator[](std::size_t place) const;
+
+  private:
+    std::span<const PilotLogbook> kept_;
+    std::vector<std::uint32_t> slotOf_;  // by place, when not every pilot is kept
+    std::size_t count_;
+    std::function<std::string(std::size_t)> nameOf_;
+    mutable PilotLogbook named_{std::string(), false};
+};
+
 // The server's page: the pilots table (most time flown first), the server's months and
 // aircraft, and a section per pilot in the table's order, for as many as the limits allow.
 // `emptyNote`, when the page holds no mission, says why, under the title (UTF-8, escaped by
@@ -146,6 +175,9 @@ struct ServerPageLimits {
 void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& source,
                      const PageOutput& out, std::string_view emptyNote = {},
                      const ServerPageLimits& limits = {}, const CombatBook* combat = nullptr);
+void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const PageOutput& out,
+                     std::string_view emptyNote = {}, const ServerPageLimits& limits = {},
+                     const CombatBook* combat = nullptr);
 
 // Text for HTML and SVG content and attribute values: & < > " ' as references, control
 // characters other than tab and line ends as U+FFFD.

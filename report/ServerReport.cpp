@@ -255,14 +255,22 @@ class ServerReport::SummarySink final : public PartSink {
     PilotRecords records_;
 };
 
-// Every pilot's logbook for the server's page.
+// The logbooks of the pilots with missions, for the server's page; the others, most of a big
+// server's, have none.
 class ServerReport::LogbookSink final : public PartSink {
   public:
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+
     explicit LogbookSink(bool everySortie) : everySortie_(everySortie) {}
     void OnMission(std::size_t pilot, const MissionRecord& mission) override {
-        while (pilot >= logbooks.size()) logbooks.emplace_back(std::string(), false, everySortie_);
-        logbooks[pilot].Add(mission);
+        if (pilot >= slotOf.size()) slotOf.resize(pilot + 1, kNone);
+        if (slotOf[pilot] == kNone) {
+            slotOf[pilot] = static_cast<std::uint32_t>(logbooks.size());
+            logbooks.emplace_back(std::string(), false, everySortie_);
+        }
+        logbooks[slotOf[pilot]].Add(mission);
     }
+    std::vector<std::uint32_t> slotOf;  // by pilot: its logbook
     std::vector<PilotLogbook> logbooks;
 
   private:
@@ -343,33 +351,29 @@ std::optional<RecordsFailed> ServerReport::Write(BufferedWriter& out, const Serv
         return !scratchFailed;
     };
     if (page_) {
-        // One part: its logbooks, in the order of the pilot list.
-        // Put in that order where they are, each moved to its rank.
-        std::vector<PilotLogbook>& logbooks = static_cast<LogbookSink&>(*sinks_[0]).logbooks;
-        if (logbooks.size() < roster.names.size()) {
-            logbooks.resize(roster.names.size(),
-                            PilotLogbook(std::string(), false, options_.modes.everySortie));
+        // One part: the pilots the choice holds in the order of the list, those with missions
+        // by their logbooks, the others by their names.
+        auto& sink = static_cast<LogbookSink&>(*sinks_[0]);
+        std::vector<std::uint32_t> slotOf(roster.names.size(), LogbookSink::kNone);
+        for (std::size_t p = 0; p < sink.slotOf.size(); ++p) {
+            slotOf[roster.indexOf[0][p]] = sink.slotOf[p];
         }
-        std::vector<std::size_t> to(roster.names.size());
-        for (std::size_t p = 0; p < to.size(); ++p) to[p] = roster.ranks[roster.indexOf[0][p]];
-        for (std::size_t p = 0; p < to.size(); ++p) {
-            while (to[p] != p) {
-                const std::size_t q = to[p];
-                std::swap(logbooks[p], logbooks[q]);
-                std::swap(to[p], to[q]);
+        std::vector<std::size_t> listed;         // by place: the pilot
+        std::vector<std::uint32_t> slotByPlace;  // by place: the logbook
+        for (const std::size_t p : roster.order) {
+            if (!choice.Holds(roster.names[p])) continue;
+            if (slotOf[p] != LogbookSink::kNone) {
+                sink.logbooks[slotOf[p]].name = ToUtf8(roster.decoded[p]);
             }
+            listed.push_back(p);
+            slotByPlace.push_back(slotOf[p]);
         }
-        for (std::size_t p = 0; p < roster.names.size(); ++p)
-            logbooks[roster.ranks[p]].name = ToUtf8(roster.decoded[p]);
-        if (!choice.All()) {
-            std::vector<PilotLogbook> chosen;
-            for (const std::size_t p : roster.order) {
-                if (choice.Holds(roster.names[p]))
-                    chosen.push_back(std::move(logbooks[roster.ranks[p]]));
-            }
-            logbooks = std::move(chosen);
-        }
-        WriteServerPage(logbooks, source, PageTo(out), emptyNote, {}, combat);
+        slotOf = {};
+        static_assert(LogbookSink::kNone == ServerPilots::kNameOnly);
+        const ServerPilots pilots(sink.logbooks, std::move(slotByPlace), [&](std::size_t place) {
+            return ToUtf8(roster.decoded[listed[place]]);
+        });
+        WriteServerPage(pilots, source, PageTo(out), emptyNote, {}, combat);
     } else if (options_.summary && !summariesSpilled_) {
         // The parts' summaries joined in the order of the log. The pilots without missions,
         // most of a big server's, share one empty summary.

@@ -344,5 +344,73 @@ TEST(LogbookPage, ServerPageLimits) {
     EXPECT_EQ(Count(small, "<section class=\"pilot\" id=\"pilot-"), 2u);
 }
 
+// The missions whose clock steps back are listed after the pilots table, within the bytes left
+// of its limit; past it, they are counted, not lost.
+TEST(LogbookPage, ServerPageClockOutOfOrderLimit) {
+    std::vector<PilotLogbook> pilots;
+    for (const char* name : {"Al", "Bo"}) {
+        pilots.emplace_back(name, false);
+        pilots.back().Add(Mission("[Apr 1, 2014 1:00:00 AM]", "a", "1:00:00", "1:30:00", "landed"));
+        pilots.back().Add(Mission("[Apr 1, 2014 1:00:00 AM]", "a", "2:00:00", "1:59:00", "landed"));
+        pilots.back().Add(Mission("[Apr 1, 2014 1:00:00 AM]", "a", "3:00:00", "2:59:00", "landed"));
+    }
+    auto pageOf = [&](ServerPageLimits limits) {
+        std::string page;
+        WriteServerPage(
+            pilots, {"server.lst", ""}, [&](std::string_view bytes) { page.append(bytes); }, {},
+            limits);
+        return page;
+    };
+    const std::string whole = pageOf({});
+    EXPECT_EQ(
+        Count(Between(whole, "<table id=\"clock-out-of-order-missions\"", "</table>"), "<tr><td>"),
+        4u);
+    EXPECT_EQ(whole.find("id=\"clock-untabled\""), std::string::npos);
+
+    // A limit the pilots table fills: the rows are counted under the list instead.
+    const std::string small = pageOf({300, 1});
+    EXPECT_NE(small.find("4 missions end at a clock earlier than its start"), std::string::npos);
+    EXPECT_EQ(
+        Count(Between(small, "<table id=\"clock-out-of-order-missions\"", "</table>"), "<tr><td>"),
+        0u);
+    EXPECT_EQ(Between(small, "<p class=\"note\" id=\"clock-untabled\">", "</p>"),
+              "<p class=\"note\" id=\"clock-untabled\">4 missions left out of the table, which "
+              "would be too large to open.");
+    EXPECT_EQ(Count(small, "<section class=\"pilot\" id=\"pilot-"), 2u);
+}
+
+// The pilots who flew nothing given by their names only, the others' logbooks held in any
+// order: the same page, byte for byte, as from a logbook for every pilot, its links, idle line
+// and limits as they were.
+TEST(LogbookPage, ServerPageFromNames) {
+    std::vector<PilotLogbook> every;
+    every.emplace_back("Idle0", false);
+    every.push_back(Fixture(false));
+    every.emplace_back("Idle & <Away>", false);
+    every.emplace_back("Marlow", false);
+    every.back().Add(Mission("[22.3.2009 19:56:26]", "Sq_Gale3", "19:00:00", "23:00:00", "landed"));
+    every.emplace_back("Idle4", false);
+    // Kept in another order than the list's.
+    const std::vector<PilotLogbook> kept = {every[3], every[1]};
+    constexpr std::uint32_t kName = ServerPilots::kNameOnly;
+    int named = 0;
+    const ServerPilots pilots(kept, {kName, 1, kName, 0, kName}, [&](std::size_t place) {
+        ++named;
+        return every[place].name;
+    });
+    for (const ServerPageLimits limits : {ServerPageLimits{}, ServerPageLimits{1, 1}}) {
+        std::string whole, fromNames;
+        WriteServerPage(
+            every, {"server.lst", ""}, [&](std::string_view bytes) { whole.append(bytes); }, {},
+            limits);
+        WriteServerPage(
+            pilots, {"server.lst", ""}, [&](std::string_view bytes) { fromNames.append(bytes); },
+            {}, limits);
+        EXPECT_EQ(fromNames, whole);
+        EXPECT_NE(whole.find("<section class=\"pilot\" id=\"pilot-3\">"), std::string::npos);
+    }
+    EXPECT_GT(named, 0);
+}
+
 }  // namespace
 }  // namespace sortiebook::testing
