@@ -8,10 +8,12 @@
 #include "cli/CombatRead.h"
 #include "cli/Console.h"
 #include "cli/EmptyReportNote.h"
+#include "cli/Follow.h"
 #include "cli/LogFiles.h"
 #include "cli/LogbookOutput.h"
 #include "cli/Messages.h"
 #include "cli/TerminalText.h"
+#include "files/DeferredFile.h"
 #include "report/ServerReport.h"
 #include "scan/ServerRun.h"
 
@@ -54,19 +56,39 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     ServerReport report(runOptions, codePage,
                         outputPath && !runOptions.summary && options.format == Format::Text);
     ServerRun run(runOptions, codePage);
+
+    // A followed report is written as its missions close, in place as it grows.
+    StdoutFile terminal;
+    std::unique_ptr<DeferredFile> liveFile;
+    if (options.follow && outputPath) {
+        liveFile = std::make_unique<DeferredFile>(files, *outputPath, false);
+        liveFile->Create();
+        if (!liveFile->Created()) {
+            ReportError("cannot create " + Quoted(*options.output) + ": " + liveFile->Reason());
+            return 1;
+        }
+    }
+    BufferedWriter live(liveFile ? static_cast<OutputFile&>(*liveFile) : terminal);
+    LogFollower follower(live);
+    if (options.follow) {
+        if (!follower.Follow(*logs)) return 1;
+        report.WriteAsMissionsClose(live);
+    }
+
     std::vector<std::unique_ptr<PartEmptyNote>> notes;
     // The combat figures come from a read of their own, beside this one.
     CombatRead combat(options, codePage, files, std::nullopt);
-    const auto scanned = run.Read(FilesOf(*logs), report.OnePart(), [&](std::size_t parts) {
-        ServerRun::Parts made{report.MakeSinks(parts), {}};
-        notes.clear();
-        for (std::size_t k = 0; k < parts; ++k) {
-            notes.push_back(std::make_unique<PartEmptyNote>(options, codePage));
-            if (k > 0) notes.back()->note.StartAtCut();
-            made.notes.push_back(notes.back().get());
-        }
-        return made;
-    });
+    const auto scanned =
+        run.Read(FilesOf(*logs), report.OnePart() || options.follow, [&](std::size_t parts) {
+            ServerRun::Parts made{report.MakeSinks(parts), {}};
+            notes.clear();
+            for (std::size_t k = 0; k < parts; ++k) {
+                notes.push_back(std::make_unique<PartEmptyNote>(options, codePage));
+                if (k > 0) notes.back()->note.StartAtCut();
+                made.notes.push_back(notes.back().get());
+            }
+            return made;
+        });
     if (!scanned) {
         ReportError(ReadErrorMessage((*logs)[*run.FailedFile()]));
         return 1;
@@ -80,6 +102,26 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         for (std::size_t k = 1; k < *scanned; ++k) facts.Join(notes[k]->note.Facts());
         emptyNote = EmptyReportText(
             facts, {run.Choice().All() ? "the pilots" : "the pilots asked for", true});
+    }
+
+    if (options.follow) {
+        const ServerRoster roster = run.Join();
+        for (const std::string& typed : roster.missing) {
+            ReportError("no pilot " + Quoted(typed) + " takes a seat in the log");
+        }
+        if (roster.tagMissing) {
+            ReportError("no pilot whose name holds " + Quoted(*options.squadron) +
+                        " takes a seat in the log");
+        }
+        if (!live.Finish()) {
+            ReportError(WriteFailedMessage(
+                options.output ? Quoted(*options.output) : std::string("standard output"),
+                liveFile ? liveFile->FailureReason() : terminal.FailureReason()));
+            return 1;
+        }
+        if (!roster.missing.empty() || roster.tagMissing) return 1;
+        if (emptyNote) ReportError(*emptyNote);
+        return 0;
     }
 
     const auto recordsFailed = [](const RecordsFailed& failed) {
@@ -112,7 +154,6 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
             return 1;
         }
     }
-    StdoutFile terminal;
     BufferedWriter out(file ? static_cast<OutputFile&>(*file) : terminal);
     const PageSource source = report.OnePart() ? PageSourceOf(options) : PageSource();
     // Dropped unfinished: an earlier output file stays as it was.

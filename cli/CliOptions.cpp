@@ -108,9 +108,11 @@ constexpr std::array<OptionSpec, 17> kOptions = {{
     {"--follow", '\0', Takes::Flag, kOnReport | kOnSorties,
      "  --follow        reads the log to its end, then goes on reading as the server\n"
      "                  writes it: each line or row as soon as its mission or sortie\n"
-     "                  ends (json then one object a line). Of several logs the last\n"
-     "                  is followed; a log renamed away for a new one, or emptied, is\n"
-     "                  followed on in the new text. Ctrl+C ends it, with exit 0\n"},
+     "                  ends (json then one object a line). A report of several\n"
+     "                  pilots comes in the order their missions end, not pilot by\n"
+     "                  pilot. Of several logs the last is followed; a log renamed\n"
+     "                  away for a new one, or emptied, is followed on in the new\n"
+     "                  text. Ctrl+C ends it, with exit 0\n"},
     {"--codepage", '\0', Takes::Value, kOnEvery,
      "  --codepage CP   the code page the log is written in: 1250, 1251 or 1252 (the\n"
      "                  default)\n"},
@@ -393,9 +395,6 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
     if (options.command != Command::Pilots && !options.pilot && !options.allPilots &&
         !ChoosesPilots(options)) {
         throw UsageError("--pilot NAME or --all-pilots is required");
-    }
-    if (options.follow && options.command == Command::Report && !options.pilot) {
-        throw UsageError("report --follow follows one --pilot");
     }
     if (options.follow && options.logs.back() == "-") {
         throw UsageError("--follow follows a log file, not standard input");

@@ -45,9 +45,11 @@ CsvCells CellsOf(const RunOptions& options) {
 // kept by the pilot's index in the part's scan, the pilots in the order of their folded names.
 class ServerReport::RecordSink final : public PartSink {
   public:
+    // With `live`, each record is written there as its mission closes, and none is kept.
     RecordSink(const RunOptions& options, const CodePage& codePage, bool textFile,
-               std::size_t budget)
-        : options_(options),
+               std::size_t budget, BufferedWriter* live = nullptr)
+        : live_(live),
+          options_(options),
           codePage_(codePage),
           textFile_(textFile),
           separator_(ColumnSeparator(options.tabs)),
@@ -71,7 +73,8 @@ class ServerReport::RecordSink final : public PartSink {
             if (pilot < kKeptPilots) folded_[pilot] = FoldedText(decoded);
         }
         // Each record is the bytes the output holds for it.
-        std::string& held = records_.Begin(static_cast<std::uint32_t>(pilot));
+        std::string& held = live_ ? liveRecord_ : records_.Begin(static_cast<std::uint32_t>(pilot));
+        liveRecord_.clear();
         switch (options_.format) {
             case ReportFormat::Text:
                 ComposeReportLine(mission, options_.columns, separator_, line_);
@@ -110,7 +113,15 @@ class ServerReport::RecordSink final : public PartSink {
             case ReportFormat::Html:  // a format of summary only
                 break;
         }
-        records_.End();
+        if (!live_) {
+            records_.End();
+        } else if (options_.format == ReportFormat::Json) {
+            // One object a line.
+            live_->Write(std::string_view(held).substr(std::strlen(",\n  ")));
+            live_->Write("\n");
+        } else {
+            live_->Write(held);
+        }
     }
 
     PilotRecords& Records() { return records_; }
@@ -150,6 +161,8 @@ class ServerReport::RecordSink final : public PartSink {
         return prefix;
     }
 
+    BufferedWriter* live_;
+    std::string liveRecord_;
     const RunOptions& options_;
     const CodePage& codePage_;
     bool textFile_;
@@ -279,6 +292,12 @@ ServerReport::~ServerReport() = default;
 
 bool ServerReport::OnePart() const { return page_; }
 
+void ServerReport::WriteAsMissionsClose(BufferedWriter& out) {
+    live_ = &out;
+    if (options_.format == ReportFormat::Csv)
+        out.Write(std::string("pilot,") + kCsvReportHeader + "\r\n");
+}
+
 std::vector<PartSink*> ServerReport::MakeSinks(std::size_t parts) {
     sinks_.clear();
     kept_.clear();
@@ -293,7 +312,7 @@ std::vector<PartSink*> ServerReport::MakeSinks(std::size_t parts) {
                                                            kRecordBudget / parts));
         } else {
             sinks_.push_back(std::make_unique<RecordSink>(options_, codePage_, textFile_,
-                                                          kRecordBudget / parts));
+                                                          kRecordBudget / parts, live_));
         }
         made.push_back(sinks_.back().get());
     }

@@ -39,6 +39,10 @@
 
         // The logbook page is made from one part.
         bool OnePart() const;
+        // A report's records go to `out` as their missions close, in that order, rather than
+        // being kept for the order of the list (a log read while the server writes it): json
+        // as one object a line. Before MakeSinks; Keep and Write are then not called.
+        void WriteAsMissionsClose(BufferedWriter& out);
         // The sinks of so many parts; those made before are let go.
         std::vector<PartSink*> MakeSinks(std::size_t parts);
         // Keeps the records of the parts that hold the log while the scans' names, which order
@@ -65,6 +69,7 @@
         bool page_;
         std::vector<std::unique_ptr<PartSink>> sinks_;
         std::vector<cli::PilotRecords*> kept_;
+        BufferedWriter* live_ = nullptr;
         bool summariesSpilled_ = false;
     };
 

@@ -123,6 +123,39 @@ void WriteInBursts(const std::filesystem::path& file, std::string_view bytes,
     }
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The lines that hold the pilot's name where a line of the pilot starts: at the start, or
+// after the quote of a csv cell or json's "pilot": ".
+std::vector<std::string> LinesOf(const std::vector<std::string>& lines, const std::string& pilot) {
+    std::vector<std::string> of;
+    for (const std::string& line : lines) {
+        for (const std::string& start :
+             {pilot, "\"" + pilot + "\"", "{\"pilot\": \"" + pilot + "\""}) {
+            if (line.compare(0, start.size(), start) == 0 && line.size() > start.size() &&
+                (line[start.size()] == ' ' || line[start.size()] == '\t' ||
+                 line[start.size()] == ',' || start.back() == '"')) {
+                of.push_back(line);
+                break;
+            }
+        }
+    }
+    return of;
+}
+
 class Follow : public ::testing::Test {
   protected:
     TempDir dir;
@@ -140,15 +173,20 @@ TEST_F(Follow, GivesWhatOneReadOfTheFinishedFilesGives) {
                   .status,
               0);
     const std::string bytes = ReadBytes(full);
-    // A pilot whose name is ASCII, as typed on the command line it is the same in the log.
-    std::string pilot;
-    for (std::size_t seat = bytes.find(" seat occupied by "); pilot.empty();
+    // Two pilots whose names are ASCII: as typed on the command line they are the same in
+    // the log.
+    std::vector<std::string> pilots;
+    for (std::size_t seat = bytes.find(" seat occupied by "); pilots.size() < 2;
          seat = bytes.find(" seat occupied by ", seat + 1)) {
         ASSERT_NE(seat, std::string::npos);
         const std::size_t name = seat + std::strlen(" seat occupied by ");
-        pilot = bytes.substr(name, bytes.find(" at ", name) - name);
-        if (std::any_of(pilot.begin(), pilot.end(), [](char c) { return c & 0x80; })) pilot.clear();
+        const std::string pilot = bytes.substr(name, bytes.find(" at ", name) - name);
+        if (std::none_of(pilot.begin(), pilot.end(), [](char c) { return c & 0x80; }) &&
+            std::find(pilots.begin(), pilots.end(), pilot) == pilots.end()) {
+            pilots.push_back(pilot);
+        }
     }
+    const std::string& pilot = pilots[0];
     // The server's log: a first stretch already written, the rest as the followers read.
     const std::filesystem::path live = dir.path() / "server.lst";
     const std::filesystem::path rotated = dir.path() / "server.lst.1";
@@ -156,9 +194,13 @@ TEST_F(Follow, GivesWhatOneReadOfTheFinishedFilesGives) {
     const std::size_t rotation = bytes.find('\n', bytes.size() / 2) + 1;
     Append(live, std::string_view(bytes).substr(0, start));
 
+    // A report of several pilots comes in the order the missions close, where the one read
+    // orders it pilot by pilot, each pilot's missions in the order of the log: the two hold
+    // the same lines, and each pilot's lines come in the same order.
     struct Case {
         std::vector<std::string> args;
         bool jsonLines = false;
+        bool missionOrder = false;
     };
     const std::vector<Case> cases = {
         {{"report", "--pilot", pilot}},
@@ -168,6 +210,10 @@ TEST_F(Follow, GivesWhatOneReadOfTheFinishedFilesGives) {
         {{"sorties", "--pilot", pilot}},
         {{"sorties", "--all-pilots", "--format", "csv"}},
         {{"sorties", "--all-pilots", "--format", "json"}, true},
+        {{"report", "--all-pilots"}, false, true},
+        {{"report", "--all-pilots", "--format", "csv", "--every-sortie"}, false, true},
+        {{"report", "--all-pilots", "--format", "json"}, true, true},
+        {{"report", "--pilot", pilots[0], "--pilot", pilots[1], "--tabs"}, false, true},
     };
     std::vector<std::unique_ptr<Follower>> followers;
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -216,10 +262,24 @@ TEST_F(Follow, GivesWhatOneReadOfTheFinishedFilesGives) {
         }
         // Lines come out as their missions end, while the log is still followed.
         ASSERT_TRUE(followers[i]->Running()) << followers[i]->Err();
-        const std::size_t firstLine = once.out.find('\n', once.out.find('\n') + 1);
-        EXPECT_TRUE(followers[i]->OutHolds(once.out.substr(0, firstLine + 1)));
+        if (cases[i].missionOrder) {
+            const std::string last = once.out.substr(once.out.rfind('\n', once.out.size() - 2));
+            EXPECT_TRUE(followers[i]->OutHolds(last));
+        } else {
+            const std::size_t firstLine = once.out.find('\n', once.out.find('\n') + 1);
+            EXPECT_TRUE(followers[i]->OutHolds(once.out.substr(0, firstLine + 1)));
+        }
         EXPECT_EQ(followers[i]->Stop(SIGTERM), 0);
-        EXPECT_EQ(followers[i]->Out(), once.out);
+        if (cases[i].missionOrder) {
+            const std::vector<std::string> followed = Lines(followers[i]->Out());
+            const std::vector<std::string> read = Lines(once.out);
+            EXPECT_EQ(Sorted(followed), Sorted(read));
+            for (const std::string& name : pilots) {
+                EXPECT_EQ(LinesOf(followed, name), LinesOf(read, name)) << name;
+            }
+        } else {
+            EXPECT_EQ(followers[i]->Out(), once.out);
+        }
         EXPECT_NE(followers[i]->Err().find("is a new file: following it from its start"),
                   std::string::npos)
             << followers[i]->Err();
@@ -276,9 +336,6 @@ TEST_F(Follow, RefusesWhatCannotBeFollowed) {
         std::string err;
     };
     const std::vector<Case> cases = {
-        {{"report", live.string(), "--all-pilots", "--follow"},
-         2,
-         "sortiebook-cli: report --follow follows one --pilot\n"},
         {{"report", "-", "--pilot", "Ada", "--follow"},
          2,
          "sortiebook-cli: --follow follows a log file, not standard input\n"},
