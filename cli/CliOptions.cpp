@@ -105,7 +105,7 @@ constexpr std::array<OptionSpec, 17> kOptions = {{
      "                  File\" writes it; csv, json, html and summaries in UTF-8. FILE\n"
      "                  is replaced only once the report is written whole: a failed or\n"
      "                  interrupted run leaves it as it was. - is standard output\n"},
-    {"--follow", '\0', Takes::Flag, kOnReport | kOnSorties,
+    {"--follow", '\0', Takes::Flag, kOnReport | kOnSummary | kOnSorties,
      "  --follow        reads the log to its end, then goes on reading as the server\n"
      "                  writes it: each line or row as soon as its mission or sortie\n"
      "                  ends (json then one object a line). A report of several\n"
@@ -143,7 +143,7 @@ constexpr std::array<CommandSpec, 4> kCommands = {{
      "                      --all-pilots) [--coop] [--dogfight] [--missions net|any]\n"
      "                      [--every-sortie] [--since DATE] [--until DATE] [--combat]\n"
      "                      [--format text|csv|json|html] [--csv-for-spreadsheets]\n"
-     "                      [--output FILE] [--codepage CP]\n",
+     "                      [--output FILE] [--follow] [--codepage CP]\n",
      "  summary         missions reported, time flown, and both per aircraft (with\n"
      "                  --all-pilots and in json, the first and last mission's date too)\n"
      "                  A mission whose end clock is earlier than its start by less\n"
@@ -395,6 +395,12 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
     if (options.command != Command::Pilots && !options.pilot && !options.allPilots &&
         !ChoosesPilots(options)) {
         throw UsageError("--pilot NAME or --all-pilots is required");
+    }
+    if (options.follow && options.command == Command::Summary && !options.pilot) {
+        throw UsageError("summary --follow follows one --pilot");
+    }
+    if (options.follow && options.combat) {
+        throw UsageError("--combat reads the logs to their end, it does not follow them");
     }
     if (options.follow && options.logs.back() == "-") {
         throw UsageError("--follow follows a log file, not standard input");
