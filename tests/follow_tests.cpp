@@ -397,8 +397,9 @@ TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
     std::string seenBroken;
     std::thread reader([&] {
         while (writing) {
-            const std::string read = ReadBytes(page);
-            if (!read.empty()) {
+            // Once there, the page is never missing, nor empty, nor cut short.
+            if (std::filesystem::exists(page)) {
+                const std::string read = ReadBytes(page);
                 ++looks;
                 if (read.rfind("<!DOCTYPE html>", 0) != 0 || !read.ends_with("</html>\n")) {
                     ++broken;
