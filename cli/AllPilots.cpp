@@ -21,6 +21,22 @@ namespace sortiebook::cli {
 
 namespace {
 
+// The server's page of the missions read so far, for a page written again as the log is
+// followed.
+class PageSoFar final : public ReportPrinter {
+  public:
+    PageSoFar(const ServerReport& report, const PilotChoice& choice, const PageSource& source)
+        : report_(report), choice_(choice), source_(source) {}
+    void OnMission(const MissionRecord&) override {}
+    bool Finish() override { return true; }
+    void WriteSoFar(BufferedWriter& out) override { report_.WritePageSoFar(out, choice_, source_); }
+
+  private:
+    const ServerReport& report_;
+    const PilotChoice& choice_;
+    const PageSource& source_;
+};
+
 // A part's note on an empty report, as the run tells it what the part reads.
 class PartEmptyNote final : public PartNote {
   public:
@@ -60,7 +76,7 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     // A followed report is written as its missions close, in place as it grows.
     StdoutFile terminal;
     std::unique_ptr<DeferredFile> liveFile;
-    if (options.follow && outputPath) {
+    if (options.follow && !runOptions.summary && outputPath) {
         liveFile = std::make_unique<DeferredFile>(files, *outputPath, false);
         liveFile->Create();
         if (!liveFile->Created()) {
@@ -70,9 +86,26 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     }
     BufferedWriter live(liveFile ? static_cast<OutputFile&>(*liveFile) : terminal);
     LogFollower follower(live);
-    if (options.follow) {
-        if (!follower.Follow(*logs)) return 1;
-        report.WriteAsMissionsClose(live);
+    if (options.follow && !follower.Follow(*logs)) return 1;
+    if (options.follow && !runOptions.summary) report.WriteAsMissionsClose(live);
+
+    // A followed page is written again whole as missions close, and once more at the end.
+    PageSource source = report.OnePart() ? PageSourceOf(options) : PageSource();
+    std::optional<PageSoFar> pageSoFar;
+    std::optional<Rewritten> rewritten;
+    std::size_t pageMissions = 0;
+    if (options.follow && runOptions.summary) {
+        source.refreshSeconds = kPageRefreshSeconds;
+        pageSoFar.emplace(report, run.Choice(), source);
+        rewritten.emplace(*pageSoFar, live, terminal, files, outputPath,
+                          Quoted(options.output.value_or("-")));
+        follower.OnEachWait([&] {
+            if (report.PageMissions() != pageMissions) {
+                pageMissions = report.PageMissions();
+                rewritten->Changed();
+            }
+            rewritten->OnWaiting();
+        });
     }
 
     std::vector<std::unique_ptr<PartEmptyNote>> notes;
@@ -104,7 +137,7 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
             facts, {run.Choice().All() ? "the pilots" : "the pilots asked for", true});
     }
 
-    if (options.follow) {
+    if (options.follow && !runOptions.summary) {
         const ServerRoster roster = run.Join();
         for (const std::string& typed : roster.missing) {
             ReportError("no pilot " + Quoted(typed) + " takes a seat in the log");
@@ -155,7 +188,6 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         }
     }
     BufferedWriter out(file ? static_cast<OutputFile&>(*file) : terminal);
-    const PageSource source = report.OnePart() ? PageSourceOf(options) : PageSource();
     // Dropped unfinished: an earlier output file stays as it was.
     if (const auto failed = report.Write(out, roster, run.Choice(), source, emptyNote.value_or(""),
                                          combat.Book())) {

@@ -396,8 +396,10 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
         !ChoosesPilots(options)) {
         throw UsageError("--pilot NAME or --all-pilots is required");
     }
-    if (options.follow && options.command == Command::Summary && !options.pilot) {
-        throw UsageError("summary --follow follows one --pilot");
+    if (options.follow && options.command == Command::Summary && !options.pilot &&
+        (options.format != Format::Html || !options.output)) {
+        throw UsageError(
+            "summary --follow of several pilots writes a page: --format html --output FILE");
     }
     if (options.follow && options.combat) {
         throw UsageError("--combat reads the logs to their end, it does not follow them");

@@ -53,6 +53,8 @@ class Rewritten final : public ReportPrinter {
 
     void OnMission(const MissionRecord& mission) override;
     bool Finish() override;
+    // Missions closed that the printer was not told of.
+    void Changed() { changed_ = true; }
     // Writes it again when missions closed since, and a second has passed.
     void OnWaiting();
 

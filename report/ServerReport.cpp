@@ -275,8 +275,10 @@ class ServerReport::LogbookSink final : public PartSink {
     void OnMission(std::size_t pilot, const MissionRecord& mission) override {
         while (pilot >= logbooks.size()) logbooks.emplace_back(std::string(), false, everySortie_);
         logbooks[pilot].Add(mission);
+        ++missions;
     }
     std::vector<PilotLogbook> logbooks;
+    std::size_t missions = 0;
 
   private:
     bool everySortie_;
@@ -296,6 +298,30 @@ void ServerReport::WriteAsMissionsClose(BufferedWriter& out) {
     live_ = &out;
     if (options_.format == ReportFormat::Csv)
         out.Write(std::string("pilot,") + kCsvReportHeader + "\r\n");
+}
+
+void ServerReport::WritePageSoFar(BufferedWriter& out, const PilotChoice& choice,
+                                  const PageSource& source) const {
+    if (!page_ || sinks_.size() != 1 || !sinks_[0]->scan) return;
+    const auto& sink = static_cast<const LogbookSink&>(*sinks_[0]);
+    const NameStore& names = sink.scan->Names();
+    std::vector<WideText> decoded;
+    decoded.reserve(names.size());
+    for (const std::string_view name : names) decoded.push_back(codePage_.Decode(name));
+    // The pilots in the order of the list, each pilot's logbook copied: the read goes on.
+    std::vector<PilotLogbook> logbooks;
+    for (const std::size_t p : PilotListOrder(decoded)) {
+        if (!choice.Holds(names[p])) continue;
+        logbooks.push_back(p < sink.logbooks.size()
+                               ? sink.logbooks[p]
+                               : PilotLogbook(std::string(), false, options_.modes.everySortie));
+        logbooks.back().name = ToUtf8(decoded[p]);
+    }
+    WriteServerPage(logbooks, source, PageTo(out));
+}
+
+std::size_t ServerReport::PageMissions() const {
+    return page_ && sinks_.size() == 1 ? static_cast<const LogbookSink&>(*sinks_[0]).missions : 0;
 }
 
 std::vector<PartSink*> ServerReport::MakeSinks(std::size_t parts) {

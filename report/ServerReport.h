@@ -43,6 +43,11 @@
         // being kept for the order of the list (a log read while the server writes it): json
         // as one object a line. Before MakeSinks; Keep and Write are then not called.
         void WriteAsMissionsClose(BufferedWriter& out);
+        // The logbook page of what the one part has read so far, its read going on (a log read
+        // while the server writes it), and the missions the page holds so far.
+        void WritePageSoFar(BufferedWriter& out, const PilotChoice& choice,
+                            const PageSource& source) const;
+        std::size_t PageMissions() const;
         // The sinks of so many parts; those made before are let go.
         std::vector<PartSink*> MakeSinks(std::size_t parts);
         // Keeps the records of the parts that hold the log while the scans' names, which order

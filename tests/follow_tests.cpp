@@ -372,6 +372,7 @@ TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
     };
     const std::vector<Case> cases = {
         {{"--format", "html"}, "page.html"},
+        {{"--all-pilots", "--format", "html"}, "server.html"},
         {{"--format", "csv", "--every-sortie"}, "summary.csv"},
         {{}, ""},
         {{"--format", "csv"}, ""},
@@ -379,8 +380,10 @@ TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
     };
     std::vector<std::unique_ptr<Follower>> followers;
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        std::vector<std::string> args = {"summary", live.string(), "--pilot", pilot, "--follow"};
+        std::vector<std::string> args = {"summary", live.string(), "--follow"};
         args.insert(args.end(), cases[i].args.begin(), cases[i].args.end());
+        if (!std::count(args.begin(), args.end(), "--all-pilots"))
+            args.insert(args.end(), {"--pilot", pilot});
         if (!cases[i].output.empty()) {
             args.insert(args.end(), {"--output", (dir.path() / cases[i].output).string()});
         }
@@ -390,15 +393,16 @@ TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
         ASSERT_TRUE(followers.back()->Started());
     }
 
-    // The page, read again and again while the log is written.
-    const std::filesystem::path page = dir.path() / "page.html";
+    // The pages, read again and again while the log is written.
     std::atomic<bool> writing{true};
     std::size_t looks = 0, broken = 0;
     std::string seenBroken;
     std::thread reader([&] {
         while (writing) {
-            // Once there, the page is never missing, nor empty, nor cut short.
-            if (std::filesystem::exists(page)) {
+            for (const char* name : {"page.html", "server.html"}) {
+                // Once there, a page is never missing, nor empty, nor cut short.
+                const std::filesystem::path page = dir.path() / name;
+                if (!std::filesystem::exists(page)) continue;
                 const std::string read = ReadBytes(page);
                 ++looks;
                 if (read.rfind("<!DOCTYPE html>", 0) != 0 || !read.ends_with("</html>\n")) {
@@ -434,8 +438,10 @@ TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
 
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(::testing::PrintToString(cases[i].args));
-        std::vector<std::string> args = {"summary", whole.string(), "--pilot", pilot};
+        std::vector<std::string> args = {"summary", whole.string()};
         args.insert(args.end(), cases[i].args.begin(), cases[i].args.end());
+        if (!std::count(args.begin(), args.end(), "--all-pilots"))
+            args.insert(args.end(), {"--pilot", pilot});
         const ProgramRun once = Run(args);
         ASSERT_EQ(once.status, 0) << once.err;
         ASSERT_TRUE(followers[i]->Running()) << followers[i]->Err();
@@ -449,7 +455,7 @@ TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
         } else {
             const std::string written = ReadBytes(dir.path() / cases[i].output);
             EXPECT_EQ(WithoutUpdates(written), once.out);
-            if (cases[i].output == "page.html") {
+            if (cases[i].output.ends_with(".html")) {
                 EXPECT_NE(written.find("<meta http-equiv=\"refresh\" content=\""),
                           std::string::npos);
                 EXPECT_NE(written.find("brought up to date 2"), std::string::npos);
@@ -459,9 +465,11 @@ TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
         // Nothing left beside the files written.
         for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
             const std::string name = entry.path().filename().string();
-            if (name == "page.html" || name == "summary.csv") continue;
-            EXPECT_EQ(name.find("page.html"), std::string::npos) << name;
-            EXPECT_EQ(name.find("summary.csv"), std::string::npos) << name;
+            for (const std::string written : {"page.html", "server.html", "summary.csv"}) {
+                if (name != written) {
+                    EXPECT_EQ(name.find(written), std::string::npos) << name;
+                }
+            }
         }
     }
 }
@@ -478,9 +486,10 @@ TEST_F(Follow, RefusesWhatCannotBeFollowed) {
         {{"report", "-", "--pilot", "Ada", "--follow"},
          2,
          "sortiebook-cli: --follow follows a log file, not standard input\n"},
-        {{"summary", live.string(), "--all-pilots", "--follow"},
+        {{"summary", live.string(), "--all-pilots", "--follow", "--format", "html"},
          2,
-         "sortiebook-cli: summary --follow follows one --pilot\n"},
+         "sortiebook-cli: summary --follow of several pilots writes a page: --format html "
+         "--output FILE\n"},
         {{"summary", live.string(), "--pilot", "Ada", "--combat", "--follow"},
          2,
          "sortiebook-cli: --combat reads the logs to their end, it does not follow them\n"},
