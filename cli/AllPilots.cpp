@@ -7,11 +7,13 @@
 
 #include "cli/CombatRead.h"
 #include "cli/Console.h"
+#include "cli/Follow.h"
 #include "cli/LogFiles.h"
 #include "cli/LogbookOutput.h"
 #include "cli/Messages.h"
 #include "cli/ReportNotes.h"
 #include "cli/TerminalText.h"
+#include "files/DeferredFile.h"
 #include "report/ServerReport.h"
 #include "scan/EmptyReportProbes.h"
 #include "scan/ServerRun.h"
@@ -19,6 +21,22 @@
 namespace sortiebook::cli {
 
 namespace {
+
+// The server's page of the missions read so far, for a page written again as the log is
+// followed.
+class PageSoFar final : public ReportPrinter {
+  public:
+    PageSoFar(const ServerReport& report, const PilotChoice& choice, const PageSource& source)
+        : report_(report), choice_(choice), source_(source) {}
+    void OnMission(const MissionRecord&) override {}
+    bool Finish() override { return true; }
+    void WriteSoFar(BufferedWriter& out) override { report_.WritePageSoFar(out, choice_, source_); }
+
+  private:
+    const ServerReport& report_;
+    const PilotChoice& choice_;
+    const PageSource& source_;
+};
 
 // A part's note on an empty report, as the run tells it what the part reads.
 class PartEmptyNote final : public PartNote {
@@ -55,19 +73,56 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     ServerReport report(runOptions, codePage,
                         outputPath && !runOptions.summary && options.format == Format::Text);
     ServerRun run(runOptions, codePage);
+
+    // A followed report is written as its missions close, in place as it grows.
+    StdoutFile terminal;
+    std::unique_ptr<DeferredFile> liveFile;
+    if (options.follow && !runOptions.summary && outputPath) {
+        liveFile = std::make_unique<DeferredFile>(files, *outputPath, false);
+        liveFile->Create();
+        if (!liveFile->Created()) {
+            ReportError("cannot create " + Quoted(*options.output) + ": " + liveFile->Reason());
+            return 1;
+        }
+    }
+    BufferedWriter live(liveFile ? static_cast<OutputFile&>(*liveFile) : terminal);
+    LogFollower follower(live);
+    if (options.follow && !follower.Follow(*logs)) return 1;
+    if (options.follow && !runOptions.summary) report.WriteAsMissionsClose(live);
+
+    // A followed page is written again whole as missions close, and once more at the end.
+    PageSource source = report.OnePart() ? PageSourceOf(options) : PageSource();
+    std::optional<PageSoFar> pageSoFar;
+    std::optional<Rewritten> rewritten;
+    std::size_t pageMissions = 0;
+    if (options.follow && runOptions.summary) {
+        source.refreshSeconds = kPageRefreshSeconds;
+        pageSoFar.emplace(report, run.Choice(), source);
+        rewritten.emplace(*pageSoFar, live, terminal, files, outputPath,
+                          Quoted(options.output.value_or("-")));
+        follower.OnEachWait([&] {
+            if (report.PageMissions() != pageMissions) {
+                pageMissions = report.PageMissions();
+                rewritten->Changed();
+            }
+            rewritten->OnWaiting();
+        });
+    }
+
     std::vector<std::unique_ptr<PartEmptyNote>> notes;
     // The combat figures come from a read of their own, beside this one.
     CombatRead combat(options, codePage, files, std::nullopt);
-    const auto scanned = run.Read(FilesOf(*logs), report.OnePart(), [&](std::size_t parts) {
-        ServerRun::Parts made{report.MakeSinks(parts), {}};
-        notes.clear();
-        for (std::size_t k = 0; k < parts; ++k) {
-            notes.push_back(std::make_unique<PartEmptyNote>(options, codePage));
-            if (k > 0) notes.back()->note.StartAtCut();
-            made.notes.push_back(notes.back().get());
-        }
-        return made;
-    });
+    const auto scanned =
+        run.Read(FilesOf(*logs), report.OnePart() || options.follow, [&](std::size_t parts) {
+            ServerRun::Parts made{report.MakeSinks(parts), {}};
+            notes.clear();
+            for (std::size_t k = 0; k < parts; ++k) {
+                notes.push_back(std::make_unique<PartEmptyNote>(options, codePage));
+                if (k > 0) notes.back()->note.StartAtCut();
+                made.notes.push_back(notes.back().get());
+            }
+            return made;
+        });
     if (!scanned) {
         ReportError(ReadErrorMessage((*logs)[*run.FailedFile()]));
         return 1;
@@ -81,6 +136,26 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         for (std::size_t k = 1; k < *scanned; ++k) facts.Join(notes[k]->note.Facts());
         emptyNote = EmptyReportText(
             facts, {run.Choice().All() ? "the pilots" : "the pilots asked for", true});
+    }
+
+    if (options.follow && !runOptions.summary) {
+        const ServerRoster roster = run.Join();
+        for (const std::string& typed : roster.missing) {
+            ReportError("no pilot " + Quoted(typed) + " takes a seat in the log");
+        }
+        if (roster.tagMissing) {
+            ReportError("no pilot whose name holds " + Quoted(*options.squadron) +
+                        " takes a seat in the log");
+        }
+        if (!live.Finish()) {
+            ReportError(WriteFailedMessage(
+                options.output ? Quoted(*options.output) : std::string("standard output"),
+                liveFile ? liveFile->FailureReason() : terminal.FailureReason()));
+            return 1;
+        }
+        if (!roster.missing.empty() || roster.tagMissing) return 1;
+        if (emptyNote) ReportError(*emptyNote);
+        return 0;
     }
 
     const auto recordsFailed = [](const RecordsFailed& failed) {
@@ -113,9 +188,7 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
             return 1;
         }
     }
-    StdoutFile terminal;
     BufferedWriter out(file ? static_cast<OutputFile&>(*file) : terminal);
-    const PageSource source = report.OnePart() ? PageSourceOf(options) : PageSource();
     // Dropped unfinished: an earlier output file stays as it was.
     if (const auto failed = report.Write(out, roster, run.Choice(), source, emptyNote.value_or(""),
                                          combat.Book())) {

@@ -105,12 +105,19 @@ constexpr std::array<OptionSpec, 17> kOptions = {{
      "                  File\" writes it; csv, json, html and summaries in UTF-8. FILE\n"
      "                  is replaced only once the report is written whole: a failed or\n"
      "                  interrupted run leaves it as it was. - is standard output\n"},
-    {"--follow", '\0', Takes::Flag, kOnReport | kOnSorties,
+    {"--follow", '\0', Takes::Flag, kOnReport | kOnSummary | kOnSorties,
      "  --follow        reads the log to its end, then goes on reading as the server\n"
      "                  writes it: each line or row as soon as its mission or sortie\n"
-     "                  ends (json then one object a line). Of several logs the last\n"
-     "                  is followed; a log renamed away for a new one, or emptied, is\n"
-     "                  followed on in the new text. Ctrl+C ends it, with exit 0\n"},
+     "                  ends (json then one object a line). A report of several\n"
+     "                  pilots comes in the order their missions end, not pilot by\n"
+     "                  pilot. A summary is written again whole as missions end, at\n"
+     "                  most once a second: on standard output after an empty line,\n"
+     "                  to --output FILE in its place (the page then reloads itself\n"
+     "                  and tells when it was brought up to date; for several pilots\n"
+     "                  only the page, --format html --output FILE). Of several logs\n"
+     "                  the last is followed; a log renamed away for a new one, or\n"
+     "                  emptied, is followed on in the new text. Ctrl+C ends it, with\n"
+     "                  exit 0\n"},
     {"--codepage", '\0', Takes::Value, kOnEvery,
      "  --codepage CP   the code page the log is written in: 1250, 1251 or 1252 (the\n"
      "                  default)\n"},
@@ -141,7 +148,7 @@ constexpr std::array<CommandSpec, 4> kCommands = {{
      "                      --all-pilots) [--coop] [--dogfight] [--missions net|any]\n"
      "                      [--every-sortie] [--since DATE] [--until DATE] [--combat]\n"
      "                      [--format text|csv|json|html] [--csv-for-spreadsheets]\n"
-     "                      [--output FILE] [--codepage CP]\n",
+     "                      [--output FILE] [--follow] [--codepage CP]\n",
      "  summary         missions reported, time flown, and both per aircraft (with\n"
      "                  --all-pilots and in json, the first and last mission's date too)\n"
      "                  A mission whose end clock is earlier than its start by less\n"
@@ -394,8 +401,13 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
         !ChoosesPilots(options)) {
         throw UsageError("--pilot NAME or --all-pilots is required");
     }
-    if (options.follow && options.command == Command::Report && !options.pilot) {
-        throw UsageError("report --follow follows one --pilot");
+    if (options.follow && options.command == Command::Summary && !options.pilot &&
+        (options.format != Format::Html || !options.output)) {
+        throw UsageError(
+            "summary --follow of several pilots writes a page: --format html --output FILE");
+    }
+    if (options.follow && options.combat) {
+        throw UsageError("--combat reads the logs to their end, it does not follow them");
     }
     if (options.follow && options.logs.back() == "-") {
         throw UsageError("--follow follows a log file, not standard input");

@@ -59,7 +59,72 @@ void LogFollower::OnTruncated() {
     ReportError(name_ + " was emptied: following it from its start");
 }
 
-void LogFollower::OnWaiting() { out_.Flush(); }
+void LogFollower::OnWaiting() {
+    out_.Flush();
+    if (then_) then_();
+}
+
+Rewritten::Rewritten(ReportPrinter& printer, BufferedWriter& out, const OutputFile& terminal,
+                     FileSystem& files, std::optional<std::filesystem::path> path,
+                     std::string shown)
+    : printer_(printer),
+      out_(out),
+      terminal_(terminal),
+      files_(files),
+      path_(std::move(path)),
+      shown_(std::move(shown)) {}
+
+void Rewritten::OnMission(const MissionRecord& mission) {
+    printer_.OnMission(mission);
+    changed_ = true;
+}
+
+bool Rewritten::Finish() {
+    if (path_) return WriteNow(true);
+    // On standard output: the last one unless it is there already.
+    if (!written_ || changed_) {
+        if (written_) out_.Write("\n");
+        printer_.WriteSoFar(out_);
+    }
+    if (out_.Finish()) return true;
+    ReportError(WriteFailedMessage("standard output", terminal_.FailureReason()));
+    return false;
+}
+
+void Rewritten::OnWaiting() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!changed_ || (written_ && now - last_ < kLeast)) return;
+    last_ = now;
+    WriteNow(false);
+}
+
+bool Rewritten::WriteNow(bool always) {
+    if (!path_) {
+        if (written_) out_.Write("\n");
+        printer_.WriteSoFar(out_);
+        out_.Flush();
+        changed_ = false;
+        written_ = true;
+        return true;
+    }
+    FileError error;
+    std::unique_ptr<OutputFile> file = files_.CreateWhole(*path_, &error);
+    std::string reason = error.reason;
+    if (file) {
+        BufferedWriter whole(*file);
+        printer_.WriteSoFar(whole);
+        if (whole.Finish()) {
+            changed_ = false;
+            written_ = true;
+            failed_ = false;
+            return true;
+        }
+        reason = file->FailureReason();
+    }
+    if (always || !failed_) ReportError(WriteFailedMessage(shown_, reason));
+    failed_ = true;
+    return false;
+}
 
 void StopFollowingOnSignals() {
 #if defined(_WIN32)

@@ -83,12 +83,19 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
 
     const WideText pilot = FromUtf8(*options.pilot);
 
+    // A followed summary is written again whole as missions close.
+    const bool rewrite = options.follow && options.command == Command::Summary;
     std::unique_ptr<DeferredFile> file;
+    std::optional<std::filesystem::path> rewritePath;
     if (options.output) {
         const auto path = OutputPathApartFromLogs(*options.output, *logs, files);
         if (!path) return 1;
-        // A followed report is read while it grows: it is written in place.
-        file = std::make_unique<DeferredFile>(files, *path, !options.follow);
+        if (rewrite) {
+            rewritePath = *path;
+        } else {
+            // A followed report is read while it grows: it is written in place.
+            file = std::make_unique<DeferredFile>(files, *path, !options.follow);
+        }
     }
 
     const bool textFile =
@@ -104,7 +111,9 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
     if (pilotBytes) combat.emplace(options, codePage, files, pilotBytes);
     const CombatBook* combatBook = combat ? combat->Book() : nullptr;
     if (options.command == Command::Summary && options.format == Format::Html) {
-        printer = MakePilotPagePrinter(out, pilot, PageSourceOf(options), options.modes.everySortie,
+        PageSource source = PageSourceOf(options);
+        if (rewrite) source.refreshSeconds = kPageRefreshSeconds;
+        printer = MakePilotPagePrinter(out, pilot, std::move(source), options.modes.everySortie,
                                        combatBook);
     } else if (options.command == Command::Summary) {
         printer = MakeSummaryPrinter(out, pilot, options.format, options.modes.everySortie,
@@ -121,6 +130,12 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
 
     LogFollower follower(out);
     if (options.follow && !follower.Follow(*logs)) return 1;
+    std::optional<Rewritten> rewritten;
+    if (rewrite) {
+        rewritten.emplace(*printer, out, terminal, files, rewritePath,
+                          Quoted(options.output.value_or("-")));
+        follower.OnEachWait([&rewritten] { rewritten->OnWaiting(); });
+    }
 
     // The report file is created once the pilot is known to take a seat, so a mistyped name
     // leaves an existing file as it was.
@@ -130,7 +145,8 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
     run.dates = options.dates;
     run.parts = PartsWanted();
     run.minPartBytes = MinPartBytes();
-    PilotRun scan(pilot, run, codePage, *printer, [&file] {
+    MissionSink& sink = rewritten ? static_cast<MissionSink&>(*rewritten) : *printer;
+    PilotRun scan(pilot, run, codePage, sink, [&file] {
         if (file && !file->Created()) file->Create();
     });
     if (!scan.Read(FilesOf(*logs))) {
@@ -152,7 +168,10 @@ int RunScan(const CliOptions& options, const CodePage& codePage, FileSystem& fil
         ReportError("cannot create " + Quoted(*options.output) + ": " + file->Reason());
         return 1;
     }
-    if (!printer->Finish()) {
+    if (rewritten) {
+        // Each failure is reported where it happens.
+        if (!rewritten->Finish()) return 1;
+    } else if (!printer->Finish()) {
         ReportError(WriteFailedMessage(
             options.output ? Quoted(*options.output) : std::string("standard output"),
             file ? file->FailureReason() : terminal.FailureReason()));

@@ -1,8 +1,10 @@
 #include "report/LogbookPage.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 
 #include "log/Clock.h"
 #include "log/DateStamp.h"
@@ -28,6 +30,20 @@ constexpr int kMaxMonthSpan = 60;
 constexpr std::size_t kServerAircraftBars = 15;
 constexpr std::size_t kPilotAircraftBars = 10;
 constexpr std::size_t kOutcomeBars = 8;
+
+// The time now, as a page brought up to date tells it: "2026-12-16 00:40:05 UTC".
+std::string UtcNow() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm utc{};
+#if defined(_WIN32)
+    gmtime_s(&utc, &now);
+#else
+    gmtime_r(&now, &utc);
+#endif
+    char text[32] = {};
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    return text;
+}
 constexpr std::size_t kLabelChars = 24;
 
 constexpr char kStyle[] = R"(
@@ -235,9 +251,13 @@ class Page {
         buffer_.clear();
     }
 
-    void Begin(const std::string& title) {
-        *this << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-              << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+    void Begin(const std::string& title, const PageSource& source) {
+        *this << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+        if (source.refreshSeconds > 0) {
+            *this << "<meta http-equiv=\"refresh\" content=\""
+                  << std::to_string(source.refreshSeconds) << "\">\n";
+        }
+        *this << "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
               // Nothing from outside the file, even if a browser found something to fetch,
               // and no script but the page's own: one a name smuggled in would not run.
               << "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
@@ -265,6 +285,10 @@ class Page {
             Text(source.selection);
         }
         *this << "</p>\n";
+        if (source.refreshSeconds > 0) {
+            *this << "<p class=\"source\" id=\"updated\">brought up to date " << UtcNow()
+                  << "</p>\n";
+        }
         if (!note.empty()) {
             *this << "<p class=\"note\" id=\"empty-note\">";
             Text(note);
@@ -1167,7 +1191,7 @@ void CombatSection(Page& page, const ServerPilots& pilots, const CombatBook& boo
 void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const PageOutput& out,
                     const CombatFigures* combat) {
     Page page(out);
-    page.Begin("Logbook of " + pilot.name);
+    page.Begin("Logbook of " + pilot.name, source);
     page.Header("Logbook of " + pilot.name, source);
     page.Stats(PilotStats(pilot), "Totals");
     if (combat) page.Stats(CombatStats(*combat), "Combat");
@@ -1269,7 +1293,7 @@ void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const
         SortedAircraft(std::vector<AircraftRow>(aircraft.begin(), aircraft.end()));
 
     Page page(out);
-    page.Begin("Server logbook");
+    page.Begin("Server logbook", source);
     page.Header("Server logbook", source, emptyNote);
     page.Stats({{"Pilots", Number(static_cast<long long>(pilots.size()))},
                 {"Missions", Number(totals.missions)},

@@ -115,6 +115,10 @@ bool EndsFlight(WideView status);
 struct PageSource {
     std::string logs;       // the log's file names
     std::string selection;  // the kinds of mission and the modes
+    // A page written again and again as the log is followed: a browser showing it reloads it
+    // every so many seconds, and it tells when it was last brought up to date. 0 for a page
+    // written once.
+    int refreshSeconds = 0;
 };
 
 // What the page says of the missions it holds: the kinds, the folders, every sortie and the

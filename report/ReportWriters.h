@@ -28,6 +28,9 @@ class ReportPrinter : public MissionSink {
   public:
     // Ends the report; false when writing failed.
     virtual bool Finish() = 0;
+    // Writes the report of the missions so far to `out`, whole, and goes on: a summary or a
+    // page written again as a followed log grows. The other reports write nothing.
+    virtual void WriteSoFar(BufferedWriter& out) { static_cast<void>(out); }
 };
 
 // The report lines as the dialog lists them, in UTF-8, one a line.

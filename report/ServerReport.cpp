@@ -45,9 +45,11 @@ CsvCells CellsOf(const RunOptions& options) {
 // kept by the pilot's index in the part's scan, the pilots in the order of their folded names.
 class ServerReport::RecordSink final : public PartSink {
   public:
+    // With `live`, each record is written there as its mission closes, and none is kept.
     RecordSink(const RunOptions& options, const CodePage& codePage, bool textFile,
-               std::size_t budget)
-        : options_(options),
+               std::size_t budget, BufferedWriter* live = nullptr)
+        : live_(live),
+          options_(options),
           codePage_(codePage),
           textFile_(textFile),
           separator_(ColumnSeparator(options.tabs)),
@@ -71,7 +73,8 @@ class ServerReport::RecordSink final : public PartSink {
             if (pilot < kKeptPilots) folded_[pilot] = FoldedText(decoded);
         }
         // Each record is the bytes the output holds for it.
-        std::string& held = records_.Begin(static_cast<std::uint32_t>(pilot));
+        std::string& held = live_ ? liveRecord_ : records_.Begin(static_cast<std::uint32_t>(pilot));
+        liveRecord_.clear();
         switch (options_.format) {
             case ReportFormat::Text:
                 ComposeReportLine(mission, options_.columns, separator_, line_);
@@ -110,7 +113,15 @@ class ServerReport::RecordSink final : public PartSink {
             case ReportFormat::Html:  // a format of summary only
                 break;
         }
-        records_.End();
+        if (!live_) {
+            records_.End();
+        } else if (options_.format == ReportFormat::Json) {
+            // One object a line.
+            live_->Write(std::string_view(held).substr(std::strlen(",\n  ")));
+            live_->Write("\n");
+        } else {
+            live_->Write(held);
+        }
     }
 
     PilotRecords& Records() { return records_; }
@@ -150,6 +161,8 @@ class ServerReport::RecordSink final : public PartSink {
         return prefix;
     }
 
+    BufferedWriter* live_;
+    std::string liveRecord_;
     const RunOptions& options_;
     const CodePage& codePage_;
     bool textFile_;
@@ -269,9 +282,11 @@ class ServerReport::LogbookSink final : public PartSink {
             logbooks.emplace_back(std::string(), false, everySortie_);
         }
         logbooks[slotOf[pilot]].Add(mission);
+        ++missions;
     }
     std::vector<std::uint32_t> slotOf;  // by pilot: its logbook
     std::vector<PilotLogbook> logbooks;
+    std::size_t missions = 0;
 
   private:
     bool everySortie_;
@@ -287,6 +302,36 @@ ServerReport::~ServerReport() = default;
 
 bool ServerReport::OnePart() const { return page_; }
 
+void ServerReport::WriteAsMissionsClose(BufferedWriter& out) {
+    live_ = &out;
+    if (options_.format == ReportFormat::Csv)
+        out.Write(std::string("pilot,") + kCsvReportHeader + "\r\n");
+}
+
+void ServerReport::WritePageSoFar(BufferedWriter& out, const PilotChoice& choice,
+                                  const PageSource& source) const {
+    if (!page_ || sinks_.size() != 1 || !sinks_[0]->scan) return;
+    const auto& sink = static_cast<const LogbookSink&>(*sinks_[0]);
+    const NameStore& names = sink.scan->Names();
+    std::vector<WideText> decoded;
+    decoded.reserve(names.size());
+    for (const std::string_view name : names) decoded.push_back(codePage_.Decode(name));
+    // The pilots in the order of the list, each pilot's logbook copied: the read goes on.
+    std::vector<PilotLogbook> logbooks;
+    for (const std::size_t p : PilotListOrder(decoded)) {
+        if (!choice.Holds(names[p])) continue;
+        const bool flew = p < sink.slotOf.size() && sink.slotOf[p] != LogbookSink::kNone;
+        logbooks.push_back(flew ? sink.logbooks[sink.slotOf[p]]
+                                : PilotLogbook(std::string(), false, options_.modes.everySortie));
+        logbooks.back().name = ToUtf8(decoded[p]);
+    }
+    WriteServerPage(logbooks, source, PageTo(out));
+}
+
+std::size_t ServerReport::PageMissions() const {
+    return page_ && sinks_.size() == 1 ? static_cast<const LogbookSink&>(*sinks_[0]).missions : 0;
+}
+
 std::vector<PartSink*> ServerReport::MakeSinks(std::size_t parts) {
     sinks_.clear();
     kept_.clear();
@@ -301,7 +346,7 @@ std::vector<PartSink*> ServerReport::MakeSinks(std::size_t parts) {
                                                            kRecordBudget / parts));
         } else {
             sinks_.push_back(std::make_unique<RecordSink>(options_, codePage_, textFile_,
-                                                          kRecordBudget / parts));
+                                                          kRecordBudget / parts, live_));
         }
         made.push_back(sinks_.back().get());
     }

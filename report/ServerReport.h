@@ -17,55 +17,65 @@
 #include "scan/ServerRun.h"
 #include "text/CodePage.h"
 
-    namespace sortiebook {
+namespace sortiebook {
 
-    namespace cli {
-    class PilotRecords;
-    }
+namespace cli {
+class PilotRecords;
+}
 
-    // The scratch files that keep the records failed; why, when it is known.
-    struct RecordsFailed {
-        std::optional<ScratchFailure> failure;
-    };
+// The scratch files that keep the records failed; why, when it is known.
+struct RecordsFailed {
+    std::optional<ScratchFailure> failure;
+};
 
-    class ServerReport {
-      public:
-        // `textFile`: a text report is written to a file, as the pilot's own report file holds
-        // it.
-        ServerReport(const RunOptions& options, const CodePage& codePage, bool textFile);
-        ~ServerReport();
-        ServerReport(const ServerReport&) = delete;
-        ServerReport& operator=(const ServerReport&) = delete;
+class ServerReport {
+  public:
+    // `textFile`: a text report is written to a file, as the pilot's own report file holds
+    // it.
+    ServerReport(const RunOptions& options, const CodePage& codePage, bool textFile);
+    ~ServerReport();
+    ServerReport(const ServerReport&) = delete;
+    ServerReport& operator=(const ServerReport&) = delete;
 
-        // The logbook page is made from one part.
-        bool OnePart() const;
-        // The sinks of so many parts; those made before are let go.
-        std::vector<PartSink*> MakeSinks(std::size_t parts);
-        // Keeps the records of the parts that hold the log while the scans' names, which order
-        // them, are there.
-        std::optional<RecordsFailed> Keep(std::size_t parts);
-        // Writes the report to `out` in the order of the list, the pilots the choice holds; the
-        // page shows `emptyNote` when it has no mission. With `combat`, a summary and the page
-        // show the pilots' combat figures too.
-        std::optional<RecordsFailed> Write(BufferedWriter& out, const ServerRoster& roster,
-                                           const PilotChoice& choice, const PageSource& source,
-                                           std::string_view emptyNote,
-                                           const CombatBook* combat = nullptr);
+    // The logbook page is made from one part.
+    bool OnePart() const;
+    // A report's records go to `out` as their missions close, in that order, rather than
+    // being kept for the order of the list (a log read while the server writes it): json
+    // as one object a line. Before MakeSinks; Keep and Write are then not called.
+    void WriteAsMissionsClose(BufferedWriter& out);
+    // The logbook page of what the one part has read so far, its read going on (a log read
+    // while the server writes it), and the missions the page holds so far.
+    void WritePageSoFar(BufferedWriter& out, const PilotChoice& choice,
+                        const PageSource& source) const;
+    std::size_t PageMissions() const;
+    // The sinks of so many parts; those made before are let go.
+    std::vector<PartSink*> MakeSinks(std::size_t parts);
+    // Keeps the records of the parts that hold the log while the scans' names, which order
+    // them, are there.
+    std::optional<RecordsFailed> Keep(std::size_t parts);
+    // Writes the report to `out` in the order of the list, the pilots the choice holds; the
+    // page shows `emptyNote` when it has no mission. With `combat`, a summary and the page
+    // show the pilots' combat figures too.
+    std::optional<RecordsFailed> Write(BufferedWriter& out, const ServerRoster& roster,
+                                       const PilotChoice& choice, const PageSource& source,
+                                       std::string_view emptyNote,
+                                       const CombatBook* combat = nullptr);
 
-      private:
-        class RecordSink;
-        class SummarySink;
-        class LogbookSink;
+  private:
+    class RecordSink;
+    class SummarySink;
+    class LogbookSink;
 
-        std::optional<RecordsFailed> Failed() const;
+    std::optional<RecordsFailed> Failed() const;
 
-        const RunOptions& options_;
-        const CodePage& codePage_;
-        bool textFile_;
-        bool page_;
-        std::vector<std::unique_ptr<PartSink>> sinks_;
-        std::vector<cli::PilotRecords*> kept_;
-        bool summariesSpilled_ = false;
-    };
+    const RunOptions& options_;
+    const CodePage& codePage_;
+    bool textFile_;
+    bool page_;
+    std::vector<std::unique_ptr<PartSink>> sinks_;
+    std::vector<cli::PilotRecords*> kept_;
+    BufferedWriter* live_ = nullptr;
+    bool summariesSpilled_ = false;
+};
 
 }  // namespace sortiebook

@@ -35,11 +35,13 @@ class PilotPagePrinter final : public ReportPrinter {
           combat_(combat) {}
     void OnMission(const MissionRecord& mission) override { logbook_.Add(mission); }
     bool Finish() override {
+        WriteSoFar(out_);
+        return out_.Finish();
+    }
+    void WriteSoFar(BufferedWriter& out) override {
         const CombatFigures* found = combat_ ? combat_->Find(pilot_) : nullptr;
         const CombatFigures none;
-        WritePilotPage(logbook_, source_, PageTo(out_),
-                       combat_ ? (found ? found : &none) : nullptr);
-        return out_.Finish();
+        WritePilotPage(logbook_, source_, PageTo(out), combat_ ? (found ? found : &none) : nullptr);
     }
 
   private:
@@ -106,17 +108,20 @@ class SummaryPrinter final : public ReportPrinter {
     }
     void OnMission(const MissionRecord& mission) override { summary_.Add(mission); }
     bool Finish() override {
+        WriteSoFar(out_);
+        return out_.Finish();
+    }
+    void WriteSoFar(BufferedWriter& out) override {
         if (format_ == Format::Text) {
             const CombatFigures* found = combat_ ? combat_->Find(pilot_) : nullptr;
             const CombatFigures none;
-            WritePilotSummary(out_, pilot_, summary_, combat_ ? (found ? found : &none) : nullptr);
+            WritePilotSummary(out, pilot_, summary_, combat_ ? (found ? found : &none) : nullptr);
         } else if (format_ != Format::Html) {  // a page is written by the page's own printer
-            SummaryWriter writer(out_, format_, summary_.seatChangesApart, cells_, combat_);
+            SummaryWriter writer(out, format_, summary_.seatChangesApart, cells_, combat_);
             writer.Measure(pilot_, summary_);
             writer.Write(pilot_, summary_);
             writer.Finish();
         }
-        return out_.Finish();
     }
 
   private:

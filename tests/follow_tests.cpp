@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -123,6 +124,39 @@ void WriteInBursts(const std::filesystem::path& file, std::string_view bytes,
     }
 }
 
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> lines) {
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The lines that hold the pilot's name where a line of the pilot starts: at the start, or
+// after the quote of a csv cell or json's "pilot": ".
+std::vector<std::string> LinesOf(const std::vector<std::string>& lines, const std::string& pilot) {
+    std::vector<std::string> of;
+    for (const std::string& line : lines) {
+        for (const std::string& start :
+             {pilot, "\"" + pilot + "\"", "{\"pilot\": \"" + pilot + "\""}) {
+            if (line.compare(0, start.size(), start) == 0 && line.size() > start.size() &&
+                (line[start.size()] == ' ' || line[start.size()] == '\t' ||
+                 line[start.size()] == ',' || start.back() == '"')) {
+                of.push_back(line);
+                break;
+            }
+        }
+    }
+    return of;
+}
+
 class Follow : public ::testing::Test {
   protected:
     TempDir dir;
@@ -140,15 +174,20 @@ TEST_F(Follow, GivesWhatOneReadOfTheFinishedFilesGives) {
                   .status,
               0);
     const std::string bytes = ReadBytes(full);
-    // A pilot whose name is ASCII, as typed on the command line it is the same in the log.
-    std::string pilot;
-    for (std::size_t seat = bytes.find(" seat occupied by "); pilot.empty();
+    // Two pilots whose names are ASCII: as typed on the command line they are the same in
+    // the log.
+    std::vector<std::string> pilots;
+    for (std::size_t seat = bytes.find(" seat occupied by "); pilots.size() < 2;
          seat = bytes.find(" seat occupied by ", seat + 1)) {
         ASSERT_NE(seat, std::string::npos);
         const std::size_t name = seat + std::strlen(" seat occupied by ");
-        pilot = bytes.substr(name, bytes.find(" at ", name) - name);
-        if (std::any_of(pilot.begin(), pilot.end(), [](char c) { return c & 0x80; })) pilot.clear();
+        const std::string pilot = bytes.substr(name, bytes.find(" at ", name) - name);
+        if (std::none_of(pilot.begin(), pilot.end(), [](char c) { return c & 0x80; }) &&
+            std::find(pilots.begin(), pilots.end(), pilot) == pilots.end()) {
+            pilots.push_back(pilot);
+        }
     }
+    const std::string& pilot = pilots[0];
     // The server's log: a first stretch already written, the rest as the followers read.
     const std::filesystem::path live = dir.path() / "server.lst";
     const std::filesystem::path rotated = dir.path() / "server.lst.1";
@@ -156,9 +195,13 @@ TEST_F(Follow, GivesWhatOneReadOfTheFinishedFilesGives) {
     const std::size_t rotation = bytes.find('\n', bytes.size() / 2) + 1;
     Append(live, std::string_view(bytes).substr(0, start));
 
+    // A report of several pilots comes in the order the missions close, where the one read
+    // orders it pilot by pilot, each pilot's missions in the order of the log: the two hold
+    // the same lines, and each pilot's lines come in the same order.
     struct Case {
         std::vector<std::string> args;
         bool jsonLines = false;
+        bool missionOrder = false;
     };
     const std::vector<Case> cases = {
         {{"report", "--pilot", pilot}},
@@ -168,6 +211,10 @@ TEST_F(Follow, GivesWhatOneReadOfTheFinishedFilesGives) {
         {{"sorties", "--pilot", pilot}},
         {{"sorties", "--all-pilots", "--format", "csv"}},
         {{"sorties", "--all-pilots", "--format", "json"}, true},
+        {{"report", "--all-pilots"}, false, true},
+        {{"report", "--all-pilots", "--format", "csv", "--every-sortie"}, false, true},
+        {{"report", "--all-pilots", "--format", "json"}, true, true},
+        {{"report", "--pilot", pilots[0], "--pilot", pilots[1], "--tabs"}, false, true},
     };
     std::vector<std::unique_ptr<Follower>> followers;
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -216,10 +263,24 @@ TEST_F(Follow, GivesWhatOneReadOfTheFinishedFilesGives) {
         }
         // Lines come out as their missions end, while the log is still followed.
         ASSERT_TRUE(followers[i]->Running()) << followers[i]->Err();
-        const std::size_t firstLine = once.out.find('\n', once.out.find('\n') + 1);
-        EXPECT_TRUE(followers[i]->OutHolds(once.out.substr(0, firstLine + 1)));
+        if (cases[i].missionOrder) {
+            const std::string last = once.out.substr(once.out.rfind('\n', once.out.size() - 2));
+            EXPECT_TRUE(followers[i]->OutHolds(last));
+        } else {
+            const std::size_t firstLine = once.out.find('\n', once.out.find('\n') + 1);
+            EXPECT_TRUE(followers[i]->OutHolds(once.out.substr(0, firstLine + 1)));
+        }
         EXPECT_EQ(followers[i]->Stop(SIGTERM), 0);
-        EXPECT_EQ(followers[i]->Out(), once.out);
+        if (cases[i].missionOrder) {
+            const std::vector<std::string> followed = Lines(followers[i]->Out());
+            const std::vector<std::string> read = Lines(once.out);
+            EXPECT_EQ(Sorted(followed), Sorted(read));
+            for (const std::string& name : pilots) {
+                EXPECT_EQ(LinesOf(followed, name), LinesOf(read, name)) << name;
+            }
+        } else {
+            EXPECT_EQ(followers[i]->Out(), once.out);
+        }
         EXPECT_NE(followers[i]->Err().find("is a new file: following it from its start"),
                   std::string::npos)
             << followers[i]->Err();
@@ -267,6 +328,152 @@ TEST_F(Follow, EachLineComesOutAsItsMissionEndsAndAnEmptiedLogIsFollowedOn) {
     }
 }
 
+// The page of a followed summary without what only a followed page has: the reload and when
+// it was brought up to date.
+std::string WithoutUpdates(std::string page) {
+    for (const std::string start :
+         {"<meta http-equiv=\"refresh\"", "<p class=\"source\" id=\"updated\">"}) {
+        const std::size_t at = page.find(start);
+        if (at != std::string::npos) page.erase(at, page.find('\n', at) + 1 - at);
+    }
+    return page;
+}
+
+// A summary is written again whole as missions close: on standard output one after the
+// other, the last as one read of the finished log gives it; in a file each time beside it
+// and renamed over it, so that a reader finds a whole page whenever it looks.
+TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
+    const std::filesystem::path full = dir.path() / "full.lst";
+    ASSERT_EQ(RunProgram(SORTIEBOOK_LOGGEN,
+                         {"--seed", "12", "--size", "150K", "--output", full.string()}, dir.path())
+                  .status,
+              0);
+    const std::string bytes = ReadBytes(full);
+    std::string pilot;
+    for (std::size_t seat = bytes.find(" seat occupied by "); pilot.empty();
+         seat = bytes.find(" seat occupied by ", seat + 1)) {
+        ASSERT_NE(seat, std::string::npos);
+        const std::size_t name = seat + std::strlen(" seat occupied by ");
+        pilot = bytes.substr(name, bytes.find(" at ", name) - name);
+        if (std::any_of(pilot.begin(), pilot.end(), [](char c) { return c & 0x80; })) pilot.clear();
+    }
+    // The finished log, under the same name as the followed one, for the page's source line.
+    std::filesystem::create_directory(dir.path() / "once");
+    const std::filesystem::path whole = dir.path() / "once" / "server.lst";
+    Append(whole, bytes);
+    const std::filesystem::path live = dir.path() / "server.lst";
+    const std::size_t start = bytes.find('\n', bytes.size() / 5) + 1;
+    const std::size_t rotation = bytes.find('\n', bytes.size() / 2) + 1;
+    Append(live, std::string_view(bytes).substr(0, start));
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string output;  // the file written, or standard output
+    };
+    const std::vector<Case> cases = {
+        {{"--format", "html"}, "page.html"},
+        {{"--all-pilots", "--format", "html"}, "server.html"},
+        {{"--format", "csv", "--every-sortie"}, "summary.csv"},
+        {{}, ""},
+        {{"--format", "csv"}, ""},
+        {{"--format", "json", "--missions", "any"}, ""},
+    };
+    std::vector<std::unique_ptr<Follower>> followers;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::vector<std::string> args = {"summary", live.string(), "--follow"};
+        args.insert(args.end(), cases[i].args.begin(), cases[i].args.end());
+        if (!std::count(args.begin(), args.end(), "--all-pilots"))
+            args.insert(args.end(), {"--pilot", pilot});
+        if (!cases[i].output.empty()) {
+            args.insert(args.end(), {"--output", (dir.path() / cases[i].output).string()});
+        }
+        followers.push_back(std::make_unique<Follower>(args,
+                                                       dir.path() / ("out" + std::to_string(i)),
+                                                       dir.path() / ("err" + std::to_string(i))));
+        ASSERT_TRUE(followers.back()->Started());
+    }
+
+    // The pages, read again and again while the log is written.
+    std::atomic<bool> writing{true};
+    std::size_t looks = 0, broken = 0;
+    std::string seenBroken;
+    std::thread reader([&] {
+        while (writing) {
+            for (const char* name : {"page.html", "server.html"}) {
+                // Once there, a page is never missing, nor empty, nor cut short.
+                const std::filesystem::path page = dir.path() / name;
+                if (!std::filesystem::exists(page)) continue;
+                const std::string read = ReadBytes(page);
+                ++looks;
+                if (read.rfind("<!DOCTYPE html>", 0) != 0 || !read.ends_with("</html>\n")) {
+                    ++broken;
+                    seenBroken = read;
+                }
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    // Each has written the summary of what the log held when it started.
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto written = [&] {
+            return cases[i].output.empty() ? followers[i]->Out()
+                                           : ReadBytes(dir.path() / cases[i].output);
+        };
+        for (auto deadline = std::chrono::steady_clock::now() + 30s;
+             written().empty() && std::chrono::steady_clock::now() < deadline;) {
+            std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_NE(written(), "") << followers[i]->Err();
+    }
+    std::mt19937 random(7);
+    WriteInBursts(live, std::string_view(bytes).substr(start, rotation - start), random);
+    std::filesystem::rename(live, dir.path() / "server.lst.1");
+    std::this_thread::sleep_for(1500ms);
+    WriteInBursts(live, std::string_view(bytes).substr(rotation), random);
+    std::this_thread::sleep_for(1500ms);
+    writing = false;
+    reader.join();
+    EXPECT_GT(looks, 0u);
+    EXPECT_EQ(broken, 0u) << seenBroken.size();
+
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(::testing::PrintToString(cases[i].args));
+        std::vector<std::string> args = {"summary", whole.string()};
+        args.insert(args.end(), cases[i].args.begin(), cases[i].args.end());
+        if (!std::count(args.begin(), args.end(), "--all-pilots"))
+            args.insert(args.end(), {"--pilot", pilot});
+        const ProgramRun once = Run(args);
+        ASSERT_EQ(once.status, 0) << once.err;
+        ASSERT_TRUE(followers[i]->Running()) << followers[i]->Err();
+        EXPECT_EQ(followers[i]->Stop(SIGINT), 0);
+        if (cases[i].output.empty()) {
+            // At least the summary of the log as it was, then the one of the finished log.
+            const std::string out = followers[i]->Out();
+            ASSERT_GT(out.size(), once.out.size() + 1);
+            EXPECT_EQ(out.substr(out.size() - once.out.size()), once.out);
+            EXPECT_EQ(out.substr(out.size() - once.out.size() - 1, 1), "\n");
+        } else {
+            const std::string written = ReadBytes(dir.path() / cases[i].output);
+            EXPECT_EQ(WithoutUpdates(written), once.out);
+            if (cases[i].output.ends_with(".html")) {
+                EXPECT_NE(written.find("<meta http-equiv=\"refresh\" content=\""),
+                          std::string::npos);
+                EXPECT_NE(written.find("brought up to date 2"), std::string::npos);
+                EXPECT_EQ(once.out.find("brought up to date"), std::string::npos);
+            }
+        }
+        // Nothing left beside the files written.
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            for (const std::string written : {"page.html", "server.html", "summary.csv"}) {
+                if (name != written) {
+                    EXPECT_EQ(name.find(written), std::string::npos) << name;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Follow, RefusesWhatCannotBeFollowed) {
     const std::filesystem::path live = dir.path() / "server.lst";
     Append(live, "[Sep 15, 2013 9:02:00 PM] Mission: net/dogfight/x.mis is Playing\r\n");
@@ -276,15 +483,19 @@ TEST_F(Follow, RefusesWhatCannotBeFollowed) {
         std::string err;
     };
     const std::vector<Case> cases = {
-        {{"report", live.string(), "--all-pilots", "--follow"},
-         2,
-         "sortiebook-cli: report --follow follows one --pilot\n"},
         {{"report", "-", "--pilot", "Ada", "--follow"},
          2,
          "sortiebook-cli: --follow follows a log file, not standard input\n"},
-        {{"summary", live.string(), "--pilot", "Ada", "--follow"},
+        {{"summary", live.string(), "--all-pilots", "--follow", "--format", "html"},
          2,
-         "sortiebook-cli: option '--follow' does not apply to 'summary'\n"},
+         "sortiebook-cli: summary --follow of several pilots writes a page: --format html "
+         "--output FILE\n"},
+        {{"summary", live.string(), "--pilot", "Ada", "--combat", "--follow"},
+         2,
+         "sortiebook-cli: --combat reads the logs to their end, it does not follow them\n"},
+        {{"pilots", live.string(), "--follow"},
+         2,
+         "sortiebook-cli: option '--follow' does not apply to 'pilots'\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -14,7 +14,7 @@ _sortiebook_cli_global="--help -h --version -V"
 declare -gA _sortiebook_cli_options=(
     [pilots]="--codepage --help -h"
     [report]="--pilot -p --squadron --all-pilots --coop --dogfight --missions --every-sortie --since --until --columns --tabs --format -f --csv-for-spreadsheets --output -o --follow --codepage --help -h"
-    [summary]="--pilot -p --squadron --all-pilots --coop --dogfight --missions --every-sortie --combat --since --until --format -f --csv-for-spreadsheets --output -o --codepage --help -h"
+    [summary]="--pilot -p --squadron --all-pilots --coop --dogfight --missions --every-sortie --combat --since --until --format -f --csv-for-spreadsheets --output -o --follow --codepage --help -h"
     [sorties]="--pilot -p --all-pilots --coop --dogfight --format -f --csv-for-spreadsheets --output -o --follow --codepage --help -h"
 )
 # The options followed by a value.

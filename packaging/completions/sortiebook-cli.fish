@@ -73,5 +73,5 @@ complete -c sortiebook-cli -n '__fish_seen_subcommand_from report sorties' -s f 
 complete -c sortiebook-cli -n '__fish_seen_subcommand_from summary' -s f -l format -x -a 'text csv json html' -d 'the output format'
 complete -c sortiebook-cli -n '__fish_seen_subcommand_from report summary sorties' -l csv-for-spreadsheets -d 'csv whose cells a spreadsheet shows as text'
 complete -c sortiebook-cli -n '__fish_seen_subcommand_from report summary sorties' -s o -l output -r -F -d 'the file the report is written to'
-complete -c sortiebook-cli -n '__fish_seen_subcommand_from report sorties' -l follow -d 'go on reading the log as the server writes it'
+complete -c sortiebook-cli -n '__fish_seen_subcommand_from report summary sorties' -l follow -d 'go on reading the log as the server writes it'
 complete -c sortiebook-cli -n "__fish_seen_subcommand_from $commands" -l codepage -x -a '1250 1251 1252' -d 'the code page the log is written in'

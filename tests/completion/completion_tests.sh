@@ -54,7 +54,7 @@ cases=(
   "X pilots LOG -|--codepage --help -h"
   "X report LOG --|--all-pilots --codepage --columns --coop --csv-for-spreadsheets --dogfight --every-sortie --follow --format --help --missions --output --pilot --since --squadron --tabs --until"
   "X report LOG -|--all-pilots --codepage --columns --coop --csv-for-spreadsheets --dogfight --every-sortie --follow --format --help --missions --output --pilot --since --squadron --tabs --until -f -h -o -p"
-  "X summary LOG --|--all-pilots --codepage --combat --coop --csv-for-spreadsheets --dogfight --every-sortie --format --help --missions --output --pilot --since --squadron --until"
+  "X summary LOG --|--all-pilots --codepage --combat --coop --csv-for-spreadsheets --dogfight --every-sortie --follow --format --help --missions --output --pilot --since --squadron --until"
   "X sorties LOG --|--all-pilots --codepage --coop --csv-for-spreadsheets --dogfight --follow --format --help --output --pilot"
   "X sorties LOG -|--all-pilots --codepage --coop --csv-for-spreadsheets --dogfight --follow --format --help --output --pilot -f -h -o -p"
   "X summary LOG --pi|--pilot"
