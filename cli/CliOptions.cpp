@@ -277,7 +277,8 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
     } else if (first.starts_with("-")) {
         throw UsageError("unknown option " + Quoted(first) + " (a command comes first)");
     } else {
-        throw UsageError("unknown command " + Quoted(first) + " (use pilots, report or summary)");
+        throw UsageError("unknown command " + Quoted(first) +
+                         " (use pilots, report, summary or sorties)");
     }
 
     bool coop = false;

@@ -514,7 +514,8 @@ TEST_F(Cli, FailuresAndUsageErrors) {
          "sortiebook-cli: unknown format 'xml' (use text, csv or json)" + usage},
         {{"roster", log},
          2,
-         "sortiebook-cli: unknown command 'roster' (use pilots, report or summary)" + usage},
+         "sortiebook-cli: unknown command 'roster' (use pilots, report, summary or sorties)" +
+             usage},
         {{}, 2, "sortiebook-cli: no command given" + usage},
     };
     for (const Case& c : cases) {
