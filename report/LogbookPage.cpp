@@ -490,24 +490,7 @@ class Page {
                       << Coord(kPlotBottom - height - 6) << "\" text-anchor=\"middle\">"
                       << ShortDuration(column.totals.seconds) << "</text>";
             }
-            if (column.key < 0) {
-                *this << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
-                      << Coord(kPlotBottom + 18) << "\" text-anchor=\"middle\">date</text>"
-                      << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
-                      << Coord(kPlotBottom + 34) << "\" text-anchor=\"middle\">unknown</text>";
-            } else if (i % labelEvery == 0) {
-                *this << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
-                      << Coord(kPlotBottom + 18) << "\" text-anchor=\"middle\">"
-                      << (byYear ? YearLabel(column.key) : MonthLabel(column.key)) << "</text>";
-                // The year under every month when there are few, else under the first and
-                // under each January.
-                if (!byYear && (columns.size() <= 24 || i == 0 ||
-                                column.key % 12 < static_cast<int>(labelEvery))) {
-                    *this << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
-                          << Coord(kPlotBottom + 34) << "\" text-anchor=\"middle\">"
-                          << YearLabel(column.key) << "</text>";
-                }
-            }
+            TimeTick(center, kPlotBottom, column.key, i, labelEvery, byYear, columns.size());
             *this << "</g>\n";
         }
         *this << "<line class=\"base\" x1=\"" << Coord(kLeft) << "\" y1=\"" << Coord(kPlotBottom)
@@ -617,22 +600,7 @@ class Page {
                       << Coord(kPlotBottom - lost) << "\" width=\"" << Coord(barWidth)
                       << "\" height=\"" << Coord(lost) << "\" rx=\"2\"/>";
             }
-            if (column.key < 0) {
-                *this << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
-                      << Coord(kPlotBottom + 18) << "\" text-anchor=\"middle\">date</text>"
-                      << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
-                      << Coord(kPlotBottom + 34) << "\" text-anchor=\"middle\">unknown</text>";
-            } else if (i % labelEvery == 0) {
-                *this << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
-                      << Coord(kPlotBottom + 18) << "\" text-anchor=\"middle\">"
-                      << (byYear ? YearLabel(column.key) : MonthLabel(column.key)) << "</text>";
-                if (!byYear && (columns.size() <= 24 || i == 0 ||
-                                column.key % 12 < static_cast<int>(labelEvery))) {
-                    *this << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
-                          << Coord(kPlotBottom + 34) << "\" text-anchor=\"middle\">"
-                          << YearLabel(column.key) << "</text>";
-                }
-            }
+            TimeTick(center, kPlotBottom, column.key, i, labelEvery, byYear, columns.size());
             *this << "</g>\n";
         }
         const double legend = kHeight - 14;
@@ -654,6 +622,28 @@ class Page {
     }
 
   private:
+    // The labels under a column of a chart by month or by year: the month (or the year), and
+    // the year under every month when there are few, else under the first and under each
+    // January; "date unknown" under the column of missions whose date cannot be read.
+    void TimeTick(double center, double plotBottom, int key, std::size_t i, std::size_t labelEvery,
+                  bool byYear, std::size_t columns) {
+        if (key < 0) {
+            *this << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
+                  << Coord(plotBottom + 18) << "\" text-anchor=\"middle\">date</text>"
+                  << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
+                  << Coord(plotBottom + 34) << "\" text-anchor=\"middle\">unknown</text>";
+        } else if (i % labelEvery == 0) {
+            *this << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
+                  << Coord(plotBottom + 18) << "\" text-anchor=\"middle\">"
+                  << (byYear ? YearLabel(key) : MonthLabel(key)) << "</text>";
+            if (!byYear && (columns <= 24 || i == 0 || key % 12 < static_cast<int>(labelEvery))) {
+                *this << "<text class=\"tick\" x=\"" << Coord(center) << "\" y=\""
+                      << Coord(plotBottom + 34) << "\" text-anchor=\"middle\">" << YearLabel(key)
+                      << "</text>";
+            }
+        }
+    }
+
     const PageOutput& out_;
     std::string buffer_;
     std::size_t size_ = 0;
