@@ -339,14 +339,7 @@ class Page {
         const double plotBottom = kTop + kRow * static_cast<double>(bars.size());
         const double height = plotBottom + 44;
 
-        const std::string id = NextId();
-        *this << "<figure>\n<figcaption id=\"" << id << "-c\">";
-        Text(caption);
-        *this << "</figcaption>\n<svg class=\"bars\" viewBox=\"0 0 " << Coord(kWidth) << " "
-              << Coord(height) << "\" role=\"img\" aria-labelledby=\"" << id
-              << "-t\">\n<title id=\"" << id << "-t\">";
-        Text(caption);
-        *this << ": ";
+        const std::string id = BeginFigure(caption, " class=\"bars\"", kWidth, height);
         for (std::size_t i = 0; i < bars.size(); ++i) {
             Text((i ? "; " : "") + bars[i].label + " " + bars[i].valueText);
         }
@@ -450,14 +443,7 @@ class Page {
             static_cast<std::size_t>(std::max(1.0, std::ceil(34.0 / slot)));
         const bool valueLabels = slot >= 64;
 
-        const std::string id = NextId();
-        *this << "<figure>\n<figcaption id=\"" << id << "-c\">";
-        Text(caption);
-        *this << "</figcaption>\n<svg viewBox=\"0 0 " << Coord(kWidth) << " " << Coord(kHeight)
-              << "\" role=\"img\" aria-labelledby=\"" << id << "-t\">\n<title id=\"" << id
-              << "-t\">";
-        Text(caption);
-        *this << ": ";
+        const std::string id = BeginFigure(caption, "", kWidth, kHeight);
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const Column& column = columns[i];
             *this << (i ? "; " : "") << name(column.key) << " "
@@ -561,14 +547,7 @@ class Page {
         const std::size_t labelEvery =
             static_cast<std::size_t>(std::max(1.0, std::ceil(34.0 / slot)));
 
-        const std::string id = NextId();
-        *this << "<figure>\n<figcaption id=\"" << id << "-c\">";
-        Text(caption);
-        *this << "</figcaption>\n<svg viewBox=\"0 0 " << Coord(kWidth) << " " << Coord(kHeight)
-              << "\" role=\"img\" aria-labelledby=\"" << id << "-t\">\n<title id=\"" << id
-              << "-t\">";
-        Text(caption);
-        *this << ": ";
+        const std::string id = BeginFigure(caption, "", kWidth, kHeight);
         for (std::size_t i = 0; i < columns.size(); ++i) {
             *this << (i ? "; " : "") << name(columns[i].key) << " "
                   << Plural(columns[i].counts.victories, "victory", "victories") << ", "
@@ -622,6 +601,22 @@ class Page {
     }
 
   private:
+    // Opens a chart's figure: its caption, the drawing's frame (`svgClass` as an attribute
+    // with its blank, or nothing) and its title, which goes on with the chart's values as
+    // words after ": ". Gives the figure's id.
+    std::string BeginFigure(std::string_view caption, std::string_view svgClass, double width,
+                            double height) {
+        const std::string id = NextId();
+        *this << "<figure>\n<figcaption id=\"" << id << "-c\">";
+        Text(caption);
+        *this << "</figcaption>\n<svg" << svgClass << " viewBox=\"0 0 " << Coord(width) << " "
+              << Coord(height) << "\" role=\"img\" aria-labelledby=\"" << id
+              << "-t\">\n<title id=\"" << id << "-t\">";
+        Text(caption);
+        *this << ": ";
+        return id;
+    }
+
     // The labels under a column of a chart by month or by year: the month (or the year), and
     // the year under every month when there are few, else under the first and under each
     // January; "date unknown" under the column of missions whose date cannot be read.
