@@ -24,6 +24,8 @@ constexpr string_view kShotDownBy = " shot down by ";
 constexpr string_view kDestroyedBy = " destroyed by ";
 constexpr string_view kAnd = " and ";
 constexpr string_view kBy = " by ";
+// Where the seat token's " by " starts in it.
+constexpr std::size_t kSeatByAt = kSeatToken.size() - kBy.size();
 constexpr string_view kDisconnected = " has disconnected";
 constexpr string_view kRefly = " entered refly menu";
 constexpr string_view kSelectedArmy = " selected army ";
@@ -236,8 +238,19 @@ struct SortieScan::State {
     bool hasPendingName = false;
 
     std::vector<std::string_view> needles;
+    // The last clock read and its seconds: the lines of one second come one after another.
+    std::string lastClock;
+    std::int32_t lastSeconds = SecondsOf({});
 
     State(SortieKinds k, SortieSink& s) : kinds(k), sink(s) {}
+
+    std::int32_t Seconds(string_view clock) {
+        if (clock != lastClock) {
+            lastClock.assign(clock);
+            lastSeconds = SecondsOf(clock);
+        }
+        return lastSeconds;
+    }
 
     void BuildNeedles() {
         needles.clear();
@@ -276,7 +289,7 @@ struct SortieScan::State {
     // day passing (and a step on of more than half a day a line out of order from before
     // midnight).
     std::int64_t Place(Entry& entry, string_view clock) {
-        std::int64_t t = entry.day * kSecondsPerDay + SecondsOf(clock);
+        std::int64_t t = entry.day * kSecondsPerDay + Seconds(clock);
         if (t + kHalfDay <= entry.latest) {
             t += kSecondsPerDay;
         } else if (t - kHalfDay > entry.latest) {
@@ -396,7 +409,7 @@ struct SortieScan::State {
         if (!line.clock.empty()) {
             s.seat.known = true;
             s.seat.text.assign(line.clock);
-            entry.latest = entry.day * kSecondsPerDay + SecondsOf(line.clock);
+            entry.latest = entry.day * kSecondsPerDay + Seconds(line.clock);
             s.seat.seconds = entry.latest;
             s.end = s.seat;
         }
@@ -621,15 +634,19 @@ struct SortieScan::State {
             s.state.assign(state);
             return;
         }
-        if (const std::size_t seat = FindBy(text, kSeatToken, kSeatToken.find('p')); seat != npos) {
-            OnSeat(line, seat);
-            return;
+        // One search for " by " finds the seat lines, which end their token with one, and both
+        // kinds of victory line.
+        const std::size_t firstBy = FindBy(text, kBy, 2);
+        for (std::size_t by = firstBy; by != npos; by = FindBy(text, kBy, 2, by + 1)) {
+            if (by >= kSeatByAt && text.substr(by - kSeatByAt).starts_with(kSeatToken)) {
+                OnSeat(line, by - kSeatByAt);
+                return;
+            }
         }
         std::size_t length = 0;
         const Actor* actor = ActorAtStart(text, length);
         if (actor) OnActorLine(*actor, text.substr(length), line.clock);
-        // One search for " by " finds both kinds of victory line.
-        for (std::size_t by = FindBy(text, kBy, 2); by != npos; by = FindBy(text, kBy, 2, by + 1)) {
+        for (std::size_t by = firstBy; by != npos; by = FindBy(text, kBy, 2, by + 1)) {
             const string_view before = text.substr(0, by + 1);
             if (before.ends_with(kShotDownBy.substr(0, kShotDownBy.size() - 3))) {
                 OnVictoryLine(text, by + 1 - (kShotDownBy.size() - 3), kShotDownBy.size(), false,
