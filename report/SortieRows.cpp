@@ -1,6 +1,8 @@
 #include "report/SortieRows.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 
@@ -120,13 +122,22 @@ class RowWording final : public SortieWording {
     // ASCII is the same in every code page and in UTF-8: most names need no decoding. The
     // text is valid until the next call.
     std::string_view Utf8(std::string_view bytes) {
-        for (const char c : bytes) {
-            if (static_cast<unsigned char>(c) >= 0x80) {
-                utf8_ = ToUtf8(codePage_.Decode(bytes));
-                return utf8_;
-            }
+        if (IsAscii(bytes)) return bytes;
+        utf8_ = ToUtf8(codePage_.Decode(bytes));
+        return utf8_;
+    }
+
+    // Eight bytes at a time.
+    static bool IsAscii(std::string_view bytes) {
+        std::uint64_t high = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= bytes.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            high |= word;
         }
-        return bytes;
+        for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
+        return (high & 0x8080808080808080u) == 0;
     }
 
     void Text(const Sortie& s, std::string& out) {
