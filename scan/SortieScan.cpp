@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -31,6 +32,17 @@ constexpr string_view kRefly = " entered refly menu";
 constexpr string_view kSelectedArmy = " selected army ";
 constexpr string_view kNameLine = "Name:";
 constexpr string_view kStateLine = "State:";
+
+// Parts of the lines a scan of one pilot looks for, cut where their first two bytes seldom
+// come together in a log (not " a", " s" or "at"): the reader tries every place whose two
+// bytes may start one.
+constexpr string_view kMissionNeedle = "Mission";
+constexpr string_view kArmyNeedle = "rmy ";
+constexpr string_view kStateNeedle = "tate:";
+static_assert(kAnyFolderMissionKey.starts_with(kMissionNeedle) &&
+              kMissionEnd.starts_with(kMissionNeedle));
+static_assert(kSelectedArmy.find(kArmyNeedle) != npos);
+static_assert(kStateLine.find(kStateNeedle) != npos);
 
 // A hash of the short names of a log, eight bytes at a time.
 struct TextHash {
@@ -85,9 +97,27 @@ std::size_t FindBy(string_view text, string_view token, std::size_t rare, std::s
     return npos;
 }
 
-// The first blank or "(" at or after `from`, or npos.
+// The first blank or "(" at or after `from`, or npos: eight bytes at a time, where a byte equal
+// to the one looked for leaves a zero byte in the word's exclusive or with it (the lowest one
+// flagged is always a true one).
 std::size_t ActorEnd(string_view text, std::size_t from) {
-    for (std::size_t i = from; i < text.size(); ++i) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    std::size_t i = from;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        const std::uint64_t blank = word ^ (kOnes * ' ');
+        const std::uint64_t paren = word ^ (kOnes * '(');
+        const std::uint64_t hit = ((blank - kOnes) & ~blank) | ((paren - kOnes) & ~paren);
+        if (const std::uint64_t flagged = hit & kHighs) {
+            if constexpr (std::endian::native == std::endian::little) {
+                return i + static_cast<std::size_t>(std::countr_zero(flagged)) / 8;
+            }
+            break;
+        }
+    }
+    for (; i < text.size(); ++i) {
         if (text[i] == ' ' || text[i] == '(') return i;
     }
     return npos;
@@ -259,8 +289,8 @@ struct SortieScan::State {
             return;
         }
         // The pilot's own seat lines hold the name; no other seat line changes its sorties.
-        for (string_view n : {string_view(pilot), kAnyFolderMissionKey, kMissionEnd, kSelectedArmy,
-                              kNameLine, kStateLine}) {
+        for (string_view n :
+             {string_view(pilot), kMissionNeedle, kArmyNeedle, kNameLine, kStateNeedle}) {
             needles.push_back(n);
         }
         for (const std::string& slot : slots) needles.push_back(slot);
