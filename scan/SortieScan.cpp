@@ -125,6 +125,52 @@ std::size_t ActorEnd(string_view text, std::size_t from) {
 
 bool StartsWith(string_view text, string_view start) { return text.starts_with(start); }
 
+constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
+
+// The high bit of each byte of `word` that is `c`, and no other bit.
+std::uint64_t BytesEqual(std::uint64_t word, char c) {
+    const std::uint64_t x = word ^ (0x0101010101010101u * static_cast<unsigned char>(c));
+    return ~(((x & kLows) + kLows) | x | kLows);
+}
+
+// The index of the highest byte flagged, its flag taken off.
+std::size_t TakeHighest(std::uint64_t& flags) {
+    const int bit = 63 - std::countl_zero(flags);
+    flags &= ~(std::uint64_t{1} << bit);
+    return static_cast<std::size_t>(bit / 8);
+}
+
+// The "]" of a stamp among the sixteen bytes after the line's "[", and the last two blanks
+// before it (counted inside the brackets), eight bytes at a time; false when the line is too
+// short, the "]" further, or the words' bytes not in the order this reads.
+bool StampAtStart(string_view line, std::size_t& close, std::size_t& last, std::size_t& before) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    if (line.size() < 17) return false;
+    std::uint64_t words[2];
+    std::memcpy(words, line.data() + 1, sizeof words);
+    std::uint64_t blanks[2] = {BytesEqual(words[0], ' '), BytesEqual(words[1], ' ')};
+    std::size_t word = 0;
+    std::uint64_t closes = BytesEqual(words[0], ']');
+    if (closes == 0) {
+        word = 1;
+        closes = BytesEqual(words[1], ']');
+        if (closes == 0) return false;
+    }
+    const std::uint64_t lowest = closes & (~closes + 1);
+    blanks[word] &= lowest - 1;
+    if (word == 0) blanks[1] = 0;
+    close = 1 + word * 8 + static_cast<std::size_t>(std::countr_zero(closes)) / 8;
+    std::size_t* const found[2] = {&last, &before};
+    for (std::size_t* const at : found) {
+        if (blanks[1] != 0) {
+            *at = 8 + TakeHighest(blanks[1]);
+        } else if (blanks[0] != 0) {
+            *at = TakeHighest(blanks[0]);
+        }
+    }
+    return true;
+}
+
 // The text after a line's clock stamp starts a mission.
 bool StartsMission(string_view text) {
     return StartsWith(text, kAnyFolderMissionKey) && IsAnyFolderMissionStart(text);
@@ -169,14 +215,22 @@ StampedLine SplitStamp(string_view line) {
     out.text = line;
     if (line.empty()) return out;
     if (line[0] == '[') {
-        const std::size_t close = line.find(']');
-        if (close == npos) return out;
+        std::size_t close = npos;
+        std::size_t last = npos;    // the last blank inside, from the "["
+        std::size_t before = npos;  // the one before it
+        if (!StampAtStart(line, close, last, before)) {
+            close = line.find(']');
+            if (close == npos) return out;
+            const string_view inner = line.substr(1, close - 1);
+            last = inner.rfind(' ');
+            before = last == npos || last == 0 ? npos : inner.rfind(' ', last - 1);
+        }
         string_view inner = line.substr(1, close - 1);
         string_view text = line.substr(close + 1);
         if (!text.empty() && text[0] == ' ') text.remove_prefix(1);
-        std::size_t clockStart = inner.rfind(' ');
+        std::size_t clockStart = last;
         if (clockStart != npos && (inner.ends_with(" AM") || inner.ends_with(" PM"))) {
-            clockStart = clockStart == 0 ? npos : inner.rfind(' ', clockStart - 1);
+            clockStart = before;
         }
         if (clockStart == npos) {
             out.clock = inner;
