@@ -36,11 +36,14 @@ class KeptSorties final : public SortieSink {
 
     void OnSortie(const Sortie& s) override {
         std::string& held = spool_.Held();
+        // Each sortie's bytes follow their size, with kWorded on for a worded one.
+        const std::size_t header = held.size();
+        held.append(sizeof(std::uint64_t), '\0');
         const std::size_t before = held.size();
+        ++count_;
         if (wording_ && !DependsOnCut(s)) {
             wording_->Word(s, held);
-            sizes_.push_back((held.size() - before) | kWorded);
-            spool_.Appended();
+            EndSortie(held, header, (held.size() - before) | kWorded);
             return;
         }
         Text(held, s.pilot);
@@ -69,8 +72,7 @@ class KeptSorties final : public SortieSink {
             Byte(held, v.shooterArmyBeforeCut);
             Byte(held, v.victimArmyBeforeCut);
         }
-        sizes_.push_back(held.size() - before);
-        spool_.Appended();
+        EndSortie(held, header, held.size() - before);
     }
 
     const std::optional<ScratchFailure>& Failure() const { return spool_.Failure(); }
@@ -81,7 +83,11 @@ class KeptSorties final : public SortieSink {
     bool ForEach(Give give, GiveWorded giveWorded) {
         if (!spool_.StartReading()) return false;
         Sortie s;
-        for (const std::uint64_t tagged : sizes_) {
+        for (std::size_t i = 0; i < count_; ++i) {
+            const std::optional<std::string_view> header = spool_.Take(sizeof(std::uint64_t));
+            if (!header) return false;
+            std::uint64_t tagged = 0;
+            std::memcpy(&tagged, header->data(), sizeof tagged);
             const auto size = static_cast<std::size_t>(tagged & ~kWorded);
             const std::optional<std::string_view> bytes = spool_.Take(size);
             if (!bytes) return false;
@@ -122,6 +128,11 @@ class KeptSorties final : public SortieSink {
     }
 
   private:
+    // Writes the size before the sortie's bytes, which may then spill.
+    void EndSortie(std::string& held, std::size_t header, std::uint64_t size) {
+        std::memcpy(held.data() + header, &size, sizeof size);
+        spool_.Appended();
+    }
     static void Byte(std::string& out, std::uint8_t value) {
         out.push_back(static_cast<char>(value));
     }
@@ -166,8 +177,7 @@ class KeptSorties final : public SortieSink {
 
     cli::Spool spool_;
     std::unique_ptr<SortieWording> wording_;
-    // The bytes of each sortie, with kWorded on for a worded one.
-    std::vector<std::uint64_t> sizes_;
+    std::size_t count_ = 0;  // the sorties kept
 };
 
 void Feed(LogReader& reader, SortieScan& scan, bool single) {
