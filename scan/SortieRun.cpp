@@ -16,15 +16,36 @@ namespace {
 // The sorties held by all parts together in memory while the log is read.
 constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
 
+// Whether the sortie's words wait for the armies chosen before the cut its part started at.
+bool DependsOnCut(const Sortie& s) {
+    if (s.armyBeforeCut) return true;
+    for (const Victory& v : s.victories) {
+        if (v.shooterArmyBeforeCut || v.victimArmyBeforeCut) return true;
+    }
+    return false;
+}
+
 // A part's sorties, kept until the parts before it have given theirs: their bytes one after
-// another, held in memory up to a budget and in a scratch file past it.
+// another, held in memory up to a budget and in a scratch file past it. A sortie is kept
+// worded as the sink words it, on the part's own thread; one whose army is chosen before the
+// part's cut is kept whole, and worded once the army is known.
 class KeptSorties final : public SortieSink {
   public:
-    explicit KeptSorties(std::size_t budget) : spool_(budget) {}
+    KeptSorties(std::size_t budget, std::unique_ptr<SortieWording> wording)
+        : spool_(budget), wording_(std::move(wording)) {}
 
     void OnSortie(const Sortie& s) override {
         std::string& held = spool_.Held();
+        // Each sortie's bytes follow their size, with kWorded on for a worded one.
+        const std::size_t header = held.size();
+        held.append(sizeof(std::uint64_t), '\0');
         const std::size_t before = held.size();
+        ++count_;
+        if (wording_ && !DependsOnCut(s)) {
+            wording_->Word(s, held);
+            EndSortie(held, header, (held.size() - before) | kWorded);
+            return;
+        }
         Text(held, s.pilot);
         Text(held, s.date);
         Text(held, s.mission);
@@ -51,20 +72,29 @@ class KeptSorties final : public SortieSink {
             Byte(held, v.shooterArmyBeforeCut);
             Byte(held, v.victimArmyBeforeCut);
         }
-        sizes_.push_back(held.size() - before);
-        spool_.Appended();
+        EndSortie(held, header, held.size() - before);
     }
 
     const std::optional<ScratchFailure>& Failure() const { return spool_.Failure(); }
 
-    // Gives each sortie in turn, in the order they came; false when the scratch file failed.
-    template <class Give>
-    bool ForEach(Give give) {
+    // Gives each sortie in turn, in the order they came, a worded one to `giveWorded`; false
+    // when the scratch file failed.
+    template <class Give, class GiveWorded>
+    bool ForEach(Give give, GiveWorded giveWorded) {
         if (!spool_.StartReading()) return false;
         Sortie s;
-        for (const std::size_t size : sizes_) {
+        for (std::size_t i = 0; i < count_; ++i) {
+            const std::optional<std::string_view> header = spool_.Take(sizeof(std::uint64_t));
+            if (!header) return false;
+            std::uint64_t tagged = 0;
+            std::memcpy(&tagged, header->data(), sizeof tagged);
+            const auto size = static_cast<std::size_t>(tagged & ~kWorded);
             const std::optional<std::string_view> bytes = spool_.Take(size);
             if (!bytes) return false;
+            if (tagged & kWorded) {
+                giveWorded(*bytes);
+                continue;
+            }
             Reader in{*bytes};
             in.Text(s.pilot);
             in.Text(s.date);
@@ -98,6 +128,11 @@ class KeptSorties final : public SortieSink {
     }
 
   private:
+    // Writes the size before the sortie's bytes, which may then spill.
+    void EndSortie(std::string& held, std::size_t header, std::uint64_t size) {
+        std::memcpy(held.data() + header, &size, sizeof size);
+        spool_.Appended();
+    }
     static void Byte(std::string& out, std::uint8_t value) {
         out.push_back(static_cast<char>(value));
     }
@@ -138,8 +173,11 @@ class KeptSorties final : public SortieSink {
         }
     };
 
+    static constexpr std::uint64_t kWorded = std::uint64_t{1} << 63;
+
     cli::Spool spool_;
-    std::vector<std::size_t> sizes_;
+    std::unique_ptr<SortieWording> wording_;
+    std::size_t count_ = 0;  // the sorties kept
 };
 
 void Feed(LogReader& reader, SortieScan& scan, bool single) {
@@ -179,7 +217,8 @@ SortieRunResult RunSortieScan(std::span<InputFile* const> files, std::vector<Log
         for (std::size_t k = 0; k <= cuts.size(); ++k) {
             SortieSink* to = &sink;
             if (k > 0 || keepFirst) {
-                kept[k] = std::make_unique<KeptSorties>(kKeptBytes / (cuts.size() + 1));
+                kept[k] =
+                    std::make_unique<KeptSorties>(kKeptBytes / (cuts.size() + 1), sink.Wording());
                 to = kept[k].get();
             }
             scans[k] = pilot ? std::make_unique<SortieScan>(*pilot, kinds, *to)
@@ -215,10 +254,12 @@ SortieRunResult RunSortieScan(std::span<InputFile* const> files, std::vector<Log
         };
         for (std::size_t k = 0; k < parts; ++k) {
             result.seated = result.seated || scans[k]->Seated();
-            if (kept[k] && !kept[k]->ForEach([&](Sortie& s) {
-                    ResolveArmiesBeforeCut(s, armyBefore);
-                    sink.OnSortie(s);
-                })) {
+            if (kept[k] && !kept[k]->ForEach(
+                               [&](Sortie& s) {
+                                   ResolveArmiesBeforeCut(s, armyBefore);
+                                   sink.OnSortie(s);
+                               },
+                               [&](std::string_view row) { sink.OnWorded(row); })) {
                 result.keepingFailed = true;
                 result.keepingFailure = kept[k]->Failure();
                 return result;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -24,11 +25,24 @@ constexpr string_view kShotDownBy = " shot down by ";
 constexpr string_view kDestroyedBy = " destroyed by ";
 constexpr string_view kAnd = " and ";
 constexpr string_view kBy = " by ";
+// Where the seat token's " by " starts in it.
+constexpr std::size_t kSeatByAt = kSeatToken.size() - kBy.size();
 constexpr string_view kDisconnected = " has disconnected";
 constexpr string_view kRefly = " entered refly menu";
 constexpr string_view kSelectedArmy = " selected army ";
 constexpr string_view kNameLine = "Name:";
 constexpr string_view kStateLine = "State:";
+
+// Parts of the lines a scan of one pilot looks for, cut where their first two bytes seldom
+// come together in a log (not " a", " s" or "at"): the reader tries every place whose two
+// bytes may start one.
+constexpr string_view kMissionNeedle = "Mission";
+constexpr string_view kArmyNeedle = "rmy ";
+constexpr string_view kStateNeedle = "tate:";
+static_assert(kAnyFolderMissionKey.starts_with(kMissionNeedle) &&
+              kMissionEnd.starts_with(kMissionNeedle));
+static_assert(kSelectedArmy.find(kArmyNeedle) != npos);
+static_assert(kStateLine.find(kStateNeedle) != npos);
 
 // A hash of the short names of a log, eight bytes at a time.
 struct TextHash {
@@ -83,15 +97,79 @@ std::size_t FindBy(string_view text, string_view token, std::size_t rare, std::s
     return npos;
 }
 
-// The first blank or "(" at or after `from`, or npos.
+// The first blank or "(" at or after `from`, or npos: eight bytes at a time, where a byte equal
+// to the one looked for leaves a zero byte in the word's exclusive or with it (the lowest one
+// flagged is always a true one).
 std::size_t ActorEnd(string_view text, std::size_t from) {
-    for (std::size_t i = from; i < text.size(); ++i) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    std::size_t i = from;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        const std::uint64_t blank = word ^ (kOnes * ' ');
+        const std::uint64_t paren = word ^ (kOnes * '(');
+        const std::uint64_t hit = ((blank - kOnes) & ~blank) | ((paren - kOnes) & ~paren);
+        if (const std::uint64_t flagged = hit & kHighs) {
+            if constexpr (std::endian::native == std::endian::little) {
+                return i + static_cast<std::size_t>(std::countr_zero(flagged)) / 8;
+            }
+            break;
+        }
+    }
+    for (; i < text.size(); ++i) {
         if (text[i] == ' ' || text[i] == '(') return i;
     }
     return npos;
 }
 
 bool StartsWith(string_view text, string_view start) { return text.starts_with(start); }
+
+constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
+
+// The high bit of each byte of `word` that is `c`, and no other bit.
+std::uint64_t BytesEqual(std::uint64_t word, char c) {
+    const std::uint64_t x = word ^ (0x0101010101010101u * static_cast<unsigned char>(c));
+    return ~(((x & kLows) + kLows) | x | kLows);
+}
+
+// The index of the highest byte flagged, its flag taken off.
+std::size_t TakeHighest(std::uint64_t& flags) {
+    const int bit = 63 - std::countl_zero(flags);
+    flags &= ~(std::uint64_t{1} << bit);
+    return static_cast<std::size_t>(bit / 8);
+}
+
+// The "]" of a stamp among the sixteen bytes after the line's "[", and the last two blanks
+// before it (counted inside the brackets), eight bytes at a time; false when the line is too
+// short, the "]" further, or the words' bytes not in the order this reads.
+bool StampAtStart(string_view line, std::size_t& close, std::size_t& last, std::size_t& before) {
+    if constexpr (std::endian::native != std::endian::little) return false;
+    if (line.size() < 17) return false;
+    std::uint64_t words[2];
+    std::memcpy(words, line.data() + 1, sizeof words);
+    std::uint64_t blanks[2] = {BytesEqual(words[0], ' '), BytesEqual(words[1], ' ')};
+    std::size_t word = 0;
+    std::uint64_t closes = BytesEqual(words[0], ']');
+    if (closes == 0) {
+        word = 1;
+        closes = BytesEqual(words[1], ']');
+        if (closes == 0) return false;
+    }
+    const std::uint64_t lowest = closes & (~closes + 1);
+    blanks[word] &= lowest - 1;
+    if (word == 0) blanks[1] = 0;
+    close = 1 + word * 8 + static_cast<std::size_t>(std::countr_zero(closes)) / 8;
+    std::size_t* const found[2] = {&last, &before};
+    for (std::size_t* const at : found) {
+        if (blanks[1] != 0) {
+            *at = 8 + TakeHighest(blanks[1]);
+        } else if (blanks[0] != 0) {
+            *at = TakeHighest(blanks[0]);
+        }
+    }
+    return true;
+}
 
 // The text after a line's clock stamp starts a mission.
 bool StartsMission(string_view text) {
@@ -137,14 +215,22 @@ StampedLine SplitStamp(string_view line) {
     out.text = line;
     if (line.empty()) return out;
     if (line[0] == '[') {
-        const std::size_t close = line.find(']');
-        if (close == npos) return out;
+        std::size_t close = npos;
+        std::size_t last = npos;    // the last blank inside, from the "["
+        std::size_t before = npos;  // the one before it
+        if (!StampAtStart(line, close, last, before)) {
+            close = line.find(']');
+            if (close == npos) return out;
+            const string_view inner = line.substr(1, close - 1);
+            last = inner.rfind(' ');
+            before = last == npos || last == 0 ? npos : inner.rfind(' ', last - 1);
+        }
         string_view inner = line.substr(1, close - 1);
         string_view text = line.substr(close + 1);
         if (!text.empty() && text[0] == ' ') text.remove_prefix(1);
-        std::size_t clockStart = inner.rfind(' ');
+        std::size_t clockStart = last;
         if (clockStart != npos && (inner.ends_with(" AM") || inner.ends_with(" PM"))) {
-            clockStart = clockStart == 0 ? npos : inner.rfind(' ', clockStart - 1);
+            clockStart = before;
         }
         if (clockStart == npos) {
             out.clock = inner;
@@ -236,8 +322,19 @@ struct SortieScan::State {
     bool hasPendingName = false;
 
     std::vector<std::string_view> needles;
+    // The last clock read and its seconds: the lines of one second come one after another.
+    std::string lastClock;
+    std::int32_t lastSeconds = SecondsOf({});
 
     State(SortieKinds k, SortieSink& s) : kinds(k), sink(s) {}
+
+    std::int32_t Seconds(string_view clock) {
+        if (clock != lastClock) {
+            lastClock.assign(clock);
+            lastSeconds = SecondsOf(clock);
+        }
+        return lastSeconds;
+    }
 
     void BuildNeedles() {
         needles.clear();
@@ -246,8 +343,8 @@ struct SortieScan::State {
             return;
         }
         // The pilot's own seat lines hold the name; no other seat line changes its sorties.
-        for (string_view n : {string_view(pilot), kAnyFolderMissionKey, kMissionEnd, kSelectedArmy,
-                              kNameLine, kStateLine}) {
+        for (string_view n :
+             {string_view(pilot), kMissionNeedle, kArmyNeedle, kNameLine, kStateNeedle}) {
             needles.push_back(n);
         }
         for (const std::string& slot : slots) needles.push_back(slot);
@@ -276,7 +373,7 @@ struct SortieScan::State {
     // day passing (and a step on of more than half a day a line out of order from before
     // midnight).
     std::int64_t Place(Entry& entry, string_view clock) {
-        std::int64_t t = entry.day * kSecondsPerDay + SecondsOf(clock);
+        std::int64_t t = entry.day * kSecondsPerDay + Seconds(clock);
         if (t + kHalfDay <= entry.latest) {
             t += kSecondsPerDay;
         } else if (t - kHalfDay > entry.latest) {
@@ -396,7 +493,7 @@ struct SortieScan::State {
         if (!line.clock.empty()) {
             s.seat.known = true;
             s.seat.text.assign(line.clock);
-            entry.latest = entry.day * kSecondsPerDay + SecondsOf(line.clock);
+            entry.latest = entry.day * kSecondsPerDay + Seconds(line.clock);
             s.seat.seconds = entry.latest;
             s.end = s.seat;
         }
@@ -621,15 +718,19 @@ struct SortieScan::State {
             s.state.assign(state);
             return;
         }
-        if (const std::size_t seat = FindBy(text, kSeatToken, kSeatToken.find('p')); seat != npos) {
-            OnSeat(line, seat);
-            return;
+        // One search for " by " finds the seat lines, which end their token with one, and both
+        // kinds of victory line.
+        const std::size_t firstBy = FindBy(text, kBy, 2);
+        for (std::size_t by = firstBy; by != npos; by = FindBy(text, kBy, 2, by + 1)) {
+            if (by >= kSeatByAt && text.substr(by - kSeatByAt).starts_with(kSeatToken)) {
+                OnSeat(line, by - kSeatByAt);
+                return;
+            }
         }
         std::size_t length = 0;
         const Actor* actor = ActorAtStart(text, length);
         if (actor) OnActorLine(*actor, text.substr(length), line.clock);
-        // One search for " by " finds both kinds of victory line.
-        for (std::size_t by = FindBy(text, kBy, 2); by != npos; by = FindBy(text, kBy, 2, by + 1)) {
+        for (std::size_t by = firstBy; by != npos; by = FindBy(text, kBy, 2, by + 1)) {
             const string_view before = text.substr(0, by + 1);
             if (before.ends_with(kShotDownBy.substr(0, kShotDownBy.size() - 3))) {
                 OnVictoryLine(text, by + 1 - (kShotDownBy.size() - 3), kShotDownBy.size(), false,

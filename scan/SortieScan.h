@@ -100,10 +100,23 @@ struct Sortie {
     }
 };
 
+// Words sorties as a sink writes them, on any one thread: a part of the log read side by side
+// words its own sorties, and only the bytes wait for the parts before it.
+class SortieWording {
+  public:
+    virtual ~SortieWording() = default;
+    // Appends the sortie's row to `out`.
+    virtual void Word(const Sortie& sortie, std::string& out) = 0;
+};
+
 class SortieSink {
   public:
     virtual ~SortieSink() = default;
     virtual void OnSortie(const Sortie& sortie) = 0;
+    // A wording of this sink's rows for another thread, or none: then it takes sorties only.
+    virtual std::unique_ptr<SortieWording> Wording() const { return nullptr; }
+    // A row of a wording of this sink, in the sortie's turn.
+    virtual void OnWorded(std::string_view /*row*/) {}
 };
 
 struct SortieKinds {
