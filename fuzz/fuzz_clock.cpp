@@ -74,6 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const WideText a = TextOf(rest.substr(0, cut), mode & 1);
     const WideText b = TextOf(rest.substr(cut), mode & 1);
     const std::int32_t sa = ClockToSeconds(a), sb = ClockToSeconds(b);
+    // A clock in the log's bytes reads as the wide text of those bytes.
+    const std::string_view head = rest.substr(0, 24);
+    FUZZ_CHECK(ClockToSeconds(head) == ClockToSeconds(TextOf(head, false)));
     FUZZ_CHECK(sa >= kLeastSeconds && sa <= kMostSeconds);
     FUZZ_CHECK(sb >= kLeastSeconds && sb <= kMostSeconds);
     const WideText text = FormatElapsed(a, b);

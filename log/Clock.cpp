@@ -1,6 +1,7 @@
 #include "log/Clock.h"
 
 #include <algorithm>
+#include <array>
 
 namespace sortiebook {
 
@@ -27,34 +28,44 @@ void ReplaceFirstTwo(WideText& text, WideView by) {
 
 // The clock of an event line, "h:mm:ss" or "hh:mm:ss" in digits, read without a copy: its
 // hours, and the seconds of its minutes and seconds.
-bool ReadPlainClock(WideView clock, std::int32_t& hours, std::int32_t& rest) {
+template <typename Char>
+bool ReadPlainClock(std::basic_string_view<Char> clock, std::int32_t& hours, std::int32_t& rest) {
     const std::size_t size = clock.size();
     if (size != 7 && size != 8) return false;
-    auto digit = [&](std::size_t i) { return clock[i] >= u'0' && clock[i] <= u'9'; };
+    auto digit = [&](std::size_t i) { return clock[i] >= Char('0') && clock[i] <= Char('9'); };
     const std::size_t h = size - 7;  // the hour's last digit
-    if ((h == 1 && !digit(0)) || !digit(h) || clock[h + 1] != u':' || !digit(h + 2) ||
-        !digit(h + 3) || clock[h + 4] != u':' || !digit(h + 5) || !digit(h + 6)) {
+    if ((h == 1 && !digit(0)) || !digit(h) || clock[h + 1] != Char(':') || !digit(h + 2) ||
+        !digit(h + 3) || clock[h + 4] != Char(':') || !digit(h + 5) || !digit(h + 6)) {
         return false;
     }
-    auto value = [&](std::size_t i) { return static_cast<std::int32_t>(clock[i] - u'0'); };
+    auto value = [&](std::size_t i) { return static_cast<std::int32_t>(clock[i] - Char('0')); };
     hours = h == 1 ? value(0) * 10 + value(1) : value(0);
     rest = (value(h + 2) * 10 + value(h + 3)) * 60 + value(h + 5) * 10 + value(h + 6);
     return true;
 }
 
+// A plain clock, with or without a blank and "AM" or "PM" after it, read as the cuts of
+// ClockToSeconds read it: 12 AM is hour 0 and every PM hour but 12 gains 12. None for any
+// other text.
+template <typename Char>
+std::optional<std::int32_t> ReadCommonClock(std::basic_string_view<Char> clock) {
+    std::int32_t plainHours = 0, rest = 0;
+    if (ReadPlainClock(clock, plainHours, rest)) return plainHours * 3600 + rest;
+    const std::size_t size = clock.size();
+    if (size >= 10 && clock[size - 3] == Char(' ') && clock[size - 1] == Char('M') &&
+        ReadPlainClock(clock.substr(0, size - 3), plainHours, rest) && plainHours <= 12) {
+        if (clock[size - 2] == Char('A')) return (plainHours == 12 ? 0 : plainHours) * 3600 + rest;
+        if (clock[size - 2] == Char('P')) {
+            return (plainHours == 12 ? 12 : plainHours + 12) * 3600 + rest;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::int32_t ClockToSeconds(WideView clock) {
-    std::int32_t plainHours = 0, rest = 0;
-    if (ReadPlainClock(clock, plainHours, rest)) return plainHours * 3600 + rest;
-    // A plain clock of hour 12 or less, a blank and "AM" or "PM", read as the cuts below read
-    // it: 12 AM is hour 0 and every PM hour but 12 gains 12.
-    const std::size_t size = clock.size();
-    if (size >= 10 && clock[size - 3] == u' ' && clock[size - 1] == u'M' &&
-        ReadPlainClock(clock.substr(0, size - 3), plainHours, rest) && plainHours <= 12) {
-        if (clock[size - 2] == u'A') return (plainHours == 12 ? 0 : plainHours) * 3600 + rest;
-        if (clock[size - 2] == u'P') return (plainHours == 12 ? 12 : plainHours + 12) * 3600 + rest;
-    }
+    if (const auto seconds = ReadCommonClock(clock)) return *seconds;
     WideText text(clock);
     if (const auto am = text.find(u"AM"); am != WideText::npos) {
         CutBeforeToken(text, am);
@@ -73,6 +84,15 @@ std::int32_t ClockToSeconds(WideView clock) {
     const int minutes = wide ? Field(text, 3, 2) : Field(text, 2, 2);
     const int seconds = wide ? Field(text, 6, 2) : Field(text, 5, 2);
     return hours * 3600 + minutes * 60 + seconds;
+}
+
+std::int32_t ClockToSeconds(std::string_view clock) {
+    if (const auto seconds = ReadCommonClock(clock)) return *seconds;
+    // Anything else is rare: read as the wide text of its bytes, at most 24 of them.
+    std::array<char16_t, 24> wide{};
+    const std::size_t n = std::min(clock.size(), wide.size());
+    for (std::size_t i = 0; i < n; ++i) wide[i] = static_cast<unsigned char>(clock[i]);
+    return ClockToSeconds(WideView(wide.data(), n));
 }
 
 std::int32_t ElapsedSeconds(WideView startClock, WideView endClock) {

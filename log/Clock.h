@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "text/WideText.h"
 
@@ -15,6 +16,9 @@ inline constexpr std::int32_t kSecondsPerDay = 86400;
 // Seconds since midnight. A malformed text gives whatever its fields read as: no field is
 // held to a range, a field without digits reads 0, and nothing fails.
 std::int32_t ClockToSeconds(WideView clock);
+// The same for a clock in the log's bytes (its digits, blanks and letters are ASCII), read
+// without widening it when it is a common clock.
+std::int32_t ClockToSeconds(std::string_view clock);
 
 // Seconds from the start clock to the end clock; an end before the start is taken to lie
 // past midnight.

@@ -68,12 +68,7 @@ using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The seconds of a clock text of the log, read by the log's clock rule.
-std::int32_t SecondsOf(string_view clock) {
-    std::array<char16_t, 24> wide{};
-    const std::size_t n = std::min(clock.size(), wide.size());
-    for (std::size_t i = 0; i < n; ++i) wide[i] = static_cast<unsigned char>(clock[i]);
-    return ClockToSeconds(WideView(wide.data(), n));
-}
+std::int32_t SecondsOf(string_view clock) { return ClockToSeconds(clock); }
 
 // The text of the line up to its last " at " (the position), or the whole text.
 string_view BeforePosition(string_view text) {

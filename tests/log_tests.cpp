@@ -164,8 +164,10 @@ TEST(Clock, ClockToSeconds) {
         {u"99:99:99", 99 * 3600 + 99 * 60 + 99},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ClockToSeconds(c.clock), c.seconds)
-            << std::string(c.clock, c.clock + std::char_traits<char16_t>::length(c.clock));
+        const std::string bytes(c.clock, c.clock + std::char_traits<char16_t>::length(c.clock));
+        EXPECT_EQ(ClockToSeconds(c.clock), c.seconds) << bytes;
+        // The log's bytes read as their wide text does.
+        EXPECT_EQ(ClockToSeconds(std::string_view(bytes)), c.seconds) << bytes;
     }
 }
 
