@@ -1,8 +1,11 @@
 // The report of one pilot, end to end: a log on disk, the dialog on the fake window layer,
-// the pilot chosen and the toggles pressed, and the whole report lines compared.
+// the pilot chosen and the toggles pressed, and the whole report lines compared; the same
+// lines from every other way the program reports a pilot.
 #include <gtest/gtest.h>
 
 #include "DialogFixture.h"
+#include "EveryScan.h"
+#include "report/ReportLine.h"
 
 namespace sortiebook::testing {
 namespace {
@@ -237,6 +240,38 @@ std::vector<ScanCase> Cases() {
     };
 }
 
+// The kinds and the columns the toggles leave on: each press flips one, all start off.
+struct Toggles {
+    MissionKinds kinds;
+    ColumnOptions columns;
+};
+bool& Flag(Toggles& on, int id) {
+    switch (id) {
+        case IDC_OPT_COOP:
+            return on.kinds.coop;
+        case IDC_OPT_DOGFIGHT:
+            return on.kinds.dogfight;
+        case IDC_OPT_DATE:
+            return on.columns.date;
+        case IDC_OPT_MISSION:
+            return on.columns.mission;
+        case IDC_OPT_TIME:
+            return on.columns.time;
+        case IDC_OPT_ELAPSED:
+            return on.columns.elapsed;
+        case IDC_OPT_AIRCRAFT:
+            return on.columns.aircraft;
+        default:
+            EXPECT_EQ(id, IDC_OPT_STATUS) << "a toggle";
+            return on.columns.status;
+    }
+}
+Toggles Pressed(const std::vector<int>& clicks) {
+    Toggles on;
+    for (const int id : clicks) Flag(on, id) = !Flag(on, id);
+    return on;
+}
+
 using Scan = DialogTest;
 
 TEST_F(Scan, WholeReports) {
@@ -249,6 +284,14 @@ TEST_F(Scan, WholeReports) {
         for (const int id : c.clicks) d.Click(id);
         EXPECT_EQ(d.Lines(), c.lines);
         EXPECT_TRUE(d.ops.messages.empty());
+
+        const Toggles on = Pressed(c.clicks);
+        ExpectEveryScanGives(
+            c.lines, c.log, c.pilot, on.kinds, {},
+            [&](const MissionRecord& m) {
+                return ToUtf8(ComposeReportLine(m, on.columns, kBlankSeparator));
+            },
+            DefaultCodePage());
     }
 }
 
