@@ -3,6 +3,9 @@
 // lines from every other way the program reports a pilot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "DialogFixture.h"
 #include "EveryScan.h"
 #include "report/ReportLine.h"
@@ -242,33 +245,26 @@ std::vector<ScanCase> Cases() {
 
 // The kinds and the columns the toggles leave on: each press flips one, all start off.
 struct Toggles {
-    MissionKinds kinds;
-    ColumnOptions columns;
+    bool coop = false, dogfight = false;
+    bool date = false, mission = false, time = false, elapsed = false, aircraft = false,
+         status = false;
+
+    MissionKinds Kinds() const { return {coop, dogfight}; }
+    ColumnOptions Columns() const { return {date, mission, time, elapsed, aircraft, status}; }
 };
-bool& Flag(Toggles& on, int id) {
-    switch (id) {
-        case IDC_OPT_COOP:
-            return on.kinds.coop;
-        case IDC_OPT_DOGFIGHT:
-            return on.kinds.dogfight;
-        case IDC_OPT_DATE:
-            return on.columns.date;
-        case IDC_OPT_MISSION:
-            return on.columns.mission;
-        case IDC_OPT_TIME:
-            return on.columns.time;
-        case IDC_OPT_ELAPSED:
-            return on.columns.elapsed;
-        case IDC_OPT_AIRCRAFT:
-            return on.columns.aircraft;
-        default:
-            EXPECT_EQ(id, IDC_OPT_STATUS) << "a toggle";
-            return on.columns.status;
-    }
-}
 Toggles Pressed(const std::vector<int>& clicks) {
+    static constexpr std::pair<int, bool Toggles::*> kFlags[] = {
+        {IDC_OPT_COOP, &Toggles::coop},         {IDC_OPT_DOGFIGHT, &Toggles::dogfight},
+        {IDC_OPT_DATE, &Toggles::date},         {IDC_OPT_MISSION, &Toggles::mission},
+        {IDC_OPT_TIME, &Toggles::time},         {IDC_OPT_ELAPSED, &Toggles::elapsed},
+        {IDC_OPT_AIRCRAFT, &Toggles::aircraft}, {IDC_OPT_STATUS, &Toggles::status}};
     Toggles on;
-    for (const int id : clicks) Flag(on, id) = !Flag(on, id);
+    for (const int id : clicks) {
+        const auto* flag = std::find_if(std::begin(kFlags), std::end(kFlags),
+                                        [&](const auto& f) { return f.first == id; });
+        EXPECT_NE(flag, std::end(kFlags)) << "a toggle";
+        if (flag != std::end(kFlags)) on.*(flag->second) = !(on.*(flag->second));
+    }
     return on;
 }
 
@@ -286,10 +282,11 @@ TEST_F(Scan, WholeReports) {
         EXPECT_TRUE(d.ops.messages.empty());
 
         const Toggles on = Pressed(c.clicks);
+        const ColumnOptions columns = on.Columns();
         ExpectEveryScanGives(
-            c.lines, c.log, c.pilot, on.kinds, {},
+            c.lines, c.log, c.pilot, on.Kinds(), {},
             [&](const MissionRecord& m) {
-                return ToUtf8(ComposeReportLine(m, on.columns, kBlankSeparator));
+                return ToUtf8(ComposeReportLine(m, columns, kBlankSeparator));
             },
             DefaultCodePage());
     }
