@@ -350,7 +350,7 @@ ScanPhase ServerScan::PhaseOf(std::size_t pilot) const {
     const ScanPhase phase = state.mission == mission_ ? state.phase
                             : missionOpen_            ? ScanPhase::AwaitingSeat
                                                       : ScanPhase::SeekingMission;
-    // "Mission END" left every pilot awaiting a seat where it leaves them.
+    // "Mission END" moved on every pilot who awaited a seat.
     if (phase == ScanPhase::AwaitingSeat && !seatsOpen_) {
         return PhaseAfterMissionEnd(phase, open_.coop);
     }
