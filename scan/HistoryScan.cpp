@@ -12,19 +12,6 @@ constexpr std::string_view kMissionWord = "Mission";
 
 }  // namespace
 
-bool NameHasKind(std::string_view missionName, std::string_view kind) {
-    // Folders are separated by "/" or, as servers on Windows write them, by "\".
-    for (std::size_t from = 0;;) {
-        const auto hit = missionName.find(kind, from);
-        if (hit == std::string_view::npos) return false;
-        const std::size_t next = hit + kind.size();
-        if (next < missionName.size() && (missionName[next] == '/' || missionName[next] == '\\')) {
-            return true;
-        }
-        from = hit + 1;
-    }
-}
-
 HistoryScan::HistoryScan(std::string_view pilot, MissionKinds kinds, const CodePage& codePage,
                          MissionSink& sink, ScanModes modes)
     : pilot_(pilot),
@@ -66,54 +53,33 @@ std::span<const std::string_view> HistoryScan::Needles() const {
     return kMission;
 }
 
-std::string_view MissionStartKey(const ScanModes& modes) {
-    return modes.missions == MissionFolders::Any ? kAnyFolderMissionKey : kNetMissionKey;
-}
+// The pilot's sortie as the rules act on it.
+struct HistoryScan::Own {
+    HistoryScan& scan;
 
-bool IsMissionStartUnder(std::string_view piece, const ScanModes& modes) {
-    if (modes.missions == MissionFolders::Any) return IsAnyFolderMissionStart(piece);
-    return IsMissionStart(piece);
-}
-
-bool OpensMissionOfKinds(std::string_view piece, MissionKinds kinds, const ScanModes& modes) {
-    if (modes.missions == MissionFolders::Any) {
-        if (!IsAnyFolderMissionStart(piece)) return false;
-        return HasCoopFolder(ExtractAnyFolderMissionName(piece)) ? kinds.coop : kinds.dogfight;
+    void SetEnd(std::string_view clock) {
+        // Copied first: the clock may be cut from a value this scan owns.
+        std::string copy(clock);
+        scan.endClock_.swap(copy);
     }
-    return (kinds.coop && Contains(piece, kCoopStart)) ||
-           (kinds.dogfight && Contains(piece, kDogfightStart));
-}
-
-MissionStart ReadMissionStart(std::string_view piece, MissionKinds kinds, const ScanModes& modes) {
-    MissionStart start;
-    if (modes.missions == MissionFolders::Any) {
-        start.name = ExtractAnyFolderMissionName(piece);
-        const bool coopFolder = HasCoopFolder(start.name);
-        start.coop = kinds.coop && coopFolder;
-        start.dogfight = kinds.dogfight && !coopFolder;
-    } else {
-        start.name = ExtractMissionName(piece);
-        start.coop = kinds.coop && NameHasKind(start.name, "/coop");
-        start.dogfight = kinds.dogfight && NameHasKind(start.name, "/dogfight");
-    }
-    return start;
-}
+    void SetStatus(std::string_view status) { scan.statusText_.assign(status); }
+    void SetSighting(std::string_view line) { scan.lastSighting_.assign(line); }
+    std::string_view LastSighting() const { return scan.lastSighting_; }
+    std::string_view ActorTag() const { return scan.actorTag_; }
+    std::string_view SeatTag() const { return scan.seatTag_; }
+    void Write(bool withStatus) { scan.Write(withStatus); }
+};
 
 void HistoryScan::OnPiece(std::string_view piece, std::string_view previousPrefix) {
-    // A mission start closes a mission whose "Mission END" is missing, then opens its own.
+    Own own{*this};
     if (phase_ != ScanPhase::SeekingMission && IsMissionStartUnder(piece, modes_)) {
-        if (phase_ == ScanPhase::Flying) {
-            SetEndClock(ExtractClockText(previousPrefix.substr(0, kStampWindow)));
-            Write(false);
-        } else if (phase_ != ScanPhase::AwaitingSeat) {
-            Write(false);
-        }
+        CloseAtMissionStart(own, phase_, previousPrefix);
         CloseMission();
     }
 
     switch (phase_) {
         case ScanPhase::SeekingMission:
-            if (OpensMissionOfKinds(piece, kinds_, modes_)) OpenMission(piece);
+            if (mission_.Open(piece, kinds_, modes_)) phase_ = ScanPhase::AwaitingSeat;
             break;
 
         case ScanPhase::AwaitingSeat:
@@ -122,95 +88,61 @@ void HistoryScan::OnPiece(std::string_view piece, std::string_view previousPrefi
 
         case ScanPhase::Flying:
             if (Contains(piece, kMissionEnd)) {
-                SetEndClock(ExtractClockText(piece));
-                if (IsCoop()) {
-                    phase_ = ScanPhase::SeekingResult;
-                } else {
-                    Write(false);
-                    CloseMission();
-                }
-            } else if (IsDogfight()) {
-                if (Contains(piece, actorTag_)) {
-                    lastSighting_.assign(piece);
-                } else if (Contains(piece, pilot_)) {
-                    EndSortie();
-                    // The line that ended one sortie may start the next.
-                    if (phase_ == ScanPhase::AwaitingSeat) AwaitSeat(piece);
-                }
+                After(AtMissionEnd(own, phase_, piece, IsCoop()));
+            } else if (IsDogfight() && Contains(piece, pilot_)) {
+                After(OnNamingLine(own, piece, modes_));
+                // The line that ended one sortie may start the next.
+                if (phase_ == ScanPhase::AwaitingSeat) AwaitSeat(piece);
             }
             break;
 
         case ScanPhase::SeekingResult:
-            if (Contains(piece, kNameKey) &&
-                ExtractResultValue(piece, kNameValueOffset) == pilot_) {
+            if (const auto name = ResultName(piece); name && *name == pilot_) {
                 phase_ = ScanPhase::AwaitingState;
             }
             break;
 
         case ScanPhase::AwaitingState:
-            if (Contains(piece, kStateKey)) {
-                statusText_.assign(ExtractResultValue(piece, kStateValueOffset));
-                Write(true);
-                CloseMission();
-            }
+            if (const auto status = ResultState(piece)) After(TakeResult(own, *status));
             break;
     }
 }
 
 void HistoryScan::OnEnd() {
-    if (phase_ == ScanPhase::SeekingResult || phase_ == ScanPhase::AwaitingState) Write(false);
+    Own own{*this};
+    CloseAtLogEnd(own, phase_);
     CloseMission();
-}
-
-void HistoryScan::OpenMission(std::string_view piece) {
-    dateStamp_.assign(ExtractDateStamp(piece));
-    const MissionStart start = ReadMissionStart(piece, kinds_, modes_);
-    missionName_.assign(start.name);
-    coop_ = start.coop;
-    dogfight_ = start.dogfight;
-    phase_ = ScanPhase::AwaitingSeat;
 }
 
 void HistoryScan::AwaitSeat(std::string_view piece) {
     if (Contains(piece, kMissionEnd)) {
-        CloseMission();
+        Own own{*this};
+        After(AtMissionEnd(own, phase_, piece, IsCoop()));
     } else if (Contains(piece, kSeatToken)) {
-        // The seat text must be the token followed by exactly the pilot's name.
         const SeatText seat = ExtractSeatText(piece);
-        if (seat.seatText.size() == kSeatToken.size() + pilot_.size() &&
-            seat.seatText.ends_with(pilot_)) {
-            TakeSeat(seat.cutLine);
-        }
+        if (SeatsPilot(seat, pilot_)) TakeSeat(seat.cutLine);
     }
 }
 
 void HistoryScan::TakeSeat(std::string_view cutSeatLine) {
-    const std::string_view token = ExtractAircraftToken(cutSeatLine, pilot_);
-    seatTag_.assign(pilot_).append(":").append(token);
-    aircraft_.assign(token.substr(0, token.find('(')));
-    actorTag_.assign(pilot_).append(":").append(aircraft_);
-    startClock_.assign(ExtractClockText(cutSeatLine));
+    const SeatValues seat = ReadSeat(cutSeatLine, pilot_);
+    PutTag(seatTag_, pilot_, seat.token);
+    aircraft_.assign(seat.aircraft);
+    PutTag(actorTag_, pilot_, seat.aircraft);
+    startClock_.assign(seat.startClock);
     endClock_.clear();
     lastSighting_.clear();
     phase_ = ScanPhase::Flying;
 }
 
-void HistoryScan::EndSortie() {
-    const std::string_view sighting = lastSighting_;
-    SetEndClock(ExtractClockText(sighting.substr(0, kStampWindow)));
-    statusText_.clear();
-    if (Contains(sighting, kAt)) {
-        const std::string_view seatTag = seatTag_;
-        statusText_.assign(ExtractOutcome(sighting, seatTag.substr(0, seatTag.find('('))));
-    }
-    Write(true);
-    if (modes_.everySortie) {
-        // The mission stays open for the pilot's next seat.
-        ClearSortie();
-        phase_ = ScanPhase::AwaitingSeat;
-    } else {
+void HistoryScan::After(ScanPhase phase) {
+    if (phase == ScanPhase::SeekingMission) {
         CloseMission();
+        return;
     }
+    // After a sortie's end, the mission stays open for the pilot's next seat.
+    if (phase == ScanPhase::AwaitingSeat) ClearSortie();
+    phase_ = phase;
 }
 
 void HistoryScan::ClearSortie() {
@@ -220,29 +152,15 @@ void HistoryScan::ClearSortie() {
     }
 }
 
-void HistoryScan::SetEndClock(std::string_view endClock) {
-    // Copied first: the clock may be cut from a value this scan owns.
-    std::string copy(endClock);
-    endClock_.swap(copy);
-}
-
 void HistoryScan::Write(bool withStatus) {
-    codePage_.Decode(dateStamp_, record_.dateStamp);
-    codePage_.Decode(missionName_, record_.missionName);
-    codePage_.Decode(startClock_, record_.startClock);
-    codePage_.Decode(endClock_, record_.endClock);
-    codePage_.Decode(aircraft_, record_.aircraft);
-    record_.hasStatus = withStatus;
-    codePage_.Decode(withStatus ? std::string_view(statusText_) : std::string_view(),
-                     record_.statusText);
+    mission_.Decode(codePage_, record_);
+    DecodeSortie(codePage_, {startClock_, endClock_, aircraft_, statusText_}, withStatus, record_);
     sink_.OnMission(record_);
 }
 
 void HistoryScan::CloseMission() {
     ClearSortie();
-    dateStamp_.clear();
-    missionName_.clear();
-    coop_ = dogfight_ = false;
+    mission_.Close();
     phase_ = ScanPhase::SeekingMission;
 }
 

@@ -9,62 +9,11 @@
 #include <string_view>
 
 #include "log/LogReader.h"
+#include "scan/SortieRules.h"
 #include "text/CodePage.h"
 #include "text/WideText.h"
 
 namespace sortiebook {
-
-enum class ScanPhase { SeekingMission, AwaitingSeat, Flying, SeekingResult, AwaitingState };
-
-// Which kinds of mission the scan opens.
-struct MissionKinds {
-    bool coop = false;
-    bool dogfight = false;
-};
-
-// Which missions the scan knows, and how many sorties of a dogfight-style mission it reports.
-enum class MissionFolders {
-    Net,  // missions under "net/coop" and "net/dogfight" only
-    Any,  // a mission in any folder: cooperative under a "coop" folder, dogfight-style else
-};
-struct ScanModes {
-    MissionFolders missions = MissionFolders::Net;
-    // Every sortie of a dogfight-style mission, not only its first.
-    bool everySortie = false;
-
-    bool operator==(const ScanModes&) const = default;
-};
-
-// One mission the pilot flew, its values decoded.
-struct MissionRecord {
-    WideText dateStamp;
-    WideText missionName;
-    WideText startClock;
-    WideText endClock;
-    WideText aircraft;
-    WideText statusText;
-    // Whether the line is written with its Status column.
-    bool hasStatus = false;
-};
-
-// Whether the mission path holds `kind` ("/coop", "/dogfight") followed by a separator.
-bool NameHasKind(std::string_view missionName, std::string_view kind);
-
-// What every mission start holds, as the modes read mission lines.
-std::string_view MissionStartKey(const ScanModes& modes);
-// Whether the piece starts a mission, of any kind, as the modes read mission lines.
-bool IsMissionStartUnder(std::string_view piece, const ScanModes& modes);
-// Whether it starts a mission of a kind asked for.
-bool OpensMissionOfKinds(std::string_view piece, MissionKinds kinds, const ScanModes& modes);
-
-// A mission as its start line gives it: its name, and whether it is flown by the cooperative
-// or the dogfight rules (neither, for a net/ mission of another folder).
-struct MissionStart {
-    std::string_view name;
-    bool coop = false;
-    bool dogfight = false;
-};
-MissionStart ReadMissionStart(std::string_view piece, MissionKinds kinds, const ScanModes& modes);
 
 class MissionSink {
   public:
@@ -95,17 +44,17 @@ class HistoryScan {
     std::span<const std::string_view> Needles() const;
 
   private:
-    void OpenMission(std::string_view piece);
+    // The pilot's sortie as the rules act on it.
+    struct Own;
     void AwaitSeat(std::string_view piece);
     void TakeSeat(std::string_view cutSeatLine);
-    void EndSortie();
+    // The pilot is in `phase` after a sortie's end or its result.
+    void After(ScanPhase phase);
     void ClearSortie();
-    // Ends the mission's flight at `endClock`.
-    void SetEndClock(std::string_view endClock);
     void Write(bool withStatus);
     void CloseMission();
-    bool IsCoop() const { return coop_; }
-    bool IsDogfight() const { return dogfight_; }
+    bool IsCoop() const { return mission_.coop; }
+    bool IsDogfight() const { return mission_.dogfight; }
 
     std::string pilot_;
     std::string seatKey_;  // "seat occupied by " and the pilot's name
@@ -118,12 +67,9 @@ class HistoryScan {
     ScanPhase phase_ = ScanPhase::SeekingMission;
 
     // The open mission's values, as bytes of the log.
-    std::string dateStamp_;
-    std::string missionName_;
-    bool coop_ = false;      // the open mission is flown by the cooperative rules
-    bool dogfight_ = false;  // or by the dogfight rules
-    std::string seatTag_;    // pilot ":" aircraft token, its crew position included
-    std::string actorTag_;   // pilot ":" aircraft
+    OpenMission mission_;
+    std::string seatTag_;   // pilot ":" aircraft token, its crew position included
+    std::string actorTag_;  // pilot ":" aircraft
     std::string aircraft_;
     std::string startClock_;
     std::string endClock_;

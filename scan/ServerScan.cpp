@@ -318,6 +318,31 @@ std::uint32_t ServerScan::Learn(std::string_view name) {
     return static_cast<std::uint32_t>(names_.size() - 1);
 }
 
+// A pilot's sortie as the rules act on it.
+struct ServerScan::Held {
+    ServerScan& scan;
+    Sortie& sortie;
+
+    void SetEnd(std::string_view clock) { sortie.SetEnd(clock); }
+    void SetStatus(std::string_view status) { sortie.SetStatus(status); }
+    void SetSighting(std::string_view line) { sortie.SetSighting(line); }
+    std::string_view LastSighting() {
+        // The end clock and the status are parts of the sighting, copied after it: room is made
+        // first so that the view stays valid.
+        sortie.Reserve(sortie.EndAt() + 2 * std::size_t{sortie.sightingSize}, sortie.EndAt());
+        return sortie.LastSighting();
+    }
+    std::string_view ActorTag() {
+        PutTag(scan.tag_, scan.names_[sortie.pilot], sortie.Aircraft());
+        return scan.tag_;
+    }
+    std::string_view SeatTag() {
+        PutTag(scan.tag_, scan.names_[sortie.pilot], sortie.Token());
+        return scan.tag_;
+    }
+    void Write(bool withStatus) { scan.Write(sortie, withStatus); }
+};
+
 ServerScan::~ServerScan() = default;
 
 ScanPhase ServerScan::PhaseOf(std::size_t pilot) const {
@@ -325,8 +350,10 @@ ScanPhase ServerScan::PhaseOf(std::size_t pilot) const {
     const ScanPhase phase = state.mission == mission_ ? state.phase
                             : missionOpen_            ? ScanPhase::AwaitingSeat
                                                       : ScanPhase::SeekingMission;
-    // "Mission END" closed the mission for every pilot awaiting a seat.
-    if (phase == ScanPhase::AwaitingSeat && !seatsOpen_) return ScanPhase::SeekingMission;
+    // "Mission END" moved on every pilot who awaited a seat.
+    if (phase == ScanPhase::AwaitingSeat && !seatsOpen_) {
+        return PhaseAfterMissionEnd(phase, open_.coop);
+    }
     return phase;
 }
 
@@ -342,7 +369,7 @@ std::span<const std::string_view> ServerScan::Needles() {
     needles_.push_back(kMissionWord);  // both starts and "Mission END"
     if (seekingResult_ != 0) needles_.push_back(kNameKey);
     if (!awaitingState_.empty()) needles_.push_back(kStateKey);
-    if (dogfight_ && flying_ != 0) {
+    if (open_.dogfight && flying_ != 0) {
         if (flying_ <= kNameNeedles && active_.size() <= kNameNeedles) {
             // A dogfight sortie watches every line that names the pilot.
             for (const std::uint32_t s : active_) {
@@ -374,49 +401,46 @@ void ServerScan::OnPiece(std::string_view piece, std::string_view previousPrefix
 
     // Each pilot moves at most one phase a piece (but for a sortie's end and the next seat),
     // so the later phases are served first.
-    if (!awaitingState_.empty() && Contains(piece, kStateKey)) {
-        const std::string_view status = ExtractResultValue(piece, kStateValueOffset);
-        for (const std::uint32_t s : awaitingState_) {
-            Sortie& sortie = sorties_[s];
-            sortie.SetStatus(status);
-            Write(sortie, true);
-            Leave(s, ScanPhase::SeekingMission);
+    if (!awaitingState_.empty()) {
+        if (const auto status = ResultState(piece)) {
+            for (const std::uint32_t s : awaitingState_) {
+                Held held{*this, sorties_[s]};
+                Leave(s, TakeResult(held, *status));
+            }
+            awaitingState_.clear();
         }
-        awaitingState_.clear();
     }
-    if (seekingResult_ != 0 && Contains(piece, kNameKey)) {
-        const std::uint32_t pilot = index_->IndexOf(ExtractResultValue(piece, kNameValueOffset));
-        if (pilot != kNone && PhaseOf(pilot) == ScanPhase::SeekingResult) {
-            pilots_[pilot].phase = ScanPhase::AwaitingState;
-            --seekingResult_;
-            awaitingState_.push_back(pilots_[pilot].sortie);
+    if (seekingResult_ != 0) {
+        if (const auto name = ResultName(piece)) {
+            const std::uint32_t pilot = index_->IndexOf(*name);
+            if (pilot != kNone && PhaseOf(pilot) == ScanPhase::SeekingResult) {
+                pilots_[pilot].phase = ScanPhase::AwaitingState;
+                --seekingResult_;
+                awaitingState_.push_back(pilots_[pilot].sortie);
+            }
         }
     }
     if (missionWord && Contains(piece, kMissionEnd)) {
         EndMission(piece);
         return;
     }
-    if (dogfight_ && flying_ != 0) WatchFlying(piece);
+    if (open_.dogfight && flying_ != 0) WatchFlying(piece);
     if (seatsOpen_ && seated != kNone) {
-        // The seat text must be the token followed by exactly the pilot's name. Where the line
-        // has one, that name is the one learned from the line above: both run from the first
-        // token to the first " at ".
+        // The line that ended a sortie above may start the pilot's next.
         const SeatText seat = ExtractSeatText(piece);
-        if (!seat.seatText.empty() && PhaseOf(seated) == ScanPhase::AwaitingSeat) {
+        if (SeatsPilot(seat, names_[seated]) && PhaseOf(seated) == ScanPhase::AwaitingSeat) {
             TakeSeat(seated, seat.cutLine);
         }
     }
 }
 
 void ServerScan::StartMission(std::string_view piece, std::string_view previousPrefix) {
-    const std::string_view previousClock = ExtractClockText(previousPrefix.substr(0, kStampWindow));
     for (const std::uint32_t s : active_) {
         Sortie& sortie = sorties_[s];
-        if (pilots_[sortie.pilot].phase == ScanPhase::Flying) {
-            sortie.SetEnd(previousClock);
-            flyingNames_->SetFlying(sortie.pilot, false);
-        }
-        Write(sortie, false);
+        const ScanPhase phase = pilots_[sortie.pilot].phase;
+        Held held{*this, sortie};
+        CloseAtMissionStart(held, phase, previousPrefix);
+        if (phase == ScanPhase::Flying) flyingNames_->SetFlying(sortie.pilot, false);
         freeSorties_.push_back(s);
     }
     active_.clear();
@@ -426,20 +450,10 @@ void ServerScan::StartMission(std::string_view piece, std::string_view previousP
 
     // Every pilot's state of the mission before is now out of date.
     ++mission_;
-    missionOpen_ = seatsOpen_ = coop_ = dogfight_ = false;
-    dateStamp_.clear();
-    missionName_.clear();
-    if (!OpensMissionOfKinds(piece, kinds_, modes_)) return;
-    missionOpen_ = seatsOpen_ = true;
-    dateStamp_.assign(ExtractDateStamp(piece));
-    const MissionStart start = ReadMissionStart(piece, kinds_, modes_);
-    missionName_.assign(start.name);
-    coop_ = start.coop;
-    dogfight_ = start.dogfight;
+    missionOpen_ = seatsOpen_ = open_.Open(piece, kinds_, modes_);
 }
 
 void ServerScan::EndMission(std::string_view piece) {
-    const std::string_view endClock = ExtractClockText(piece);
     // Leave changes active_, so the flying sorties are taken first.
     std::vector<std::uint32_t> flying;
     for (const std::uint32_t s : active_) {
@@ -447,15 +461,15 @@ void ServerScan::EndMission(std::string_view piece) {
     }
     for (const std::uint32_t s : flying) {
         Sortie& sortie = sorties_[s];
-        sortie.SetEnd(endClock);
+        Held held{*this, sortie};
+        const ScanPhase next = AtMissionEnd(held, ScanPhase::Flying, piece, open_.coop);
         flyingNames_->SetFlying(sortie.pilot, false);
         --flying_;
-        if (coop_) {
-            pilots_[sortie.pilot].phase = ScanPhase::SeekingResult;
-            ++seekingResult_;
+        if (next == ScanPhase::SeekingMission) {
+            Leave(s, next);
         } else {
-            Write(sortie, false);
-            Leave(s, ScanPhase::SeekingMission);
+            pilots_[sortie.pilot].phase = next;
+            if (next == ScanPhase::SeekingResult) ++seekingResult_;
         }
     }
     seatsOpen_ = false;
@@ -475,13 +489,13 @@ void ServerScan::WatchFlying(std::string_view piece) {
         flyingNames_->Find(piece, named_);
     }
     for (const std::size_t pilot : named_) {
-        Sortie& sortie = sorties_[pilots_[pilot].sortie];
-        tag_.assign(names_[pilot]).append(":").append(sortie.Aircraft());
-        if (Contains(piece, tag_)) {
-            sortie.SetSighting(piece);
-        } else {
-            EndSortie(pilots_[pilot].sortie);
-        }
+        const std::uint32_t s = pilots_[pilot].sortie;
+        Held held{*this, sorties_[s]};
+        const ScanPhase next = OnNamingLine(held, piece, modes_);
+        if (next == ScanPhase::Flying) continue;
+        flyingNames_->SetFlying(pilot, false);
+        --flying_;
+        Leave(s, next);
     }
 }
 
@@ -495,36 +509,14 @@ void ServerScan::TakeSeat(std::size_t pilot, std::string_view cutSeatLine) {
         freeSorties_.pop_back();
     }
     Sortie& sortie = sorties_[s];
-    const std::string_view name = names_[pilot];
-    const std::string_view token = ExtractAircraftToken(cutSeatLine, name);
-    const std::string_view aircraft = token.substr(0, token.find('('));
-    const std::string_view startClock = ExtractClockText(cutSeatLine);
+    const SeatValues seat = ReadSeat(cutSeatLine, names_[pilot]);
     sortie.pilot = static_cast<std::uint32_t>(pilot);
     sortie.activeAt = static_cast<std::uint32_t>(active_.size());
-    sortie.SetSeat(token, aircraft.size(), startClock);
+    sortie.SetSeat(seat.token, seat.aircraft.size(), seat.startClock);
     active_.push_back(s);
     pilots_[pilot] = {mission_, s, ScanPhase::Flying};
     ++flying_;
     flyingNames_->SetFlying(pilot, true);
-}
-
-void ServerScan::EndSortie(std::uint32_t s) {
-    Sortie& sortie = sorties_[s];
-    // The end clock and the status are parts of the sighting, copied after it: room is made
-    // first so that the views stay valid.
-    sortie.Reserve(sortie.EndAt() + 2 * std::size_t{sortie.sightingSize}, sortie.EndAt());
-    const std::string_view sighting = sortie.LastSighting();
-    sortie.SetEnd(ExtractClockText(sighting.substr(0, kStampWindow)));
-    if (Contains(sighting, kAt)) {
-        tag_.assign(names_[sortie.pilot]).append(":").append(sortie.Token());
-        const std::string_view seatTag = tag_;
-        sortie.SetStatus(ExtractOutcome(sighting, seatTag.substr(0, seatTag.find('('))));
-    }
-    Write(sortie, true);
-    flyingNames_->SetFlying(sortie.pilot, false);
-    --flying_;
-    // With every sortie, the mission stays open for the pilot's next seat.
-    Leave(s, modes_.everySortie ? ScanPhase::AwaitingSeat : ScanPhase::SeekingMission);
 }
 
 void ServerScan::Leave(std::uint32_t s, ScanPhase phase) {
@@ -583,25 +575,21 @@ void ServerScan::Sortie::SetStatus(std::string_view status) {
 void ServerScan::Write(const Sortie& sortie, bool withStatus) {
     // The mission's own values are decoded once for all its pilots.
     if (recordMission_ != mission_) {
-        codePage_.Decode(dateStamp_, record_.dateStamp);
-        codePage_.Decode(missionName_, record_.missionName);
+        open_.Decode(codePage_, record_);
         recordMission_ = mission_;
     }
-    codePage_.Decode(sortie.StartClock(), record_.startClock);
-    codePage_.Decode(sortie.EndClock(), record_.endClock);
-    codePage_.Decode(sortie.Aircraft(), record_.aircraft);
-    record_.hasStatus = withStatus;
-    codePage_.Decode(withStatus ? sortie.StatusText() : std::string_view(), record_.statusText);
+    DecodeSortie(codePage_,
+                 {sortie.StartClock(), sortie.EndClock(), sortie.Aircraft(), sortie.StatusText()},
+                 withStatus, record_);
     sink_.OnMission(sortie.pilot, record_);
 }
 
 void ServerScan::OnEnd() {
     for (const std::uint32_t s : active_) {
-        const Sortie& sortie = sorties_[s];
+        Sortie& sortie = sorties_[s];
         const ScanPhase phase = pilots_[sortie.pilot].phase;
-        if (phase == ScanPhase::SeekingResult || phase == ScanPhase::AwaitingState) {
-            Write(sortie, false);
-        }
+        Held held{*this, sortie};
+        CloseAtLogEnd(held, phase);
         if (phase == ScanPhase::Flying) flyingNames_->SetFlying(sortie.pilot, false);
         freeSorties_.push_back(s);
     }
@@ -609,7 +597,8 @@ void ServerScan::OnEnd() {
     awaitingState_.clear();
     flying_ = seekingResult_ = 0;
     ++mission_;
-    missionOpen_ = seatsOpen_ = coop_ = dogfight_ = false;
+    missionOpen_ = seatsOpen_ = false;
+    open_.Close();
 }
 
 void FeedScan(LogReader& reader, ServerScan& scan) {

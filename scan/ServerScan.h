@@ -21,6 +21,7 @@
 #include "log/LogReader.h"
 #include "scan/HistoryScan.h"
 #include "scan/NameStore.h"
+#include "scan/SortieRules.h"
 #include "text/CodePage.h"
 
 namespace sortiebook {
@@ -59,7 +60,7 @@ class ServerScan {
     std::size_t OpenSorties() const { return active_.size(); }
 
     // Whether the open mission is cooperative (as the rules of its folders say).
-    bool InCoopMission() const { return coop_; }
+    bool InCoopMission() const { return open_.coop; }
 
     // The pilot's phase, as its own HistoryScan would be in.
     ScanPhase PhaseOf(std::size_t pilot) const;
@@ -124,7 +125,8 @@ class ServerScan {
     void EndMission(std::string_view piece);
     void WatchFlying(std::string_view piece);
     void TakeSeat(std::size_t pilot, std::string_view cutSeatLine);
-    void EndSortie(std::uint32_t sortie);
+    // A pilot's sortie as the rules act on it.
+    struct Held;
     // The pilot leaves its sortie in `phase` of the open mission.
     void Leave(std::uint32_t sortie, ScanPhase phase);
     void Write(const Sortie& sortie, bool withStatus);
@@ -149,10 +151,7 @@ class ServerScan {
     std::uint64_t mission_ = 0;  // counts mission starts
     bool missionOpen_ = false;
     bool seatsOpen_ = false;  // no "Mission END" yet: a pilot may still take a seat
-    bool coop_ = false;
-    bool dogfight_ = false;
-    std::string dateStamp_;
-    std::string missionName_;
+    OpenMission open_;
 
     std::vector<std::string_view> needles_;
     std::vector<std::size_t> named_;  // the flying pilots a piece names

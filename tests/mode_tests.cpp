@@ -1,29 +1,16 @@
 // The two opt-in modes of the scan, as whole reports: missions in any folder, and every
 // sortie of a dogfight-style mission. Each case is a small log, the modes and kinds, and
 // every line the pilot's report gets (every column, "|" after each, "+" or "-" for a line
-// written with or without its Status).
+// written with or without its Status), from every way the program reports a pilot.
 #include <gtest/gtest.h>
 
-#include "MemoryFile.h"
+#include "EveryScan.h"
 #include "MissionLines.h"
-#include "log/LogReader.h"
 #include "log/LogRules.h"
-#include "report/ReportLine.h"
 #include "scan/HistoryScan.h"
-#include "text/CodePage.h"
-#include "text/Utf8.h"
 
 namespace sortiebook {
 namespace {
-
-std::vector<std::string> Report(const std::string& log, const char* pilot, MissionKinds kinds,
-                                ScanModes modes) {
-    testing::MemoryFile file(log, 5);
-    LogReader reader(file, 4096);
-    testing::PilotLines sink;
-    ScanPilotHistory(reader, pilot, kinds, *BuiltInCodePage(1252), sink, modes);
-    return sink.lines;
-}
 
 constexpr MissionKinds kBoth{true, true};
 constexpr MissionKinds kCoop{true, false};
@@ -241,7 +228,8 @@ std::vector<ModeCase> Cases() {
 TEST(ScanModes, WholeReports) {
     for (const ModeCase& c : Cases()) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Report(c.log, c.pilot, c.kinds, c.modes), c.lines);
+        testing::ExpectEveryScanGives(c.lines, c.log, c.pilot, c.kinds, c.modes,
+                                      testing::MissionLine);
     }
 }
 

@@ -1,8 +1,14 @@
 // The report of one pilot, end to end: a log on disk, the dialog on the fake window layer,
-// the pilot chosen and the toggles pressed, and the whole report lines compared.
+// the pilot chosen and the toggles pressed, and the whole report lines compared; the same
+// lines from every other way the program reports a pilot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 #include "DialogFixture.h"
+#include "EveryScan.h"
+#include "report/ReportLine.h"
 
 namespace sortiebook::testing {
 namespace {
@@ -237,6 +243,31 @@ std::vector<ScanCase> Cases() {
     };
 }
 
+// The kinds and the columns the toggles leave on: each press flips one, all start off.
+struct Toggles {
+    bool coop = false, dogfight = false;
+    bool date = false, mission = false, time = false, elapsed = false, aircraft = false,
+         status = false;
+
+    MissionKinds Kinds() const { return {coop, dogfight}; }
+    ColumnOptions Columns() const { return {date, mission, time, elapsed, aircraft, status}; }
+};
+Toggles Pressed(const std::vector<int>& clicks) {
+    static constexpr std::pair<int, bool Toggles::*> kFlags[] = {
+        {IDC_OPT_COOP, &Toggles::coop},         {IDC_OPT_DOGFIGHT, &Toggles::dogfight},
+        {IDC_OPT_DATE, &Toggles::date},         {IDC_OPT_MISSION, &Toggles::mission},
+        {IDC_OPT_TIME, &Toggles::time},         {IDC_OPT_ELAPSED, &Toggles::elapsed},
+        {IDC_OPT_AIRCRAFT, &Toggles::aircraft}, {IDC_OPT_STATUS, &Toggles::status}};
+    Toggles on;
+    for (const int id : clicks) {
+        const auto* flag = std::find_if(std::begin(kFlags), std::end(kFlags),
+                                        [&](const auto& f) { return f.first == id; });
+        EXPECT_NE(flag, std::end(kFlags)) << "a toggle";
+        if (flag != std::end(kFlags)) on.*(flag->second) = !(on.*(flag->second));
+    }
+    return on;
+}
+
 using Scan = DialogTest;
 
 TEST_F(Scan, WholeReports) {
@@ -249,6 +280,15 @@ TEST_F(Scan, WholeReports) {
         for (const int id : c.clicks) d.Click(id);
         EXPECT_EQ(d.Lines(), c.lines);
         EXPECT_TRUE(d.ops.messages.empty());
+
+        const Toggles on = Pressed(c.clicks);
+        const ColumnOptions columns = on.Columns();
+        ExpectEveryScanGives(
+            c.lines, c.log, c.pilot, on.Kinds(), {},
+            [&](const MissionRecord& m) {
+                return ToUtf8(ComposeReportLine(m, columns, kBlankSeparator));
+            },
+            DefaultCodePage());
     }
 }
 
