@@ -8,7 +8,6 @@ namespace {
 
 // "Mission END" and both mission starts hold it.
 constexpr std::string_view kMissionWord = "Mission";
-// Both mission starts hold it.
 
 }  // namespace
 
