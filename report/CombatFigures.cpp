@@ -90,6 +90,11 @@ const CombatFigures* CombatBook::Find(WideView pilot) const {
     return it == byName_.end() ? nullptr : &it->second;
 }
 
+CombatFigures CombatBook::Of(WideView pilot) const {
+    const CombatFigures* found = Find(pilot);
+    return found ? *found : CombatFigures();
+}
+
 void CombatBook::DecodeNames(const CodePage& codePage) {
     for (auto& [bytes, figures] : byBytes_) byName_[codePage.Decode(bytes)].Append(figures);
     byBytes_.clear();

@@ -61,6 +61,8 @@ class CombatBook final : public SortieSink {
 
     // The figures by the pilot's name decoded; none for a pilot without a sortie.
     const CombatFigures* Find(WideView pilot) const;
+    // The same, zeros for a pilot without a sortie.
+    CombatFigures Of(WideView pilot) const;
     // Decodes the names the sorties gave, once they are all in.
     void DecodeNames(const CodePage& codePage);
 

@@ -765,8 +765,7 @@ std::vector<std::pair<std::string, std::string>> CombatStats(const CombatFigures
 
 // A pilot's combat figures from the book; zeros for a pilot without a sortie.
 CombatFigures CombatOf(const CombatBook& book, const std::string& pilot) {
-    const CombatFigures* found = book.Find(FromUtf8(pilot));
-    return found ? *found : CombatFigures();
+    return book.Of(FromUtf8(pilot));
 }
 
 // The cells of a mission's row, from its date on.
