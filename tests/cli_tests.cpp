@@ -1673,6 +1673,13 @@ TEST_F(Cli, ServerNotesOnEmptyReports) {
                                             "[d] Mission: Ezh/x.mis\n[1:00:00] Al:Yak-3 seat "
                                             "occupied by Al at 1 2\n[d] Mission: Ezh/y.mis\n")
                                       .string();
+    const std::string flyingOther = dir.Write("flying-other.lst",
+                                              "[d] Mission: Ezh/y.mis is Playing\n"
+                                              "[0:59:00] Al:Yak-3 seat occupied by Al at 1 2\n"
+                                              "[0:59:30] Mission END\n"
+                                              "[d] Mission: net/dogfight/x.mis is Playing\n"
+                                              "[1:00:00] Bo:Yak-3 seat occupied by Bo at 1 2\n")
+                                        .string();
     const std::string note = "sortiebook-cli: ";
     const struct {
         std::vector<std::string> args;
@@ -1697,6 +1704,13 @@ TEST_F(Cli, ServerNotesOnEmptyReports) {
           "--all-pilots", "--format", "json"},
          "every sortie of the pilots is still flying when the log ends, and a sortie the log "
          "does not end is not reported"},
+        // A pilot not asked for still flying says nothing of those asked for.
+        {{"summary", flyingOther, "--squadron", "Al", "--format", "html"},
+         "the pilots asked for fly only in missions outside net/coop and net/dogfight (1 mission "
+         "starts in other folders): try --missions any"},
+        {{"report", flyingOther, "--squadron", "Bo"},
+         "every sortie of the pilots asked for is still flying when the log ends, and a sortie "
+         "the log does not end is not reported"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = Start(c.args);
