@@ -64,8 +64,8 @@ void CombatFigures::Append(const CombatFigures& other) {
     }
 }
 
-std::string RatioText(std::optional<double> ratio) {
-    if (!ratio) return "-";
+std::string RatioText(std::optional<double> ratio, std::string_view none) {
+    if (!ratio) return std::string(none);
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", *ratio);
     return text;

@@ -63,7 +63,7 @@ struct CombatCell {
 
 std::vector<CombatCell> CombatCells(const CombatFigures& f) {
     return {
-        {"sorties", "Sorties", "Sorties", std::to_string(f.sorties)},
+        {"seats_taken", "Seats taken", "Seats taken", std::to_string(f.sorties)},
         {"airborne", "Airborne", "Airborne", ToUtf8(FormatDuration(f.airborneSeconds))},
         {"airborne_seconds", "", "", std::to_string(f.airborneSeconds)},
         {"air_victories", "Air", "Air victories", std::to_string(f.air)},
