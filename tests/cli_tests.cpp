@@ -1150,6 +1150,11 @@ TEST_F(Cli, LogbookPagesHoldTheReportAndTheSummary) {
         for (const auto& options : optionSets) {
             std::string name = logFile;
             for (const std::string& option : options) name += " " + option;
+            // With every sortie reported, the page counts sorties and names them so.
+            const std::string counted =
+                std::find(options.begin(), options.end(), "--every-sortie") != options.end()
+                    ? "Sorties"
+                    : "Missions";
             auto run = [&](std::vector<std::string> args) {
                 args.insert(args.begin() + 1, logFile);
                 args.insert(args.end(), options.begin(), options.end());
@@ -1197,7 +1202,7 @@ TEST_F(Cli, LogbookPagesHoldTheReportAndTheSummary) {
                     << name << ": " << pilot << ": " << row;
             }
             EXPECT_EQ(Lines(table, "<tr>").size() - 2, flew) << name;  // less the header's
-            EXPECT_EQ(PageStat(server, "Missions"), std::to_string(missions)) << name;
+            EXPECT_EQ(PageStat(server, counted), std::to_string(missions)) << name;
 
             // A pilot's page: every line of the pilot's report a row, and the totals of the
             // pilot's summary.
@@ -1211,7 +1216,7 @@ TEST_F(Cli, LogbookPagesHoldTheReportAndTheSummary) {
                 EXPECT_EQ(Lines(rows, "<tr>").size() - 1, lines) << name << ": " << pilot;
                 const std::string summary =
                     Lines(run({"summary", "--pilot", pilot, "--format", "json"}))[1];
-                EXPECT_EQ(PageStat(own, "Missions"), JsonValueAt(summary, "missions")) << name;
+                EXPECT_EQ(PageStat(own, counted), JsonValueAt(summary, "missions")) << name;
                 EXPECT_EQ(PageStat(own, "Time flown"), JsonValueAt(summary, "time_flown")) << name;
                 EXPECT_EQ(PageStat(own, "First mission"),
                           PageDate(JsonValueAt(summary, "first_date")))
