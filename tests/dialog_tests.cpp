@@ -2,10 +2,12 @@
 // the toggles, the file export, the logbook page and the note on an empty list.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "DialogFixture.h"
@@ -781,6 +783,54 @@ TEST_F(DialogModes, LogbookPageIsTheCommandLinesPageWithTheCombatFigures) {
     }
 }
 #endif
+
+// The combat figures come from a second read of the log, on a thread beside the dialog's own
+// read: when it cannot open the log or fails to read it, the dialog says so as for its own
+// read, and writes no page.
+TEST_F(DialogModes, LogbookPageWhenTheCombatReadFails) {
+    ForwardingFiles files;
+    DialogDriver d(files);
+    ASSERT_TRUE(d.Start(dir.Write("server.lst", kModesLog)));
+    d.Choose("Kite");
+    d.Click(IDC_OPT_COOP);
+    d.Click(IDC_OPT_DOGFIGHT);
+    struct FailingLog final : InputFile {
+        std::ptrdiff_t Read(char*, std::size_t) override { return -1; }
+        std::string ReadFailure() const override { return "the disk is gone"; }
+    };
+    const std::string log = d.logFile.string();
+    const struct {
+        bool opens;
+        std::string message;
+    } cases[] = {
+        {false, "Error opening '" + log + "' for the logbook page"},
+        {true, "Error reading '" + log + "': the disk is gone"},
+    };
+    const auto page = dir / "page.html";
+    const std::thread::id dialogThread = std::this_thread::get_id();
+    for (const auto& c : cases) {
+        // The dialog's own read opens the log on its thread; the other read fails.
+        std::atomic<int> beside{0};
+        files.openForReading = [&](const ForwardingFiles::Path& path,
+                                   FileError* error) -> std::unique_ptr<InputFile> {
+            if (path == d.logFile && std::this_thread::get_id() != dialogThread) {
+                ++beside;
+                return c.opens ? std::make_unique<FailingLog>() : nullptr;
+            }
+            return NativeFileSystem().OpenForReading(path, error);
+        };
+        d.ops.chooserAnswers.push_back(WidePath(page));
+        d.ops.menuAnswers.push_back(IDM_LOGBOOK_PAGE);
+        d.dialog.OnReportMenu();
+        files.openForReading = nullptr;
+        EXPECT_EQ(beside, 1);
+        EXPECT_EQ(d.Messages(), std::vector<std::string>{c.message});
+        EXPECT_FALSE(std::filesystem::exists(page));
+        EXPECT_TRUE(d.ops.opened.empty());
+        EXPECT_EQ(d.ops.busyDepth, 0);
+        d.ops.messages.clear();
+    }
+}
 
 TEST_F(Dialog, AnEmptyListShowsTheCommandLinesReasonFirstInTheMenu) {
     StartWithReport();
