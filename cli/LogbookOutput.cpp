@@ -17,6 +17,7 @@ PageSource PageSourceOf(const CliOptions& options) {
         }
     }
     source.selection = PageSelection(options.kinds, options.modes, options.dates);
+    source.sorties = options.modes.everySortie;
     // The pilots asked for, when asked for.
     if (ChoosesPilots(options)) {
         std::string chosen;

@@ -64,8 +64,8 @@ void CombatFigures::Append(const CombatFigures& other) {
     }
 }
 
-std::string RatioText(std::optional<double> ratio) {
-    if (!ratio) return "-";
+std::string RatioText(std::optional<double> ratio, std::string_view none) {
+    if (!ratio) return std::string(none);
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", *ratio);
     return text;
@@ -88,6 +88,11 @@ void CombatBook::OnSortie(const Sortie& sortie) {
 const CombatFigures* CombatBook::Find(WideView pilot) const {
     const auto it = byName_.find(WideText(pilot));
     return it == byName_.end() ? nullptr : &it->second;
+}
+
+CombatFigures CombatBook::Of(WideView pilot) const {
+    const CombatFigures* found = Find(pilot);
+    return found ? *found : CombatFigures();
 }
 
 void CombatBook::DecodeNames(const CodePage& codePage) {

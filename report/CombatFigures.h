@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "log/DateStamp.h"
@@ -49,8 +50,8 @@ struct CombatFigures {
 
 inline constexpr int kUnknownCombatMonth = -1;
 
-// A ratio with two decimals ("2.50"); "-" for none.
-std::string RatioText(std::optional<double> ratio);
+// A ratio with two decimals ("2.50"); `none` for none.
+std::string RatioText(std::optional<double> ratio, std::string_view none = "-");
 
 // Every pilot's figures from the sorties given to it, those of the missions asked for only.
 class CombatBook final : public SortieSink {
@@ -61,6 +62,8 @@ class CombatBook final : public SortieSink {
 
     // The figures by the pilot's name decoded; none for a pilot without a sortie.
     const CombatFigures* Find(WideView pilot) const;
+    // The same, zeros for a pilot without a sortie.
+    CombatFigures Of(WideView pilot) const;
     // Decodes the names the sorties gave, once they are all in.
     void DecodeNames(const CodePage& codePage);
 

@@ -174,6 +174,23 @@ std::string Plural(long long count, const char* one, const char* many) {
     return Number(count) + " " + (count == 1 ? one : many);
 }
 
+// What the page counts: missions, or with every sortie reported, sorties.
+struct CountWords {
+    const char* heading;  // "Missions"
+    const char* one;      // "mission"
+    const char* many;     // "missions"
+
+    std::string Of(long long count) const { return Plural(count, one, many); }
+};
+
+CountWords WordsFor(bool sorties) {
+    return sorties ? CountWords{"Sorties", "sortie", "sorties"}
+                   : CountWords{"Missions", "mission", "missions"};
+}
+
+// A ratio of the combat figures as the page shows it: the page's sign for no value.
+std::string PageRatio(std::optional<double> ratio) { return RatioText(ratio, kDash); }
+
 std::string MonthLabel(int key) { return kMonthNames[key % 12]; }
 std::string YearLabel(int key) { return Number(key / 12); }
 
@@ -231,7 +248,7 @@ struct Bar {
 
 class Page {
   public:
-    explicit Page(const PageOutput& out) : out_(out) {}
+    Page(const PageOutput& out, CountWords words) : out_(out), words_(words) {}
     ~Page() = default;
     Page(const Page&) = delete;
     Page& operator=(const Page&) = delete;
@@ -246,6 +263,7 @@ class Page {
     Page& Text(std::string_view utf8) { return *this << EscapeHtml(utf8); }
     // The bytes written so far.
     std::size_t Size() const { return size_; }
+    const CountWords& Words() const { return words_; }
     void Flush() {
         if (!buffer_.empty()) out_(buffer_);
         buffer_.clear();
@@ -374,7 +392,7 @@ class Page {
         *this << "<text class=\"axis\" x=\"" << Coord((kBarLeft + kBarRight) / 2) << "\" y=\""
               << Coord(plotBottom + 36) << "\" text-anchor=\"middle\">"
               << (timeAxis ? std::string("Time flown (") + unit.name + ")"
-                           : std::string("Missions"))
+                           : std::string(words_.heading))
               << "</text>\n</svg>\n";
         if (!restNote.empty()) {
             *this << "<p class=\"note\">";
@@ -464,7 +482,7 @@ class Page {
             const double height = static_cast<double>(column.totals.seconds) * scale;
 
             *this << "<g><title>" << name(column.key) << ": " << FlightTime(column.totals.seconds)
-                  << " in " << Plural(column.totals.missions, "mission", "missions") << "</title>";
+                  << " in " << words_.Of(column.totals.missions) << "</title>";
             if (column.totals.seconds > 0) {
                 *this << "<rect class=\"" << (column.key < 0 ? "unknown" : "bar") << "\" x=\""
                       << Coord(center - barWidth / 2) << "\" y=\"" << Coord(kPlotBottom - height)
@@ -640,6 +658,7 @@ class Page {
     }
 
     const PageOutput& out_;
+    CountWords words_;
     std::string buffer_;
     std::size_t size_ = 0;
     int charts_ = 0;
@@ -676,13 +695,14 @@ std::vector<AircraftRow> SortedAircraft(std::vector<AircraftRow> rows) {
     return rows;
 }
 
-std::vector<Bar> AircraftBars(const std::vector<AircraftRow>& sorted, std::size_t keep) {
+std::vector<Bar> AircraftBars(const std::vector<AircraftRow>& sorted, std::size_t keep,
+                              const CountWords& words) {
     return TopBars(
         sorted, keep,
-        [](const AircraftRow& row) {
+        [&words](const AircraftRow& row) {
             return Bar{row.first, row.second.seconds, ShortDuration(row.second.seconds),
                        row.first + ": " + FlightTime(row.second.seconds) + " in " +
-                           Plural(row.second.missions, "mission", "missions"),
+                           words.Of(row.second.missions),
                        "bar"};
         },
         [](const AircraftRow& row) { return row.second.seconds; }, "other aircraft",
@@ -703,7 +723,7 @@ std::vector<AircraftRow> AircraftOf(const PilotLogbook& pilot) {
     return rows;
 }
 
-std::vector<Bar> OutcomeBars(const PilotLogbook& pilot) {
+std::vector<Bar> OutcomeBars(const PilotLogbook& pilot, const CountWords& words) {
     using Row = std::pair<std::string, long long>;
     std::vector<Row> outcomes;
     for (const OutcomeCount& row : pilot.outcomes) {
@@ -722,9 +742,9 @@ std::vector<Bar> OutcomeBars(const PilotLogbook& pilot) {
         }
     }
     // An outcome's words are not cut inside a word.
-    auto makeBar = [](const std::string& name, long long count, const char* style) {
+    auto makeBar = [&words](const std::string& name, long long count, const char* style) {
         return Bar{ShortenAtWord(name, kLabelChars), count, Number(count),
-                   name + ": " + Plural(count, "mission", "missions"), style};
+                   name + ": " + words.Of(count), style};
     };
     std::vector<Bar> bars = TopBars(
         rows, kOutcomeBars, [&](const Row& row) { return makeBar(row.first, row.second, "bar"); },
@@ -742,16 +762,24 @@ std::string DateOrDash(const WideText& stamp) {
     return stamp.empty() ? std::string(kDash) : StampText(ToUtf8(stamp));
 }
 
-std::vector<std::pair<std::string, std::string>> PilotStats(const PilotLogbook& pilot) {
-    return {{"Missions", Number(pilot.Totals().missions)},
-            {"Time flown", FlightTime(pilot.Totals().seconds)},
-            {"Aircraft", Number(static_cast<long long>(pilot.summary.aircraft.size()))},
-            {"First mission", DateOrDash(pilot.summary.firstDate)},
-            {"Last mission", DateOrDash(pilot.summary.lastDate)}};
+std::vector<std::pair<std::string, std::string>> PilotStats(const PilotLogbook& pilot,
+                                                            const CountWords& words) {
+    std::vector<std::pair<std::string, std::string>> stats = {
+        {words.heading, Number(pilot.Totals().missions)},
+        {"Time flown", FlightTime(pilot.Totals().seconds)},
+        {"Aircraft", Number(static_cast<long long>(pilot.summary.aircraft.size()))},
+        {"First mission", DateOrDash(pilot.summary.firstDate)},
+        {"Last mission", DateOrDash(pilot.summary.lastDate)}};
+    // With every sortie reported, a seat taken and left at once is counted apart, as the
+    // summary counts it.
+    if (pilot.summary.seatChangesApart) {
+        stats.insert(stats.begin() + 1, {"Seat changes", Number(pilot.summary.seatChanges)});
+    }
+    return stats;
 }
 
 std::vector<std::pair<std::string, std::string>> CombatStats(const CombatFigures& f) {
-    return {{"Sorties", Number(f.sorties)},
+    return {{"Seats taken", Number(f.sorties)},
             {"Airborne", FlightTime(f.airborneSeconds)},
             {"Air victories", Number(f.air)},
             {"Shared victories", Number(f.shared)},
@@ -759,14 +787,13 @@ std::vector<std::pair<std::string, std::string>> CombatStats(const CombatFigures
             {"Losses", Number(f.losses)},
             {"Deaths", Number(f.deaths)},
             {"Captures", Number(f.captures)},
-            {"Victories per death", RatioText(f.PerDeath())},
-            {"Victories per aircraft lost", RatioText(f.PerAircraftLost())}};
+            {"Victories per death", PageRatio(f.PerDeath())},
+            {"Victories per aircraft lost", PageRatio(f.PerAircraftLost())}};
 }
 
 // A pilot's combat figures from the book; zeros for a pilot without a sortie.
 CombatFigures CombatOf(const CombatBook& book, const std::string& pilot) {
-    const CombatFigures* found = book.Find(FromUtf8(pilot));
-    return found ? *found : CombatFigures();
+    return book.Of(FromUtf8(pilot));
 }
 
 // The cells of a mission's row, from its date on.
@@ -795,9 +822,13 @@ constexpr char kMissionColumns[] =
 
 void MissionTable(Page& page, const PilotLogbook& pilot) {
     page << "<div class=\"table-wrap\">\n<table id=\"missions\">\n<caption>"
-         << Plural(static_cast<long long>(pilot.missions.size()), "mission", "missions")
-         << " in the order of the log</caption>\n<thead><tr>" << kMissionColumns
-         << "</tr></thead>\n<tbody>\n";
+         << page.Words().Of(static_cast<long long>(pilot.missions.size()))
+         << " in the order of the log"
+         << (pilot.summary.seatChanges > 0
+                 ? ", " + Plural(pilot.summary.seatChanges, "seat change", "seat changes") +
+                       " among them"
+                 : std::string())
+         << "</caption>\n<thead><tr>" << kMissionColumns << "</tr></thead>\n<tbody>\n";
     for (const LogbookMission& m : pilot.missions) {
         page << "<tr>";
         MissionCells(page, m);
@@ -817,7 +848,9 @@ void ClockOutOfOrderList(Page& page, std::span<const PilotLogbook* const> pilots
     }
     if (count == 0) return;
     page << "<section>\n<h2>Clock out of order</h2>\n<p class=\"note\" id=\"clock-out-of-order\">"
-         << Plural(count, "mission ends", "missions end")
+         << Number(count) << " "
+         << (count == 1 ? page.Words().one + std::string(" ends")
+                        : page.Words().many + std::string(" end"))
          << " at a clock earlier than its start by less than 12 hours: lines out of order, not "
             "midnight passing. Their time is not counted in the time flown.</p>\n"
          << "<div class=\"table-wrap\">\n<table id=\"clock-out-of-order-missions\">\n<thead><tr>"
@@ -842,7 +875,7 @@ void ClockOutOfOrderList(Page& page, std::span<const PilotLogbook* const> pilots
     }
     page << "</tbody>\n</table>\n</div>\n";
     if (leftOut > 0) {
-        page << "<p class=\"note\" id=\"clock-untabled\">" << Plural(leftOut, "mission", "missions")
+        page << "<p class=\"note\" id=\"clock-untabled\">" << page.Words().Of(leftOut)
              << " left out of the table, which would be too large to open.</p>\n";
     }
     page << "</section>\n";
@@ -1123,7 +1156,7 @@ void CombatSection(Page& page, const ServerPilots& pilots, const CombatBook& boo
     page << "<div class=\"table-wrap\">\n<table id=\"combat-pilots\" class=\"sortable\">\n"
          << "<caption>Most victories first (air, shared and ground together)</caption>\n"
          << "<thead><tr><th scope=\"col\">Pilot</th>"
-         << "<th scope=\"col\" class=\"num\">Sorties</th>"
+         << "<th scope=\"col\" class=\"num\">Seats taken</th>"
          << "<th scope=\"col\" class=\"num\">Airborne</th>"
          << "<th scope=\"col\" class=\"num\" aria-sort=\"descending\">Victories</th>"
          << "<th scope=\"col\" class=\"num\">Air</th>"
@@ -1158,8 +1191,8 @@ void CombatSection(Page& page, const ServerPilots& pilots, const CombatBook& boo
             cell(value, Number(value));
         }
         page << "<td class=\"num\" data-v=\"" << order(f.PerDeath()) << "\">"
-             << RatioText(f.PerDeath()) << "</td><td class=\"num\" data-v=\""
-             << order(f.PerAircraftLost()) << "\">" << RatioText(f.PerAircraftLost())
+             << PageRatio(f.PerDeath()) << "</td><td class=\"num\" data-v=\""
+             << order(f.PerAircraftLost()) << "\">" << PageRatio(f.PerAircraftLost())
              << "</td></tr>\n";
     }
     page << "</tbody>\n</table>\n</div>\n";
@@ -1175,10 +1208,10 @@ void CombatSection(Page& page, const ServerPilots& pilots, const CombatBook& boo
 
 void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const PageOutput& out,
                     const CombatFigures* combat) {
-    Page page(out);
+    Page page(out, WordsFor(pilot.summary.seatChangesApart));
     page.Begin("Logbook of " + pilot.name, source);
     page.Header("Logbook of " + pilot.name, source);
-    page.Stats(PilotStats(pilot), "Totals");
+    page.Stats(PilotStats(pilot, page.Words()), "Totals");
     if (combat) page.Stats(CombatStats(*combat), "Combat");
 
     if (pilot.Totals().missions == 0) {
@@ -1189,10 +1222,10 @@ void WritePilotPage(const PilotLogbook& pilot, const PageSource& source, const P
     page << "<section aria-label=\"Charts\">\n<h2>Where the hours went</h2>\n";
     page.MonthChart("Time flown per month", pilot.Months(), pilot.DateUnknown());
     page << "<div class=\"charts\">\n";
-    page.BarChart("Time flown per aircraft", AircraftBars(AircraftOf(pilot), kPilotAircraftBars),
-                  true);
-    page.BarChart("Outcomes", OutcomeBars(pilot), false);
-    page << "</div>\n</section>\n<section>\n<h2>Missions</h2>\n";
+    page.BarChart("Time flown per aircraft",
+                  AircraftBars(AircraftOf(pilot), kPilotAircraftBars, page.Words()), true);
+    page.BarChart("Outcomes", OutcomeBars(pilot, page.Words()), false);
+    page << "</div>\n</section>\n<section>\n<h2>" << page.Words().heading << "</h2>\n";
     MissionTable(page, pilot);
     page << "</section>\n";
     const PilotLogbook* const one[] = {&pilot};
@@ -1277,11 +1310,11 @@ void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const
     const std::vector<AircraftRow> serverAircraft =
         SortedAircraft(std::vector<AircraftRow>(aircraft.begin(), aircraft.end()));
 
-    Page page(out);
+    Page page(out, WordsFor(source.sorties));
     page.Begin("Server logbook", source);
     page.Header("Server logbook", source, emptyNote);
     page.Stats({{"Pilots", Number(static_cast<long long>(pilots.size()))},
-                {"Missions", Number(totals.missions)},
+                {page.Words().heading, Number(totals.missions)},
                 {"Time flown", FlightTime(totals.seconds)},
                 {"First mission", DateOrDash(first)},
                 {"Last mission", DateOrDash(last)}},
@@ -1297,13 +1330,13 @@ void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const
         page.MonthChart("Time flown per month, all pilots", months, dateUnknown);
         page << "<h2>Aircraft most flown</h2>\n<div class=\"charts\">\n";
         page.BarChart("Time flown per aircraft, all pilots",
-                      AircraftBars(serverAircraft, kServerAircraftBars), true);
+                      AircraftBars(serverAircraft, kServerAircraftBars, page.Words()), true);
         page << "<div class=\"table-wrap\">\n<table id=\"aircraft\">\n<caption>The "
              << Number(static_cast<long long>(std::min(kServerAircraftBars, serverAircraft.size())))
              << " aircraft most flown of " << Number(static_cast<long long>(serverAircraft.size()))
              << "</caption>\n<thead><tr><th scope=\"col\">Aircraft</th>"
              << "<th scope=\"col\" class=\"num\">Pilots</th>"
-             << "<th scope=\"col\" class=\"num\">Missions</th>"
+             << "<th scope=\"col\" class=\"num\">" << page.Words().heading << "</th>"
              << "<th scope=\"col\" class=\"num\">Time flown</th></tr></thead>\n<tbody>\n";
         for (std::size_t i = 0; i < serverAircraft.size() && i < kServerAircraftBars; ++i) {
             const auto& [name, flown] = serverAircraft[i];
@@ -1321,7 +1354,7 @@ void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const
          << "<table id=\"pilots\" class=\"sortable\">\n<caption>Most time flown first; a "
             "pilot&#39;s name leads to the pilot&#39;s own section";
     page << "</caption>\n<thead><tr><th scope=\"col\">Pilot</th>"
-         << "<th scope=\"col\" class=\"num\">Missions</th>"
+         << "<th scope=\"col\" class=\"num\">" << page.Words().heading << "</th>"
          << "<th scope=\"col\" class=\"num\" aria-sort=\"descending\">Time flown</th>"
          << "<th scope=\"col\">Aircraft most flown</th><th scope=\"col\">First mission</th>"
          << "<th scope=\"col\">Last mission</th></tr></thead>\n<tbody>\n";
@@ -1409,12 +1442,12 @@ void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const
              << "\">\n<h3>";
         page.Text(pilot.name);
         page << "</h3>\n";
-        page.Stats(PilotStats(pilot), "Totals");
+        page.Stats(PilotStats(pilot, page.Words()), "Totals");
         if (combat) page.Stats(CombatStats(CombatOf(*combat, pilot.name)), "Combat");
         page << "<div class=\"charts\">\n";
         page.BarChart("Time flown per aircraft",
-                      AircraftBars(AircraftOf(pilot), kPilotAircraftBars), true);
-        page.BarChart("Outcomes", OutcomeBars(pilot), false);
+                      AircraftBars(AircraftOf(pilot), kPilotAircraftBars, page.Words()), true);
+        page.BarChart("Outcomes", OutcomeBars(pilot, page.Words()), false);
         page << "</div>\n";
         page << "</section>\n";
     }

@@ -119,6 +119,9 @@ struct PageSource {
     // every so many seconds, and it tells when it was last brought up to date. 0 for a page
     // written once.
     int refreshSeconds = 0;
+    // Every sortie reported: the server's page counts sorties, not missions (a pilot's page
+    // tells by the pilot's logbook).
+    bool sorties = false;
 };
 
 // What the page says of the missions it holds: the kinds, the folders, every sortie and the

@@ -39,9 +39,7 @@ class PilotPagePrinter final : public ReportPrinter {
         return out_.Finish();
     }
     void WriteSoFar(BufferedWriter& out) override {
-        const CombatFigures* found = combat_ ? combat_->Find(pilot_) : nullptr;
-        const CombatFigures none;
-        WritePilotPage(logbook_, source_, PageTo(out), combat_ ? (found ? found : &none) : nullptr);
+        WritePilotPageWith(out, pilot_, logbook_, source_, combat_);
     }
 
   private:
@@ -65,7 +63,7 @@ struct CombatCell {
 
 std::vector<CombatCell> CombatCells(const CombatFigures& f) {
     return {
-        {"sorties", "Sorties", "Sorties", std::to_string(f.sorties)},
+        {"seats_taken", "Seats taken", "Seats taken", std::to_string(f.sorties)},
         {"airborne", "Airborne", "Airborne", ToUtf8(FormatDuration(f.airborneSeconds))},
         {"airborne_seconds", "", "", std::to_string(f.airborneSeconds)},
         {"air_victories", "Air", "Air victories", std::to_string(f.air)},
@@ -113,9 +111,8 @@ class SummaryPrinter final : public ReportPrinter {
     }
     void WriteSoFar(BufferedWriter& out) override {
         if (format_ == Format::Text) {
-            const CombatFigures* found = combat_ ? combat_->Find(pilot_) : nullptr;
-            const CombatFigures none;
-            WritePilotSummary(out, pilot_, summary_, combat_ ? (found ? found : &none) : nullptr);
+            const CombatFigures figures = combat_ ? combat_->Of(pilot_) : CombatFigures();
+            WritePilotSummary(out, pilot_, summary_, combat_ ? &figures : nullptr);
         } else if (format_ != Format::Html) {  // a page is written by the page's own printer
             SummaryWriter writer(out, format_, summary_.seatChangesApart, cells_, combat_);
             writer.Measure(pilot_, summary_);
@@ -197,8 +194,7 @@ SummaryWriter::SummaryWriter(BufferedWriter& out, Format format, bool sorties, C
 }
 
 CombatFigures SummaryWriter::CombatOf(WideView pilot) const {
-    const CombatFigures* found = combat_ ? combat_->Find(pilot) : nullptr;
-    return found ? *found : CombatFigures();
+    return combat_ ? combat_->Of(pilot) : CombatFigures();
 }
 
 void SummaryWriter::Widen(WideView pilot, WideView aircraft, std::size_t missions, std::size_t time,
@@ -422,6 +418,12 @@ std::unique_ptr<ReportPrinter> MakeSummaryPrinter(BufferedWriter& out, WideView 
 
 PageOutput PageTo(BufferedWriter& out) {
     return [&out](std::string_view bytes) { out.Write(bytes); };
+}
+
+void WritePilotPageWith(BufferedWriter& out, WideView pilot, const PilotLogbook& logbook,
+                        const PageSource& source, const CombatBook* combat) {
+    const CombatFigures figures = combat ? combat->Of(pilot) : CombatFigures();
+    WritePilotPage(logbook, source, PageTo(out), combat ? &figures : nullptr);
 }
 
 std::unique_ptr<ReportPrinter> MakePilotPagePrinter(BufferedWriter& out, WideView pilot,

@@ -96,6 +96,11 @@ std::unique_ptr<ReportPrinter> MakeSummaryPrinter(BufferedWriter& out, WideView 
 // Sends the logbook page's pieces to the output.
 PageOutput PageTo(BufferedWriter& out);
 
+// The pilot's logbook page as summary --format html writes it; with `combat` (read whole), the
+// pilot's combat figures from it, zeros for a pilot without a sortie.
+void WritePilotPageWith(BufferedWriter& out, WideView pilot, const PilotLogbook& logbook,
+                        const PageSource& source, const CombatBook* combat);
+
 // One pilot's logbook page, written at Finish; it holds the pilot's missions until then. With
 // every sortie reported, the seat changes are counted apart.
 // With `combat` (filled before Finish), the pilot's combat figures too.

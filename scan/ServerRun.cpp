@@ -86,6 +86,17 @@ void FeedScanAndNote(LogReader& reader, ServerScan& scan, PartNote& note) {
 
 }  // namespace
 
+bool ServerRun::ChosenFlying(const ServerScan& scan) const {
+    if (!scan.NeedsPreviousPiece()) return false;
+    if (choice_.All()) return true;
+    // Once, at the end of the log: the pilots not asked for say nothing of the report.
+    const NameStore& names = scan.Names();
+    for (std::size_t p = 0; p < names.size(); ++p) {
+        if (scan.PhaseOf(p) == ScanPhase::Flying && choice_.Holds(names[p])) return true;
+    }
+    return false;
+}
+
 ServerRun::ServerRun(const RunOptions& options, const CodePage& codePage)
     : options_(options), codePage_(codePage), choice_(options, codePage) {}
 
@@ -119,8 +130,7 @@ std::optional<std::size_t> ServerRun::Read(std::span<InputFile* const> files, bo
             parts.notes[k]->Beside(scan);
             FeedScanAndNote(reader, scan, *parts.notes[k]);
         },
-        start,
-        [&](std::size_t k, ServerScan& scan) { parts.notes[k]->OnEnd(scan.NeedsPreviousPiece()); });
+        start, [&](std::size_t k, ServerScan& scan) { parts.notes[k]->OnEnd(ChosenFlying(scan)); });
     failedFile_ = read.failedFile;
     if (failedFile_) return std::nullopt;
     scans_ = std::move(read.scans);

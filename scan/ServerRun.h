@@ -107,6 +107,9 @@ class ServerRun {
     const PilotChoice& Choice() const { return choice_; }
 
   private:
+    // Whether a pilot asked for flies as the scan ends.
+    bool ChosenFlying(const ServerScan& scan) const;
+
     const RunOptions& options_;
     const CodePage& codePage_;
     PilotChoice choice_;

@@ -1150,6 +1150,11 @@ TEST_F(Cli, LogbookPagesHoldTheReportAndTheSummary) {
         for (const auto& options : optionSets) {
             std::string name = logFile;
             for (const std::string& option : options) name += " " + option;
+            // With every sortie reported, the page counts sorties and names them so.
+            const std::string counted =
+                std::find(options.begin(), options.end(), "--every-sortie") != options.end()
+                    ? "Sorties"
+                    : "Missions";
             auto run = [&](std::vector<std::string> args) {
                 args.insert(args.begin() + 1, logFile);
                 args.insert(args.end(), options.begin(), options.end());
@@ -1197,7 +1202,7 @@ TEST_F(Cli, LogbookPagesHoldTheReportAndTheSummary) {
                     << name << ": " << pilot << ": " << row;
             }
             EXPECT_EQ(Lines(table, "<tr>").size() - 2, flew) << name;  // less the header's
-            EXPECT_EQ(PageStat(server, "Missions"), std::to_string(missions)) << name;
+            EXPECT_EQ(PageStat(server, counted), std::to_string(missions)) << name;
 
             // A pilot's page: every line of the pilot's report a row, and the totals of the
             // pilot's summary.
@@ -1211,7 +1216,7 @@ TEST_F(Cli, LogbookPagesHoldTheReportAndTheSummary) {
                 EXPECT_EQ(Lines(rows, "<tr>").size() - 1, lines) << name << ": " << pilot;
                 const std::string summary =
                     Lines(run({"summary", "--pilot", pilot, "--format", "json"}))[1];
-                EXPECT_EQ(PageStat(own, "Missions"), JsonValueAt(summary, "missions")) << name;
+                EXPECT_EQ(PageStat(own, counted), JsonValueAt(summary, "missions")) << name;
                 EXPECT_EQ(PageStat(own, "Time flown"), JsonValueAt(summary, "time_flown")) << name;
                 EXPECT_EQ(PageStat(own, "First mission"),
                           PageDate(JsonValueAt(summary, "first_date")))
@@ -1673,6 +1678,13 @@ TEST_F(Cli, ServerNotesOnEmptyReports) {
                                             "[d] Mission: Ezh/x.mis\n[1:00:00] Al:Yak-3 seat "
                                             "occupied by Al at 1 2\n[d] Mission: Ezh/y.mis\n")
                                       .string();
+    const std::string flyingOther = dir.Write("flying-other.lst",
+                                              "[d] Mission: Ezh/y.mis is Playing\n"
+                                              "[0:59:00] Al:Yak-3 seat occupied by Al at 1 2\n"
+                                              "[0:59:30] Mission END\n"
+                                              "[d] Mission: net/dogfight/x.mis is Playing\n"
+                                              "[1:00:00] Bo:Yak-3 seat occupied by Bo at 1 2\n")
+                                        .string();
     const std::string note = "sortiebook-cli: ";
     const struct {
         std::vector<std::string> args;
@@ -1697,6 +1709,13 @@ TEST_F(Cli, ServerNotesOnEmptyReports) {
           "--all-pilots", "--format", "json"},
          "every sortie of the pilots is still flying when the log ends, and a sortie the log "
          "does not end is not reported"},
+        // A pilot not asked for still flying says nothing of those asked for.
+        {{"summary", flyingOther, "--squadron", "Al", "--format", "html"},
+         "the pilots asked for fly only in missions outside net/coop and net/dogfight (1 mission "
+         "starts in other folders): try --missions any"},
+        {{"report", flyingOther, "--squadron", "Bo"},
+         "every sortie of the pilots asked for is still flying when the log ends, and a sortie "
+         "the log does not end is not reported"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = Start(c.args);

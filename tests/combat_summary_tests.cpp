@@ -178,21 +178,22 @@ TEST(CombatFigures, ServerPage) {
     const std::string_view table = Between(page, "<table id=\"combat-pilots\"", "</table>");
     const std::string_view body = Between(table, "<tbody>", "</tbody>");
     EXPECT_EQ(Count(body, "<tr>"), 2u) << "only the pilots on the page";
-    EXPECT_EQ(body,
-              "<tbody>\n<tr><th scope=\"row\">Ace</th><td class=\"num\" data-v=\"2\">2</td>"
-              "<td class=\"num\" data-v=\"1200\">00:20:00</td>"
-              "<td class=\"num\" data-v=\"3\">3</td><td class=\"num\" data-v=\"1\">1</td>"
-              "<td class=\"num\" data-v=\"1\">1</td><td class=\"num\" data-v=\"1\">1</td>"
-              "<td class=\"num\" data-v=\"1\">1</td><td class=\"num\" data-v=\"0\">0</td>"
-              "<td class=\"num\" data-v=\"0\">0</td><td class=\"num\" data-v=\"1e300\">-</td>"
-              "<td class=\"num\" data-v=\"3.00\">3.00</td></tr>\n"
-              "<tr><th scope=\"row\">Few</th><td class=\"num\" data-v=\"1\">1</td>"
-              "<td class=\"num\" data-v=\"600\">00:10:00</td>"
-              "<td class=\"num\" data-v=\"1\">1</td><td class=\"num\" data-v=\"1\">1</td>"
-              "<td class=\"num\" data-v=\"0\">0</td><td class=\"num\" data-v=\"0\">0</td>"
-              "<td class=\"num\" data-v=\"1\">1</td><td class=\"num\" data-v=\"1\">1</td>"
-              "<td class=\"num\" data-v=\"0\">0</td><td class=\"num\" data-v=\"1.00\">1.00</td>"
-              "<td class=\"num\" data-v=\"1.00\">1.00</td></tr>\n");
+    EXPECT_EQ(
+        body,
+        "<tbody>\n<tr><th scope=\"row\">Ace</th><td class=\"num\" data-v=\"2\">2</td>"
+        "<td class=\"num\" data-v=\"1200\">00:20:00</td>"
+        "<td class=\"num\" data-v=\"3\">3</td><td class=\"num\" data-v=\"1\">1</td>"
+        "<td class=\"num\" data-v=\"1\">1</td><td class=\"num\" data-v=\"1\">1</td>"
+        "<td class=\"num\" data-v=\"1\">1</td><td class=\"num\" data-v=\"0\">0</td>"
+        "<td class=\"num\" data-v=\"0\">0</td><td class=\"num\" data-v=\"1e300\">\xE2\x80\x94</td>"
+        "<td class=\"num\" data-v=\"3.00\">3.00</td></tr>\n"
+        "<tr><th scope=\"row\">Few</th><td class=\"num\" data-v=\"1\">1</td>"
+        "<td class=\"num\" data-v=\"600\">00:10:00</td>"
+        "<td class=\"num\" data-v=\"1\">1</td><td class=\"num\" data-v=\"1\">1</td>"
+        "<td class=\"num\" data-v=\"0\">0</td><td class=\"num\" data-v=\"0\">0</td>"
+        "<td class=\"num\" data-v=\"1\">1</td><td class=\"num\" data-v=\"1\">1</td>"
+        "<td class=\"num\" data-v=\"0\">0</td><td class=\"num\" data-v=\"1.00\">1.00</td>"
+        "<td class=\"num\" data-v=\"1.00\">1.00</td></tr>\n");
     const std::string_view chart =
         Between(page, "Victories and aircraft lost per month, all pilots: ", "</title>");
     EXPECT_EQ(chart,
@@ -278,7 +279,7 @@ TEST_F(CombatSummary, OnePilotInEachFormat) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, Run({"--pilot", "Bob"}).out +
                            "\nCombat\n"
-                           "Sorties:                      4\n"
+                           "Seats taken:                  4\n"
                            "Airborne:                     00:56:00\n"
                            "Air victories:                1\n"
                            "Shared victories:             0\n"
@@ -292,7 +293,7 @@ TEST_F(CombatSummary, OnePilotInEachFormat) {
     run = Run({"--pilot", "=JG5=Ada", "--combat", "--format", "csv"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
-              "pilot,aircraft,missions,time_flown,seconds,sorties,airborne,airborne_seconds,"
+              "pilot,aircraft,missions,time_flown,seconds,seats_taken,airborne,airborne_seconds,"
               "air_victories,shared_victories,ground_victories,losses,deaths,captures,"
               "victories_per_death,victories_per_aircraft\r\n"
               "=JG5=Ada,,3,01:35:00,5700,3,00:55:00,3300,1,1,2,1,1,0,4.00,4.00\r\n"
@@ -304,7 +305,7 @@ TEST_F(CombatSummary, OnePilotInEachFormat) {
     EXPECT_EQ(run.status, 0);
     std::string plain = Run({"--pilot", "Bob", "--format", "json"}).out;
     plain.insert(plain.rfind("}"),
-                 ", \"combat\": {\"sorties\": 4, \"airborne\": \"00:56:00\", "
+                 ", \"combat\": {\"seats_taken\": 4, \"airborne\": \"00:56:00\", "
                  "\"airborne_seconds\": 3360, \"air_victories\": 1, \"shared_victories\": 0, "
                  "\"ground_victories\": 0, \"losses\": 2, \"deaths\": 0, \"captures\": 1, "
                  "\"victories_per_death\": null, \"victories_per_aircraft\": 0.50}");
@@ -318,16 +319,16 @@ TEST_F(CombatSummary, PilotsKindsFoldersAndDays) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
               "Pilot     Aircraft   Missions  Time flown  First mission              Last mission "
-              "             Sorties  Airborne  Air  Shared  Ground  Losses  Deaths  Captures  Per "
-              "death  Per aircraft lost\n"
+              "             Seats taken  Airborne  Air  Shared  Ground  Losses  Deaths  Captures  "
+              "Per death  Per aircraft lost\n"
               "=JG5=Ada                    3    01:35:00  [Sep 15, 2013 9:02:00 PM]  [Nov 1, 2013 "
-              "7:00:00 PM]        3  00:55:00    1       1       2       1       1         0      "
-              " 4.00               4.00\n"
+              "7:00:00 PM]            3  00:55:00    1       1       2       1       1         0  "
+              "     4.00               4.00\n"
               "=JG5=Ada  Bf-109G-2         2    01:11:00\n"
               "=JG5=Ada  I_KG1000          1    00:24:00\n"
               "Bob                         2    00:25:50  [Sep 15, 2013 9:02:00 PM]  [Oct 2, 2013 "
-              "8:00:00 PM]        4  00:56:00    1       0       0       2       0         1      "
-              "    -               0.50\n"
+              "8:00:00 PM]            4  00:56:00    1       0       0       2       0         1  "
+              "        -               0.50\n"
               "Bob       La-5              1    00:18:50\n"
               "Bob       Yak-3             1    00:07:00\n");
 
@@ -372,9 +373,93 @@ TEST_F(CombatSummary, PilotsKindsFoldersAndDays) {
     EXPECT_NE(run.out.find("\"aircraft\": [{\"aircraft\": \"Bf-109G-2\", \"missions\": 2, "
                            "\"time_flown\": \"01:11:00\", \"seconds\": 4260}, {\"aircraft\": "
                            "\"I_KG1000\", \"missions\": 1, \"time_flown\": \"00:24:00\", "
-                           "\"seconds\": 1440}], \"combat\": {\"sorties\": 3,"),
+                           "\"seconds\": 1440}], \"combat\": {\"seats_taken\": 3,"),
               std::string::npos)
         << run.out;
+}
+
+// The words outside the page's tags, each tag a blank.
+std::string PageWords(std::string_view html) {
+    std::string words;
+    bool inTag = false;
+    for (const char c : html) {
+        if (c == '<' || c == '>') {
+            inTag = c == '<';
+            words += ' ';
+        } else if (!inTag) {
+            words += c;
+        }
+    }
+    return words;
+}
+
+// With every sortie reported the summary counts sorties, seat changes apart, and the combat
+// record every seat taken: each output names the two counts apart, and the page names what it
+// counts wherever it counts.
+TEST_F(CombatSummary, EverySortieCountsApartFromTheSeatsTaken) {
+    ProgramRun run = Run({"--all-pilots", "--every-sortie", "--combat"});
+    EXPECT_EQ(run.status, 0);
+    const std::string header = run.out.substr(0, run.out.find('\n'));
+    EXPECT_EQ(Count(header, "Sorties"), 1u) << header;
+    EXPECT_EQ(Count(header, "Seats taken"), 1u) << header;
+    // Bob's three sorties and one seat change are the four seats the combat record takes.
+    EXPECT_NE(run.out.find("Bob                        3    00:39:50             1  [Sep 15, 2013 "
+                           "9:02:00 PM]  [Oct 2, 2013 8:00:00 PM]            4  00:56:00"),
+              std::string::npos)
+        << run.out;
+
+    run = Run({"--all-pilots", "--every-sortie", "--combat", "--format", "csv"});
+    EXPECT_EQ(run.out.substr(0, run.out.find("\r\n")),
+              "pilot,aircraft,missions,time_flown,seconds,seat_changes,seats_taken,airborne,"
+              "airborne_seconds,air_victories,shared_victories,ground_victories,losses,deaths,"
+              "captures,victories_per_death,victories_per_aircraft");
+    run = Run({"--pilot", "Bob", "--every-sortie", "--combat", "--format", "json"});
+    EXPECT_NE(run.out.find("\"missions\": 3, \"time_flown\": \"00:39:50\", \"seconds\": 2390, "
+                           "\"seat_changes\": 1"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\"combat\": {\"seats_taken\": 4, "), std::string::npos) << run.out;
+
+    // The pages: the counts by their names, and no count called missions. A mission is still
+    // a mission where the page speaks of one: its column, its date, the kinds asked for.
+    const std::vector<std::string> missionWords = {"First mission", "Last mission", "Mission ",
+                                                   "missions under", "mission&#39;s date"};
+    struct Page {
+        std::vector<std::string> args;
+        std::vector<std::string> held;
+    };
+    const Page pages[] = {
+        {{"--pilot", "Bob"},
+         {"<dt>Sorties</dt><dd>3</dd></div>\n<div><dt>Seat changes</dt><dd>1</dd>",
+          "<dt>Seats taken</dt><dd>4</dd>", "<h2>Sorties</h2>",
+          "<caption>4 sorties in the order of the log, 1 seat change among them</caption>",
+          "Yak-3: 00:21:00 in 2 sorties", "Victories per death</dt><dd>\xE2\x80\x94</dd>"}},
+        {{"--all-pilots"},
+         {"<dt>Sorties</dt><dd>6</dd>", "<th scope=\"col\" class=\"num\">Sorties</th>",
+          "<th scope=\"col\" class=\"num\">Seats taken</th>", "Sep 2013: 00:44:00 in 2 sorties",
+          "data-v=\"1e300\">\xE2\x80\x94</td>"}},
+    };
+    for (const Page& page : pages) {
+        std::vector<std::string> args = page.args;
+        args.insert(args.end(), {"--every-sortie", "--combat", "--format", "html"});
+        run = Run(args);
+        EXPECT_EQ(run.status, 0);
+        for (const std::string& held : page.held) {
+            EXPECT_NE(run.out.find(held), std::string::npos) << page.args[0] << ": " << held;
+        }
+        // One sign for no value on the page: the em dash its dates use too.
+        EXPECT_EQ(run.out.find(">-<"), std::string::npos) << page.args[0];
+        std::string words = PageWords(run.out);
+        for (const std::string& word : missionWords) {
+            for (auto at = words.find(word); at != std::string::npos; at = words.find(word)) {
+                words.erase(at, word.size());
+            }
+        }
+        for (const char* counted : {"Missions", "missions", " mission "}) {
+            EXPECT_EQ(words.find(counted), std::string::npos)
+                << page.args[0] << ": " << words.substr(words.find(counted), 60);
+        }
+    }
 }
 
 TEST_F(CombatSummary, PagesAndRefusals) {
@@ -396,7 +481,7 @@ TEST_F(CombatSummary, PagesAndRefusals) {
 
     run = Run({"--pilot", "Bob", "--combat", "--format", "html"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_NE(run.out.find("<dl class=\"stats\" aria-label=\"Combat\">\n<div><dt>Sorties</dt>"
+    EXPECT_NE(run.out.find("<dl class=\"stats\" aria-label=\"Combat\">\n<div><dt>Seats taken</dt>"
                            "<dd>4</dd></div>"),
               std::string::npos);
     EXPECT_NE(run.out.find("<dt>Victories per aircraft lost</dt><dd>0.50</dd>"), std::string::npos);

@@ -2,15 +2,20 @@
 // the toggles, the file export, the logbook page and the note on an empty list.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "DialogFixture.h"
 #include "ForwardingFiles.h"
 #include "ModesLog.h"
+#if defined(SORTIEBOOK_CLI)
+#include "Process.h"
+#endif
 #include "ui/CommandLine.h"
 #include "ui/HandlerGuard.h"
 #include "ui/MinimisedIcon.h"
@@ -704,6 +709,127 @@ TEST_F(DialogModes, LogbookPageFailuresAreReportedAndLeaveNothingHalfWritten) {
               std::vector<std::string>{"Cannot open " + page.string() + " in the browser"});
     EXPECT_NE(ReadBytes(page).find("</html>"), std::string::npos);
     EXPECT_EQ(ops.busyDepth, 0);
+}
+
+#if defined(SORTIEBOOK_CLI)
+// A mission outside net/, a dogfight in which Kite destroys a column member, is shot down and
+// killed, then shoots Bosco down in another aircraft, and a coop in which Kite destroys a
+// static unit: victories of each kind, a death, losses, and a pilot without a death.
+const char* const kCombatLog =
+    "[Sep 20, 2013 8:00:00 PM] Mission: Ezh/targets.mis is Playing\r\n"
+    "[8:01:00 PM] Kite:Yak-3 seat occupied by Kite at 1 2\r\n"
+    "[8:02:00 PM] Kite:Yak-3 in flight at 1 2\r\n"
+    "[8:10:00 PM] r01000 shot down by Kite:Yak-3 at 1 2\r\n"
+    "[8:20:00 PM] Kite:Yak-3 landed at 3 4\r\n"
+    "[8:21:00 PM] Kite has left\r\n"
+    "[Sep 21, 2013 9:00:00 PM] Mission: net/dogfight/1/Arena.mis is Playing\r\n"
+    "[9:01:00 PM] Kite:Yak-3 seat occupied by Kite at 1 2\r\n"
+    "[9:01:30 PM] Bosco:Bf-109 seat occupied by Bosco at 1 2\r\n"
+    "[9:02:00 PM] Kite:Yak-3 in flight at 1 2\r\n"
+    "[9:02:10 PM] Bosco:Bf-109 in flight at 1 2\r\n"
+    "[9:04:00 PM] 0_Chief3 destroyed by Kite:Yak-3 at 1 2\r\n"
+    "[9:05:00 PM] Kite:Yak-3 shot down by Bosco:Bf-109 at 1 2\r\n"
+    "[9:05:10 PM] Kite:Yak-3(0) was killed at 1 2\r\n"
+    "[9:06:00 PM] Kite:P-39 seat occupied by Kite at 1 2\r\n"
+    "[9:07:00 PM] Kite:P-39 in flight at 1 2\r\n"
+    "[9:20:00 PM] Bosco:Bf-109 shot down by Kite:P-39 at 1 2\r\n"
+    "[9:30:00 PM] Kite:P-39 landed at 3 4\r\n"
+    "[9:31:00 PM] Kite has left\r\n"
+    "[9:40:00 PM] Mission END\r\n"
+    "[Oct 2, 2013 7:00:00 PM] Mission: net/coop/D.mis is Playing\r\n"
+    "19:01:00 I_KG1000(0) seat occupied by Kite at 1 2\r\n"
+    "19:02:00 I_KG1000 in flight at 1 2\r\n"
+    "19:05:00 0_Static destroyed by I_KG1000 at 1 2\r\n"
+    "19:20:00 I_KG1000 landed at 1 2\r\n"
+    "19:25:00 Mission END\r\n"
+    "Name: \tKite\r\n"
+    "State: \tLanded at Airfield\r\n";
+
+// The dialog's logbook page holds the pilot's combat figures: it is, byte for byte, the page
+// summary --format html --combat writes for the same pilot, kinds and modes.
+TEST_F(DialogModes, LogbookPageIsTheCommandLinesPageWithTheCombatFigures) {
+    StartWithLog(kCombatLog);
+    struct Case {
+        const char* pilot;
+        bool coop, dogfight, anyFolder, everySortie;
+    };
+    const Case cases[] = {
+        {"Kite", true, true, false, false},  {"Kite", true, true, true, true},
+        {"Kite", false, true, true, false},  {"Kite", true, false, false, true},
+        {"Bosco", true, true, false, false},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        Choose(c.pilot);
+        // The boxes and the modes as the case has them.
+        if (dialog.m_optCoop != c.coop) Click(IDC_OPT_COOP);
+        if (dialog.m_optDogfight != c.dogfight) Click(IDC_OPT_DOGFIGHT);
+        if (dialog.m_missionsAnyFolder != c.anyFolder) Pick(IDM_MISSIONS_ANY_FOLDER);
+        if (dialog.m_everySortie != c.everySortie) Pick(IDM_EVERY_SORTIE);
+        const auto page = dir / ("page" + std::to_string(++made) + ".html");
+        ops.chooserAnswers.push_back(FromUtf8(page.string()));
+        Pick(IDM_LOGBOOK_PAGE);
+        EXPECT_TRUE(Messages().empty());
+
+        std::vector<std::string> args = {"summary",  logFile.string(), "--pilot", c.pilot,
+                                         "--format", "html",           "--combat"};
+        if (c.coop != c.dogfight) args.push_back(c.coop ? "--coop" : "--dogfight");
+        if (c.anyFolder) args.insert(args.end(), {"--missions", "any"});
+        if (c.everySortie) args.push_back("--every-sortie");
+        const ProgramRun run = RunProgram(SORTIEBOOK_CLI, args, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find("aria-label=\"Combat\""), std::string::npos);
+        EXPECT_EQ(ReadBytes(page), run.out) << c.pilot << " case " << made;
+    }
+}
+#endif
+
+// The combat figures come from a second read of the log, on a thread beside the dialog's own
+// read: when it cannot open the log or fails to read it, the dialog says so as for its own
+// read, and writes no page.
+TEST_F(DialogModes, LogbookPageWhenTheCombatReadFails) {
+    ForwardingFiles files;
+    DialogDriver d(files);
+    ASSERT_TRUE(d.Start(dir.Write("server.lst", kModesLog)));
+    d.Choose("Kite");
+    d.Click(IDC_OPT_COOP);
+    d.Click(IDC_OPT_DOGFIGHT);
+    struct FailingLog final : InputFile {
+        std::ptrdiff_t Read(char*, std::size_t) override { return -1; }
+        std::string ReadFailure() const override { return "the disk is gone"; }
+    };
+    const std::string log = d.logFile.string();
+    const struct {
+        bool opens;
+        std::string message;
+    } cases[] = {
+        {false, "Error opening '" + log + "' for the logbook page"},
+        {true, "Error reading '" + log + "': the disk is gone"},
+    };
+    const auto page = dir / "page.html";
+    const std::thread::id dialogThread = std::this_thread::get_id();
+    for (const auto& c : cases) {
+        // The dialog's own read opens the log on its thread; the other read fails.
+        std::atomic<int> beside{0};
+        files.openForReading = [&](const ForwardingFiles::Path& path,
+                                   FileError* error) -> std::unique_ptr<InputFile> {
+            if (path == d.logFile && std::this_thread::get_id() != dialogThread) {
+                ++beside;
+                return c.opens ? std::make_unique<FailingLog>() : nullptr;
+            }
+            return NativeFileSystem().OpenForReading(path, error);
+        };
+        d.ops.chooserAnswers.push_back(WidePath(page));
+        d.ops.menuAnswers.push_back(IDM_LOGBOOK_PAGE);
+        d.dialog.OnReportMenu();
+        files.openForReading = nullptr;
+        EXPECT_EQ(beside, 1);
+        EXPECT_EQ(d.Messages(), std::vector<std::string>{c.message});
+        EXPECT_FALSE(std::filesystem::exists(page));
+        EXPECT_TRUE(d.ops.opened.empty());
+        EXPECT_EQ(d.ops.busyDepth, 0);
+        d.ops.messages.clear();
+    }
 }
 
 TEST_F(Dialog, AnEmptyListShowsTheCommandLinesReasonFirstInTheMenu) {

@@ -9,7 +9,9 @@
 #include "log/LogParts.h"
 #include "log/LogReader.h"
 #include "log/Roster.h"
+#include "report/CombatRead.h"
 #include "report/LogbookPage.h"
+#include "report/SummaryWriter.h"
 #include "scan/HistoryScan.h"
 #include "scan/PilotRun.h"
 #include "text/Utf8.h"
@@ -346,10 +348,24 @@ void CHangarDlg::OnLogbookPage() {
     const bool exists = files_.OpenForReading(*path, nullptr) != nullptr;
     if (exists && ops_.AskYesNoCancel(u"WARNING: Overwrite " + name + u"?") != Answer::Yes) return;
 
+    // The combat figures, read beside the pilot's missions as summary --combat reads them. A
+    // name the log's code page cannot hold takes no seat: nothing is read.
+    const std::optional<std::string> pilotBytes = codePage_.Encode(*pilot);
+    if (!pilotBytes) return;
+    std::unique_ptr<InputFile> combatLog;
+    CombatRead combat(
+        [this, &combatLog]() -> std::optional<std::vector<InputFile*>> {
+            combatLog = OpenLog();
+            if (!combatLog) return std::nullopt;
+            return std::vector<InputFile*>{combatLog.get()};
+        },
+        {pilotBytes, {m_optCoop, m_optDogfight}, Modes().missions, {}}, codePage_);
+
     PilotLogbook logbook(ToUtf8(*pilot), true, m_everySortie);
     LogbookSink sink(logbook);
     const std::unique_ptr<PilotRead> read = ReadPilot(*pilot, sink, u"the logbook page");
     if (!read) return;
+    const CombatReadEnd combatEnd = combat.Finish();
     if (const auto& failure = read->run->Failure(); failure) {
         if (failure->scratch) {
             ops_.ShowError(u"Error keeping the report's lines in a scratch file in " +
@@ -358,6 +374,14 @@ void CHangarDlg::OnLogbookPage() {
             ops_.ShowError(u"Error reading '" + m_logPath + u"'" +
                            Reason(read->file->ReadFailure()));
         }
+        return;
+    }
+    if (combatEnd.notOpened) {
+        ops_.ShowError(u"Error opening '" + m_logPath + u"' for the logbook page");
+        return;
+    }
+    if (combatEnd.failedFile) {
+        ops_.ShowError(u"Error reading '" + m_logPath + u"'" + Reason(combatLog->ReadFailure()));
         return;
     }
     PageSource source;
@@ -374,7 +398,7 @@ void CHangarDlg::OnLogbookPage() {
         return;
     }
     BufferedWriter writer(*out);
-    WritePilotPage(logbook, source, [&writer](std::string_view bytes) { writer.Write(bytes); });
+    cli::WritePilotPageWith(writer, *pilot, logbook, source, &combat.Book());
     if (!writer.Finish()) {
         ops_.ShowError(u"Error writing " + name + Reason(out->FailureReason()));
         return;

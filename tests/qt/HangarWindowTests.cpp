@@ -648,8 +648,9 @@ class HangarWindowTest : public QObject {
         QVERIFY(user.boxes.empty());
     }
 
-    // "Logbook Page..." writes the page the command line's summary --format html writes, at
-    // the place chosen (the log's name with .html offered), and shows it in the browser.
+    // "Logbook Page..." writes the page the command line's summary --format html --combat
+    // writes, at the place chosen (the log's name with .html offered), and shows it in the
+    // browser.
     void logbookPage() {
         const QString path = Path("modes.lst");
         WriteBytes(path, testing::kModesLog);
@@ -685,7 +686,7 @@ class HangarWindowTest : public QObject {
 
         QProcess cli;
         cli.start(QCoreApplication::applicationDirPath() + "/../../sortiebook-cli",
-                  {"summary", path, "--pilot", "Kite", "--format", "html"});
+                  {"summary", path, "--pilot", "Kite", "--format", "html", "--combat"});
         QVERIFY(cli.waitForFinished(-1));
         QCOMPARE(cli.exitCode(), 0);
         QCOMPARE(ReadBytes(page), cli.readAllStandardOutput().toStdString());
