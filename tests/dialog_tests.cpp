@@ -847,18 +847,29 @@ TEST_F(DialogFollow, GrowsToTheListOfARebuildOfTheWholeLog) {
         bool anyFolder, everySortie;
         bool emptied;  // the log is emptied rather than renamed away
         unsigned seed;
+        // The log is first written to the line that holds this, past a fifth of it, or to
+        // the last before `before`.
+        const char* startAt;
+        const char* before;
     };
-    for (const Case& c :
-         {Case{"Kite", false, false, false, 1}, Case{"Kite", true, true, true, 2},
-          Case{"Vasska", false, true, false, 3}, Case{"Tinman", true, false, true, 4}}) {
+    const Case cases[] = {
+        {"Kite", false, false, false, 1, "seat occupied by Kite ", nullptr},
+        {"Kite", true, true, true, 2, "seat occupied by Kite ", nullptr},
+        {"Vasska", false, true, false, 3, "Mission END", "Name: \tVasska"},
+        {"Tinman", true, false, true, 4, "Tinman:", nullptr},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.pilot + std::string(c.emptied ? " emptied" : " renamed"));
+        const std::size_t startAt = c.before ? sample.rfind(c.startAt, sample.find(c.before))
+                                             : sample.find(c.startAt, sample.size() / 5);
+        ASSERT_NE(startAt, std::string::npos);
+        const std::size_t start = sample.find('\n', startAt) + 1;
         DialogDriver d;
         TempDir folder;
-        const auto log = folder.Write("server.lst", sample.substr(0, sample.size() / 5));
+        const auto log = folder.Write("server.lst", sample.substr(0, start));
         ASSERT_TRUE(d.Start(log));
         Report(d, c.pilot, c.anyFolder, c.everySortie);
-        d.ops.menuAnswers.push_back(IDM_FOLLOW_LOG);
-        d.dialog.OnReportMenu();
+        FollowItem(d);
         ASSERT_EQ(d.ops.followTimer, std::optional<int>(500));
         const std::vector<std::string> expected =
             RebuildOf(sample, c.pilot, c.anyFolder, c.everySortie);
@@ -867,7 +878,7 @@ TEST_F(DialogFollow, GrowsToTheListOfARebuildOfTheWholeLog) {
         std::mt19937 random(c.seed);
         std::uniform_int_distribution<std::size_t> burst(1, 9000);
         const std::size_t switchAt = sample.find('\n', sample.size() / 2) + 1;
-        for (std::size_t at = sample.size() / 5; at < sample.size();) {
+        for (std::size_t at = start; at < sample.size();) {
             if (at == switchAt) {
                 if (c.emptied) {
                     std::ofstream(log, std::ios::binary | std::ios::trunc);
