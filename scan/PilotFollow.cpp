@@ -27,11 +27,10 @@ class WatchedFile final : public InputFile {
 }  // namespace
 
 std::ptrdiff_t LogBefore::Read(char* buffer, std::size_t size) {
-    size = static_cast<std::size_t>(std::min<std::uint64_t>(size, end_ - std::min(at_, end_)));
-    if (size == 0) return 0;
-    const std::ptrdiff_t n = file_.Read(buffer, size);
+    // In place as well: where the file's own reads stand is not known once it was read in
+    // place (on Windows such a read moves it).
+    const std::ptrdiff_t n = ReadAt(buffer, size, at_);
     if (n > 0) at_ += static_cast<std::uint64_t>(n);
-    Look(buffer, n);
     return n;
 }
 

@@ -26,8 +26,9 @@
 
 namespace sortiebook {
 
-// The log's bytes before `end`, as the report that is then followed reads them, in place
-// too. Tells whether a byte 0x1A was among them: the log ended there for good.
+// The log's bytes before `end`, as the report that is then followed reads them, always in
+// place: `file` must be a file that can be read so. Tells whether a byte 0x1A was among
+// them: the log ended there for good.
 class LogBefore final : public InputFile {
   public:
     LogBefore(InputFile& file, std::uint64_t end) : file_(file), end_(end) {}

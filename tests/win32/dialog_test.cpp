@@ -569,6 +569,9 @@ void RunFollow(const Paths& paths) {
     std::vector<MenuEntry> checked = ModeEntries(false, false);
     checked.back().checked = true;
     Check(UseReportMenu(dialog, true, -1) == checked, "the follow item shows checked");
+    Check(ListItems(list) == before, "following starts from the same report");
+    Sleep(1200);
+    Check(ListItems(list) == before, "ticks while nothing is written change nothing");
     Send(list, LB_SETSEL, TRUE, 0);
 
     const std::string more =
@@ -577,11 +580,16 @@ void RunFollow(const Paths& paths) {
         "[9:20:00 PM] Kite:Yak-9 landed at 3 4\r\n"
         "[9:21:00 PM] Kite has left\r\n";
     Check(AppendFileBytes(paths.followedLog, more), "the server appends a mission");
+    Check(ReadFileBytes(paths.followedLog) == std::string(testing::kModesLog) + more,
+          "the log holds the appended mission after its start");
     std::vector<std::wstring> lines;
     for (int waited = 0; waited < 5000 && (lines = ListItems(list)).size() < 2; waited += 50)
         Sleep(50);
     const auto want = CoreReport(paths.followedLog, L"Kite", options, u"    ");
-    Check(want.size() == 2 && lines == want, "a tick after the append adds the mission's line");
+    std::string shown;
+    for (const std::wstring& line : lines) shown += " [" + Utf8(line) + "]";
+    Check(want.size() == 2 && lines == want,
+          "a tick after the append adds the mission's line; the list holds" + shown);
     Check(Send(list, LB_GETSEL, 0) > 0, "the selected line stays selected");
     // A toggle stops following: the item is unchecked again.
     Click(dialog, IDC_OPT_AIRCRAFT);
