@@ -1052,6 +1052,43 @@ TEST_F(DialogFollow, EachChangeStopsFollowing) {
     EXPECT_EQ(d.Lines().size(), 3u) << "the list and its follow are as they were";
 }
 
+// A file whose reads in place move where its own reads stand, as a file on Windows does: the
+// report that is then followed is the report as before.
+TEST_F(DialogFollow, FollowingStartsFromTheSameReportWhereReadsInPlaceMoveTheFile) {
+    class MovedByReadsInPlace final : public InputFile {
+      public:
+        explicit MovedByReadsInPlace(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
+        std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+            const std::ptrdiff_t n = file_->ReadAt(buffer, size, at_);
+            if (n > 0) at_ += static_cast<std::uint64_t>(n);
+            return n;
+        }
+        std::optional<std::uint64_t> Size() override { return file_->Size(); }
+        std::ptrdiff_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
+            const std::ptrdiff_t n = file_->ReadAt(buffer, size, offset);
+            at_ = offset + static_cast<std::uint64_t>(std::max<std::ptrdiff_t>(n, 0));
+            return n;
+        }
+
+      private:
+        std::unique_ptr<InputFile> file_;
+        std::uint64_t at_ = 0;
+    };
+    ForwardingFiles files;
+    files.openForReading = [](const ForwardingFiles::Path& path, FileError* error) {
+        std::unique_ptr<InputFile> file = NativeFileSystem().OpenForReading(path, error);
+        return file ? std::make_unique<MovedByReadsInPlace>(std::move(file)) : nullptr;
+    };
+    DialogDriver d(files);
+    ASSERT_TRUE(d.Start(dir.Write("server.lst", kLog)));
+    Report(d, "Cendic");
+    const std::vector<std::string> before = d.Lines();
+    ASSERT_EQ(before.size(), 2u);
+    FollowItem(d);
+    EXPECT_EQ(d.Lines(), before);
+    EXPECT_EQ(d.ops.followTimer, std::optional<int>(500));
+}
+
 // A log that cannot be followed says why, and the item stays unchecked.
 TEST_F(DialogFollow, ALogEndedByItsMarkIsNotFollowed) {
     StartWithLog(std::string(kLog) + "\x1A[9:08:00 PM] Ace has left\r\n");
