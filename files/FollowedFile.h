@@ -61,23 +61,32 @@ class FollowedFile final : public InputFile {
     // The longest wait between looks at a file whose changes go untold.
     static constexpr int kLookMilliseconds = 1000;
 
-    FollowedFile(std::unique_ptr<FollowWatch> watch, FollowEvents& events);
+    // Read from `from` on: the bytes before it were read already.
+    FollowedFile(std::unique_ptr<FollowWatch> watch, FollowEvents& events, std::uint64_t from = 0);
 
     std::ptrdiff_t Read(char* buffer, std::size_t size) override;
     bool Ready() override;
 
+    // Takes what is there now and never waits: as Read, but 0 when no whole line has come
+    // since. Lines go whole however long, each once its line end is there, so a reader that
+    // stops at a 0 stops at a line's end; a stop of following changes nothing here.
+    std::ptrdiff_t ReadNow(char* buffer, std::size_t size);
+
   private:
-    // Takes what the file holds past what was taken; false after a read error.
-    bool Take();
-    // How many of the held bytes may go now: through the last line end, or all of a line
-    // longer than any piece, or all once following has stopped.
-    std::size_t Giveable() const;
+    // Gives what may go now, waiting for it when `wait`.
+    std::ptrdiff_t Give(char* buffer, std::size_t size, bool wait);
+    // Takes what the file holds past what was taken; false after a read error. With
+    // `wholeLines`, a line longer than what is held at most is taken whole all the same.
+    bool Take(bool wholeLines);
+    // How many of the held bytes may go now: through the last line end, or (unless
+    // `wholeLines`) all of a line longer than any piece, or all once following has stopped.
+    std::size_t Giveable(bool wholeLines) const;
     // A line the old file ends in without its line end ends there, as a file's last line
     // ends at the file's end.
     void EndLastLine();
     // Goes on with the file the name names now, once the old one is read to its end; false
     // when there is nothing to read without waiting.
-    bool SwitchFile();
+    bool SwitchFile(bool wholeLines);
 
     std::unique_ptr<FollowWatch> watch_;
     FollowEvents& events_;

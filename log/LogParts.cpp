@@ -76,6 +76,34 @@ std::optional<LogCut> FindCutFrom(InputFile& file, std::size_t index, std::uint6
     return std::nullopt;
 }
 
+}  // namespace
+
+std::optional<LogCut> FindLastCut(InputFile& file, std::uint64_t end, std::string_view needle,
+                                  const std::function<bool(std::string_view)>& accepts) {
+    const std::string_view needles[] = {needle};
+    for (std::uint64_t stretch = 64 * 1024;; stretch *= 2) {
+        const std::uint64_t from = end > stretch ? end - stretch : 0;
+        // From a line start on, the pieces are the ones a read of the whole file gives.
+        if (const std::optional<std::uint64_t> start = LineStartFrom(file, from);
+            start && *start < end) {
+            FileRange range(file, *start, end);
+            LogReader reader(range);
+            reader.TrackPreviousPiece(false);
+            std::optional<LogCut> last;
+            std::string_view piece;
+            while (reader.NextPieceWith(needles, piece)) {
+                if (accepts(piece)) {
+                    last = LogCut{0, *start + reader.PieceStart(), *start + reader.Consumed()};
+                }
+            }
+            if (last) return last;
+        }
+        if (from == 0) return std::nullopt;
+    }
+}
+
+namespace {
+
 // One part's files: ranges of the log's files.
 struct Part {
     std::size_t firstFile = 0;

@@ -32,6 +32,12 @@ std::vector<LogCut> FindCuts(std::span<InputFile* const> files, std::size_t part
                              std::uint64_t minPartBytes, std::string_view needle,
                              const std::function<bool(std::string_view)>& accepts);
 
+// The last piece of the file's bytes before `end` that holds `needle` and that `accepts`,
+// the pieces as a read of the whole file gives them; none when no piece does. Looks back from
+// `end` over a stretch that doubles until it finds one.
+std::optional<LogCut> FindLastCut(InputFile& file, std::uint64_t end, std::string_view needle,
+                                  const std::function<bool(std::string_view)>& accepts);
+
 // What reading a log in parts gave.
 struct PartsRead {
     // How many parts, from the first, hold the log: a byte 0x1A before a cut ends the log in

@@ -12,7 +12,6 @@ namespace sortiebook {
 
 namespace {
 
-constexpr char kEndOfFile = '\x1A';
 constexpr auto npos = std::string_view::npos;
 // A piece of 1023 bytes may be followed by the CR of a CR LF pair that is still its own.
 constexpr std::size_t kLookahead = kPieceLimit + 1;
@@ -242,7 +241,7 @@ void LogReader::Fill() {
             break;
         }
         char* fresh = buffer_.data() + end_;
-        if (const void* eof = std::memchr(fresh, kEndOfFile, static_cast<std::size_t>(n))) {
+        if (const void* eof = std::memchr(fresh, kEndOfFileByte, static_cast<std::size_t>(n))) {
             end_ += Offset(eof, fresh);
             taken_ += Offset(eof, fresh);
             ended_ = endMarkMet_ = true;

@@ -18,6 +18,8 @@ namespace sortiebook {
 
 // The most bytes one piece of a log line holds.
 inline constexpr std::size_t kPieceLimit = 1023;
+// The byte that ends a log wherever it stands.
+inline constexpr char kEndOfFileByte = '\x1A';
 
 // Two places of a needle whose bytes are rare in log text; a search tests those first.
 struct NeedleProbe {
@@ -41,6 +43,13 @@ class LogReader {
     // stays valid until the next call. False, and nothing given, at the end of the log.
     // A read error ends the log like its end.
     bool ReadLogLine(std::string_view& piece);
+
+    // Reads on past an end that was only where a followed file's writer had got to (its read
+    // gave 0 at a line's end): what the file gives later comes as the log's next pieces.
+    // Nothing changes after a read error or a byte 0x1A, which end the log for good.
+    void ReadOn() {
+        if (!readFailed_ && !endMarkMet_) ended_ = false;
+    }
 
     // Whether the log ended by a read error rather than at its end.
     bool ReadFailed() const { return readFailed_; }

@@ -37,6 +37,13 @@ class FakeWindowOps : public WindowOps {
     // The check items of each report-list menu shown, and each whole menu.
     std::vector<std::vector<MenuItem>> reportMenus;
     std::vector<std::vector<MenuItem>> wholeMenus;
+    // The report list's selected line (-1: none) and the line at its top, as a list box
+    // keeps them: deleting the selected line leaves none selected.
+    int selectedLine = -1;
+    int topLine = 0;
+    // The follow timer's period while it runs, and how often it was started.
+    std::optional<int> followTimer;
+    int followTimerStarts = 0;
     // Each file opened in the browser; whether opening it succeeds.
     std::vector<WideText> opened;
     bool browserOpens = true;
@@ -108,8 +115,27 @@ class FakeWindowOps : public WindowOps {
     }
 
     int ReportCount() override { return static_cast<int>(reportLines.size()); }
-    void DeleteReportLine(int index) override { reportLines.erase(reportLines.begin() + index); }
+    void DeleteReportLine(int index) override {
+        reportLines.erase(reportLines.begin() + index);
+        if (selectedLine == index)
+            selectedLine = -1;
+        else if (selectedLine > index)
+            --selectedLine;
+        topLine = std::max(0, std::min(topLine, ReportCount() - 1));
+    }
     void AppendReportLine(WideView line) override { reportLines.emplace_back(line); }
+
+    ReportPlace ReportListPlace() override { return {selectedLine, topLine}; }
+    void SetReportListPlace(const ReportPlace& place) override {
+        selectedLine = place.selected < ReportCount() ? place.selected : -1;
+        topLine = std::max(0, std::min(place.top, ReportCount() - 1));
+    }
+
+    void StartFollowTimer(int milliseconds) override {
+        followTimer = milliseconds;
+        ++followTimerStarts;
+    }
+    void StopFollowTimer() override { followTimer.reset(); }
 
     void SetUseTabsChecked(bool checked) override { useTabsChecked = checked; }
     bool IsUseTabsChecked() override { return useTabsChecked; }

@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <optional>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -429,7 +432,8 @@ class DialogModes : public DialogTest {
     }
     static std::vector<MenuItem> Items(bool anyFolder, bool everySortie) {
         return {{IDM_MISSIONS_ANY_FOLDER, u"Missions in every folder", anyFolder},
-                {IDM_EVERY_SORTIE, u"Every sortie", everySortie}};
+                {IDM_EVERY_SORTIE, u"Every sortie", everySortie},
+                {IDM_FOLLOW_LOG, u"Follow the Log", false}};
     }
     // The user opens the report list's menu and picks `id`.
     void Pick(int id) {
@@ -638,6 +642,7 @@ std::vector<MenuItem> WholeMenu(std::optional<std::u16string> note, bool anyFold
     if (note) items.push_back({IDM_EMPTY_REASON, *note, false, MenuItemKind::Note});
     items.push_back({IDM_MISSIONS_ANY_FOLDER, u"Missions in every folder", anyFolder});
     items.push_back({IDM_EVERY_SORTIE, u"Every sortie", everySortie});
+    items.push_back({IDM_FOLLOW_LOG, u"Follow the Log", false});
     items.push_back({IDM_LOGBOOK_PAGE, u"Logbook Page...", false, MenuItemKind::Command});
     return items;
 }
@@ -910,6 +915,316 @@ TEST_F(Dialog, ALogReadInPartsGivesTheLinesOfOneRead) {
     ASSERT_TRUE(coop.first.empty());
     ASSERT_TRUE(coop.second.has_value());
     EXPECT_EQ(read(true, "Cendic"), coop);
+}
+
+// ---- Following the log ------------------------------------------------------------------
+
+class DialogFollow : public DialogTest {
+  protected:
+    // Every column and both kinds on, the pilot chosen.
+    static void Report(DialogDriver& d, std::string_view pilot, bool anyFolder = false,
+                       bool everySortie = false) {
+        d.Choose(pilot);
+        for (const int id : {IDC_OPT_COOP, IDC_OPT_DOGFIGHT, IDC_OPT_DATE, IDC_OPT_MISSION,
+                             IDC_OPT_TIME, IDC_OPT_ELAPSED, IDC_OPT_AIRCRAFT, IDC_OPT_STATUS}) {
+            d.Click(id);
+        }
+        if (anyFolder) d.dialog.OnMenuCommand(IDM_MISSIONS_ANY_FOLDER);
+        if (everySortie) d.dialog.OnMenuCommand(IDM_EVERY_SORTIE);
+    }
+    // The user checks (or unchecks) the item in the report list's menu.
+    static void FollowItem(DialogDriver& d) {
+        d.ops.menuAnswers.push_back(IDM_FOLLOW_LOG);
+        d.dialog.OnReportMenu();
+    }
+    static bool FollowChecked(DialogDriver& d) {
+        d.dialog.OnReportMenu();  // dismissed
+        for (const MenuItem& item : d.ops.reportMenus.back()) {
+            if (item.id == IDM_FOLLOW_LOG) return item.checked;
+        }
+        ADD_FAILURE() << "no follow item in the menu";
+        return false;
+    }
+    static void Append(const std::filesystem::path& file, std::string_view bytes) {
+        std::ofstream out(file, std::ios::binary | std::ios::app);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    // The list a dialog that reads `log` whole shows, on the same choices.
+    std::vector<std::string> RebuildOf(std::string_view log, std::string_view pilot,
+                                       bool anyFolder = false, bool everySortie = false) {
+        DialogDriver whole;
+        EXPECT_TRUE(whole.Start(dir.Write("whole.lst", log)));
+        Report(whole, pilot, anyFolder, everySortie);
+        return whole.Lines();
+    }
+};
+
+// A log written in bursts that cut lines anywhere, replaced part way (renamed away for a new
+// file, or emptied and written again), grows the list line by line to what a rebuild of the
+// whole log shows: each line once, in place, whatever its kind and the modes.
+TEST_F(DialogFollow, GrowsToTheListOfARebuildOfTheWholeLog) {
+    std::string sample = ReadBytes(SORTIEBOOK_SAMPLE);
+    // A line longer than a piece, and a start that closes the last mission.
+    const std::size_t middle = sample.find('\n', sample.size() / 3) + 1;
+    sample.insert(middle, "[9:00:00 PM] " + std::string(3000, 'x') + " Kite has connected\r\n");
+    sample += "[May 9, 2014 9:00:00 PM] Mission: net/dogfight/x/Last.mis is Playing\r\n";
+    struct Case {
+        const char* pilot;
+        bool anyFolder, everySortie;
+        bool emptied;  // the log is emptied rather than renamed away
+        unsigned seed;
+        // The log is first written to the line that holds this, past a fifth of it, or to
+        // the last before `before`.
+        const char* startAt;
+        const char* before;
+    };
+    const Case cases[] = {
+        {"Kite", false, false, false, 1, "seat occupied by Kite ", nullptr},
+        {"Kite", true, true, true, 2, "seat occupied by Kite ", nullptr},
+        {"Vasska", false, true, false, 3, "Mission END", "Name: \tVasska"},
+        {"Tinman", true, false, true, 4, "Tinman:", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pilot + std::string(c.emptied ? " emptied" : " renamed"));
+        const std::size_t startAt = c.before ? sample.rfind(c.startAt, sample.find(c.before))
+                                             : sample.find(c.startAt, sample.size() / 5);
+        ASSERT_NE(startAt, std::string::npos);
+        const std::size_t start = sample.find('\n', startAt) + 1;
+        DialogDriver d;
+        TempDir folder;
+        const auto log = folder.Write("server.lst", sample.substr(0, start));
+        ASSERT_TRUE(d.Start(log));
+        Report(d, c.pilot, c.anyFolder, c.everySortie);
+        FollowItem(d);
+        ASSERT_EQ(d.ops.followTimer, std::optional<int>(500));
+        const std::vector<std::string> expected =
+            RebuildOf(sample, c.pilot, c.anyFolder, c.everySortie);
+        const std::size_t first = d.Lines().size();
+
+        std::mt19937 random(c.seed);
+        std::uniform_int_distribution<std::size_t> burst(1, 9000);
+        const std::size_t switchAt = sample.find('\n', sample.size() / 2) + 1;
+        for (std::size_t at = start; at < sample.size();) {
+            if (at == switchAt) {
+                if (c.emptied) {
+                    std::ofstream(log, std::ios::binary | std::ios::trunc);
+                } else {
+                    std::filesystem::rename(log, folder / "server.lst.1");
+                    std::ofstream(log, std::ios::binary);
+                }
+                d.dialog.OnFollowTimer();
+            }
+            const std::size_t end = std::min(
+                {at + burst(random), sample.size(), at < switchAt ? switchAt : sample.size()});
+            Append(log, std::string_view(sample).substr(at, end - at));
+            at = end;
+            d.dialog.OnFollowTimer();
+            // Every line shown is in its place; the last may yet be replaced by its mission's
+            // result.
+            const std::vector<std::string> lines = d.Lines();
+            ASSERT_LE(lines.size(), expected.size());
+            for (std::size_t i = 0; i + 1 < lines.size(); ++i) ASSERT_EQ(lines[i], expected[i]);
+        }
+        EXPECT_EQ(d.Lines(), expected);
+        EXPECT_LT(first, expected.size()) << "the test follows missions that close";
+        EXPECT_TRUE(d.Messages().empty());
+        EXPECT_EQ(d.ops.followTimer, std::optional<int>(500)) << "still following";
+    }
+}
+
+// A mission shows nothing while it is open: its line comes when it closes, and a last line
+// waits for its line end. A mission the report saw end but not yet given its result shows the
+// line a rebuild shows, replaced by the whole one when the result comes; the list's selection,
+// its scroll and the note on an empty list go as the lines come.
+TEST_F(DialogFollow, AMissionShowsItsLineWhenItCloses) {
+    const std::string coopStart =
+        "[Sep 15, 2013 8:33:05 PM] Mission: net/coop/Kuban/Day1.mis is Playing\r\n"
+        "09:45:00 I_KG1000(0) seat occupied by Cendic at 1 2\r\n";
+    const std::string coopEnd = "10:15:30 Mission END\r\n";
+    const std::string result = "Name: \tCendic\r\nState: \tLanded at Airfield\r\n";
+    const std::string dogfight =
+        "[Sep 16, 2013 9:00:00 PM] Mission: net/dogfight/x/Arena.mis is Playing\r\n"
+        "[9:01:00 PM] Cendic:Yak-3 seat occupied by Cendic at 1 2\r\n"
+        "[9:05:00 PM] Cendic:Yak-3 shot down by Bob:P-39 at 1 2\r\n";
+    const std::string left = "[9:06:00 PM] Cendic has left\r\n";
+    // The lines as rebuilds of the whole missions show them.
+    const std::string withResult = RebuildOf(coopStart + coopEnd + result, "Cendic").at(0);
+    const std::string withoutResult = RebuildOf(coopStart + coopEnd, "Cendic").at(0);
+    const std::string shotDown = RebuildOf(dogfight + left, "Cendic").at(0);
+    ASSERT_NE(withResult, withoutResult);
+
+    // Followed from the mission's start: nothing until the result's last line is whole.
+    StartWithLog(coopStart);
+    Report(*this, "Cendic");
+    ASSERT_TRUE(dialog.EmptyReason().has_value());
+    FollowItem(*this);
+    struct Step {
+        std::string appended;
+        std::vector<std::string> lines;
+    };
+    const Step steps[] = {
+        {coopEnd, {}},
+        {result.substr(0, result.size() - 5), {}},
+        {result.substr(result.size() - 5, 4), {}},
+        {"\n", {withResult}},
+        {dogfight, {withResult}},
+        {left.substr(0, 10), {withResult}},
+        {left.substr(10), {withResult, shotDown}},
+    };
+    for (const Step& step : steps) {
+        Append(logFile, step.appended);
+        dialog.OnFollowTimer();
+        EXPECT_EQ(Lines(), step.lines) << step.appended;
+        if (!step.lines.empty()) {
+            EXPECT_EQ(dialog.EmptyReason(), std::nullopt) << "the note goes with the lines";
+        }
+    }
+    EXPECT_EQ(Lines(), RebuildOf(coopStart + coopEnd + result + dogfight + left, "Cendic"));
+
+    // Followed after the mission's end: the line without the result, then with it, where it
+    // stood, the selection and the list's top left as they were.
+    DialogDriver late;
+    ASSERT_TRUE(late.Start(dir.Write("late.lst", dogfight + left + coopStart + coopEnd)));
+    Report(late, "Cendic");
+    FollowItem(late);
+    ASSERT_EQ(late.Lines(), (std::vector<std::string>{shotDown, withoutResult}));
+    for (const int selected : {1, 0, -1}) {
+        late.ops.selectedLine = selected;
+        late.ops.topLine = 1;
+        late.dialog.OnFollowTimer();  // nothing new
+        EXPECT_EQ(late.ops.selectedLine, selected);
+    }
+    late.ops.selectedLine = 1;
+    Append(late.logFile, result);
+    late.dialog.OnFollowTimer();
+    EXPECT_EQ(late.Lines(), (std::vector<std::string>{shotDown, withResult}));
+    EXPECT_EQ(late.ops.selectedLine, 1) << "the replaced line stays selected";
+    EXPECT_EQ(late.ops.topLine, 1);
+    Append(late.logFile, dogfight + left);
+    late.dialog.OnFollowTimer();
+    EXPECT_EQ(late.Lines(), (std::vector<std::string>{shotDown, withResult, shotDown}));
+    EXPECT_EQ(late.ops.selectedLine, 1);
+    EXPECT_EQ(late.ops.topLine, 1);
+}
+
+// Following stops, the item unchecked and the timer stopped, when the pilot, the log, a
+// toggle, the tabs box or a mode changes, when the item is unchecked, and on OK and Cancel;
+// from then on what the server writes changes nothing. Saving the report does not stop it.
+TEST_F(DialogFollow, EachChangeStopsFollowing) {
+    const std::string log = std::string(kLog) + "[9:08:00 PM] Ace has left\r\n";
+    const std::string more =
+        "[Sep 17, 2013 9:00:00 PM] Mission: net/dogfight/x/Arena.mis is Playing\r\n"
+        "[9:01:00 PM] Cendic:Yak-3 seat occupied by Cendic at 1 2\r\n"
+        "[9:05:00 PM] Cendic:Yak-3 landed at 1 2\r\n"
+        "[9:06:00 PM] Cendic has left\r\n";
+    const auto start = [&](DialogDriver& d) {
+        ASSERT_TRUE(d.Start(dir.Write("server.lst", log)));
+        Report(d, "Cendic");
+        FollowItem(d);
+        ASSERT_TRUE(FollowChecked(d));
+        ASSERT_EQ(d.ops.followTimer, std::optional<int>(500));
+        ASSERT_EQ(d.Lines().size(), 2u);
+    };
+    struct Cause {
+        const char* name;
+        std::function<void(DialogDriver&)> act;
+    };
+    const auto click = [](int id) { return [id](DialogDriver& d) { d.Click(id); }; };
+    const auto pick = [](int id) { return [id](DialogDriver& d) { d.dialog.OnMenuCommand(id); }; };
+    const Cause causes[] = {
+        {"another pilot", [](DialogDriver& d) { d.Choose("Ace"); }},
+        {"another log", [&](DialogDriver& d) { d.ReadFrom(dir.Write("other.lst", log)); }},
+        {"coop", click(IDC_OPT_COOP)},
+        {"dogfight", click(IDC_OPT_DOGFIGHT)},
+        {"date", click(IDC_OPT_DATE)},
+        {"mission", click(IDC_OPT_MISSION)},
+        {"time", click(IDC_OPT_TIME)},
+        {"elapsed", click(IDC_OPT_ELAPSED)},
+        {"aircraft", click(IDC_OPT_AIRCRAFT)},
+        {"status", click(IDC_OPT_STATUS)},
+        {"tabs", click(IDC_USE_TABS)},
+        {"any folder", pick(IDM_MISSIONS_ANY_FOLDER)},
+        {"every sortie", pick(IDM_EVERY_SORTIE)},
+        {"the item", pick(IDM_FOLLOW_LOG)},
+        {"OK", click(IDOK)},
+        {"Cancel", click(IDCANCEL)},
+    };
+    for (const Cause& cause : causes) {
+        SCOPED_TRACE(cause.name);
+        DialogDriver d;
+        start(d);
+        cause.act(d);
+        EXPECT_FALSE(d.ops.followTimer.has_value());
+        EXPECT_FALSE(FollowChecked(d));
+        EXPECT_FALSE(d.dialog.Following());
+        const std::vector<std::string> before = d.Lines();
+        Append(d.logFile, more);
+        d.dialog.OnFollowTimer();
+        EXPECT_EQ(d.Lines(), before);
+    }
+
+    // Saving writes a rebuild of the report, as without following, which goes on.
+    DialogDriver d;
+    start(d);
+    const auto file = dir / "report.txt";
+    d.SaveTo(file);
+    EXPECT_EQ(d.ops.followTimer, std::optional<int>(500));
+    EXPECT_TRUE(FollowChecked(d));
+    const std::string saved = ReadBytes(file);
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 2);
+    EXPECT_NE(saved.find("\tLanded at Airfield\t\r\n"), std::string::npos);
+    Append(d.logFile, more);
+    d.dialog.OnFollowTimer();
+    EXPECT_EQ(d.Lines().size(), 3u) << "the list and its follow are as they were";
+}
+
+// A file whose reads in place move where its own reads stand, as a file on Windows does: the
+// report that is then followed is the report as before.
+TEST_F(DialogFollow, FollowingStartsFromTheSameReportWhereReadsInPlaceMoveTheFile) {
+    class MovedByReadsInPlace final : public InputFile {
+      public:
+        explicit MovedByReadsInPlace(std::unique_ptr<InputFile> file) : file_(std::move(file)) {}
+        std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+            const std::ptrdiff_t n = file_->ReadAt(buffer, size, at_);
+            if (n > 0) at_ += static_cast<std::uint64_t>(n);
+            return n;
+        }
+        std::optional<std::uint64_t> Size() override { return file_->Size(); }
+        std::ptrdiff_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
+            const std::ptrdiff_t n = file_->ReadAt(buffer, size, offset);
+            at_ = offset + static_cast<std::uint64_t>(std::max<std::ptrdiff_t>(n, 0));
+            return n;
+        }
+
+      private:
+        std::unique_ptr<InputFile> file_;
+        std::uint64_t at_ = 0;
+    };
+    ForwardingFiles files;
+    files.openForReading = [](const ForwardingFiles::Path& path, FileError* error) {
+        std::unique_ptr<InputFile> file = NativeFileSystem().OpenForReading(path, error);
+        return file ? std::make_unique<MovedByReadsInPlace>(std::move(file)) : nullptr;
+    };
+    DialogDriver d(files);
+    ASSERT_TRUE(d.Start(dir.Write("server.lst", kLog)));
+    Report(d, "Cendic");
+    const std::vector<std::string> before = d.Lines();
+    ASSERT_EQ(before.size(), 2u);
+    FollowItem(d);
+    EXPECT_EQ(d.Lines(), before);
+    EXPECT_EQ(d.ops.followTimer, std::optional<int>(500));
+}
+
+// A log that cannot be followed says why, and the item stays unchecked.
+TEST_F(DialogFollow, ALogEndedByItsMarkIsNotFollowed) {
+    StartWithLog(std::string(kLog) + "\x1A[9:08:00 PM] Ace has left\r\n");
+    Report(*this, "Cendic");
+    FollowItem(*this);
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Cannot follow '" + logFile.string() +
+                                                   "': it ends at an end-of-file mark (byte "
+                                                   "0x1A)"});
+    EXPECT_FALSE(ops.followTimer.has_value());
+    EXPECT_FALSE(FollowChecked(*this));
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ class CListBox : public CControl {
     void DeleteString(int index) const { Ops().DeleteReportLine(index); }
     void AddString(WideView line) const { Ops().AppendReportLine(line); }
     void ResetContent() const { Ops().ClearReport(); }
+    WindowOps::ReportPlace GetPlace() const { return Ops().ReportListPlace(); }
+    void SetPlace(const WindowOps::ReportPlace& place) const { Ops().SetReportListPlace(place); }
 };
 
 // The "Use Tabs when writing to file" box.

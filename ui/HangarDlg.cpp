@@ -80,6 +80,30 @@ class CHangarDlg::LineSink final : public MissionSink {
     WideText line_;
 };
 
+// Adds each mission a follow of the log closes to the list, composed as a rebuild composes
+// it.
+class CHangarDlg::FollowSink final : public FollowedReportSink {
+  public:
+    explicit FollowSink(CHangarDlg& dialog)
+        : dialog_(dialog), columns_(dialog.Columns()), separator_(dialog.m_separator) {}
+    void OnMission(const MissionRecord& mission, bool replacesLast) override {
+        ComposeReportLine(mission, columns_, separator_, line_);
+        const CListBox& list = dialog_.m_reportList;
+        if (replacesLast && list.GetCount() > 0) list.DeleteString(list.GetCount() - 1);
+        list.AddString(line_);
+        dialog_.emptyReason_.reset();
+        changed = true;
+    }
+    // A line was added or changed since this was last cleared.
+    bool changed = false;
+
+  private:
+    CHangarDlg& dialog_;
+    ColumnOptions columns_;
+    WideText separator_;
+    WideText line_;
+};
+
 // While a rebuild runs: lets the window paint now and then and, once the rebuild has run a
 // while, shows the share of the log read in the title, which comes back however it ends.
 class CHangarDlg::Progress {
@@ -185,11 +209,15 @@ bool CHangarDlg::OnCommand(int controlId, int notificationCode) {
 }
 
 void CHangarDlg::OnOK() {
+    EndFollow();
     BindControls(Exchange::Store);
     ops_.CloseDialog(IDOK);
 }
 
-void CHangarDlg::OnCancel() { ops_.CloseDialog(IDCANCEL); }
+void CHangarDlg::OnCancel() {
+    EndFollow();
+    ops_.CloseDialog(IDCANCEL);
+}
 
 std::unique_ptr<InputFile> CHangarDlg::OpenLog() {
     const auto path = NativePath(m_logPath);
@@ -216,6 +244,9 @@ void CHangarDlg::LoadPilotRoster() {
 // A read of the pilot's missions: what was read with, and what it found.
 struct CHangarDlg::PilotRead {
     std::unique_ptr<InputFile> file;
+    // What was read of it, for a follow: its whole lines. None for a file that cannot be
+    // read in place.
+    std::unique_ptr<LogBefore> before;
     PilotRunOptions options;
     std::optional<PilotRun> run;
     bool read = false;
@@ -223,7 +254,8 @@ struct CHangarDlg::PilotRead {
 
 std::unique_ptr<CHangarDlg::PilotRead> CHangarDlg::ReadPilot(const WideText& pilot,
                                                              MissionSink& sink,
-                                                             const char16_t* purpose) {
+                                                             const char16_t* purpose,
+                                                             bool toFollow) {
     auto file = OpenLog();
     if (!file) {
         ops_.ShowError(u"Error opening '" + m_logPath + u"' for " + purpose);
@@ -238,6 +270,12 @@ std::unique_ptr<CHangarDlg::PilotRead> CHangarDlg::ReadPilot(const WideText& pil
     Progress progress(*this, error ? std::nullopt : std::optional<std::uint64_t>(size));
     auto read = std::make_unique<PilotRead>();
     read->file = std::move(file);
+    if (toFollow) {
+        if (const std::optional<std::uint64_t> whole = read->file->Size()) {
+            read->before =
+                std::make_unique<LogBefore>(*read->file, WholeLinesEnd(*read->file, *whole));
+        }
+    }
     PilotRunOptions& options = read->options;
     options.kinds = {m_optCoop, m_optDogfight};
     options.modes = Modes();
@@ -247,7 +285,8 @@ std::unique_ptr<CHangarDlg::PilotRead> CHangarDlg::ReadPilot(const WideText& pil
     options.progressStep = m_progressPacing.step;
     options.progress = [&progress](std::uint64_t consumed) { progress.At(consumed); };
     read->run.emplace(pilot, options, codePage_, sink);
-    InputFile* const files[] = {read->file.get()};
+    InputFile* const files[] = {read->before ? static_cast<InputFile*>(read->before.get())
+                                             : read->file.get()};
     read->read = read->run->Read(files);
     options.progress = nullptr;
     progress.Done();
@@ -255,6 +294,15 @@ std::unique_ptr<CHangarDlg::PilotRead> CHangarDlg::ReadPilot(const WideText& pil
 }
 
 void CHangarDlg::RebuildReport() {
+    // A report built again on other choices is followed no more.
+    if (!m_writingToFile) EndFollow();
+    BuildReport();
+}
+
+void CHangarDlg::BuildReport() {
+    const bool toFollow = followChecked_ && !m_writingToFile;
+    // Following goes on from the report built here, or not at all.
+    if (toFollow) followChecked_ = false;
     if (!m_writingToFile) {
         m_reportList.ResetContent();
         emptyReason_.reset();
@@ -262,7 +310,7 @@ void CHangarDlg::RebuildReport() {
     const std::optional<WideText> pilot = m_pilotCombo.GetSelectedText();
     if (!pilot) return;
     LineSink sink(*this);
-    const std::unique_ptr<PilotRead> read = ReadPilot(*pilot, sink, u"data search");
+    const std::unique_ptr<PilotRead> read = ReadPilot(*pilot, sink, u"data search", toFollow);
     if (!read) return;
     const PilotRun& run = *read->run;
     if (const auto& failure = run.Failure(); failure && failure->scratch) {
@@ -278,6 +326,59 @@ void CHangarDlg::RebuildReport() {
     } else if (const std::optional<EmptyReportFacts> facts = run.EmptyReport()) {
         emptyReason_ = FromUtf8(cli::PilotEmptyReportText(*facts, ToUtf8(*pilot)));
     }
+    if (toFollow) BeginFollow(*pilot, *read);
+}
+
+void CHangarDlg::BeginFollow(const WideText& pilot, const PilotRead& read) {
+    WideText why;
+    const auto path = NativePath(m_logPath);
+    const std::optional<std::string> pilotBytes = codePage_.Encode(pilot);
+    if (!read.before || !path || !pilotBytes) {
+        why = u"it can only be read from start to end";
+    } else if (read.before->EndMarkMet()) {
+        why = u"it ends at an end-of-file mark (byte 0x1A)";
+    } else {
+        followSink_ = std::make_unique<FollowSink>(*this);
+        const PilotFollow::Report report{*pilotBytes, read.options.kinds, read.options.modes,
+                                         read.before->End()};
+        FileError error;
+        follow_ = PilotFollow::Start(*path, report, codePage_, *followSink_, &error);
+        if (follow_) {
+            followChecked_ = true;
+            ops_.StartFollowTimer(kFollowTickMilliseconds);
+            return;
+        }
+        followSink_.reset();
+        why = error.reason.empty() ? WideText(u"it cannot be read") : FromUtf8(error.reason);
+    }
+    ops_.ShowError(u"Cannot follow '" + m_logPath + u"': " + why);
+}
+
+void CHangarDlg::EndFollow() {
+    followChecked_ = false;
+    if (!follow_) return;
+    follow_.reset();
+    followSink_.reset();
+    ops_.StopFollowTimer();
+}
+
+void CHangarDlg::OnFollowTimer() {
+    // Nothing is read while a rebuild or an export runs, or while a tick shows a message.
+    if (!follow_ || rebuilding_ || m_writingToFile || ticking_) return;
+    struct Tick {
+        bool& ticking;
+        explicit Tick(bool& flag) : ticking(flag) { ticking = true; }
+        ~Tick() { ticking = false; }
+    } tick(ticking_);
+    const WindowOps::ReportPlace place = m_reportList.GetPlace();
+    followSink_->changed = false;
+    const bool read = follow_->ReadOn();
+    // The new lines leave the selected line and the list's scroll as they were.
+    if (followSink_->changed) m_reportList.SetPlace(place);
+    if (!read) {
+        EndFollow();
+        ops_.ShowError(u"Error reading '" + m_logPath + u"': following it stopped");
+    }
 }
 
 std::vector<MenuItem> CHangarDlg::ModeMenuItems() const {
@@ -289,6 +390,7 @@ std::vector<MenuItem> CHangarDlg::ReportMenuItems() const {
     std::vector<MenuItem> items;
     if (emptyReason_) items.push_back({IDM_EMPTY_REASON, *emptyReason_, false, MenuItemKind::Note});
     for (MenuItem& item : ModeMenuItems()) items.push_back(std::move(item));
+    items.push_back({IDM_FOLLOW_LOG, kFollowLogItem, followChecked_});
     items.push_back({IDM_LOGBOOK_PAGE, kLogbookPageItem, false, MenuItemKind::Command});
     return items;
 }
@@ -303,6 +405,16 @@ void CHangarDlg::OnReportMenu() {
 bool CHangarDlg::OnMenuCommand(int commandId) {
     if (commandId == IDM_LOGBOOK_PAGE) {
         OnLogbookPage();
+        return true;
+    }
+    if (commandId == IDM_FOLLOW_LOG) {
+        if (followChecked_) {
+            EndFollow();
+        } else {
+            // The report is built again, to be followed from its end.
+            followChecked_ = true;
+            BuildReport();
+        }
         return true;
     }
     bool* mode = commandId == IDM_MISSIONS_ANY_FOLDER ? &m_missionsAnyFolder
@@ -413,6 +525,7 @@ void CHangarDlg::OnReadFrom() {
         u"Read From", LogFilters(), 1, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST, u"", u""};
     const std::optional<WideText> chosen = ops_.ChooseFile(params);
     if (!chosen) return;
+    EndFollow();
     m_logPath = UpToZero(*chosen);
     ShowTitle(kReadFromTitlePrefix + m_logPath);
     LoadPilotRoster();

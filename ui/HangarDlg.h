@@ -12,6 +12,7 @@
 #include "files/File.h"
 #include "report/ReportLine.h"
 #include "scan/HistoryScan.h"
+#include "scan/PilotFollow.h"
 #include "text/CodePage.h"
 #include "ui/Controls.h"
 #include "ui/WindowOps.h"
@@ -23,6 +24,9 @@ inline constexpr char16_t kReadFromTitlePrefix[] = u"Sortiebook ver 1.3 - ";
 inline constexpr char16_t kMissionsAnyFolderItem[] = u"Missions in every folder";
 inline constexpr char16_t kEverySortieItem[] = u"Every sortie";
 inline constexpr char16_t kLogbookPageItem[] = u"Logbook Page...";
+inline constexpr char16_t kFollowLogItem[] = u"Follow the Log";
+// How often a followed log is looked at.
+inline constexpr int kFollowTickMilliseconds = 500;
 
 // How a long rebuild shows that it works; tests shorten the times.
 struct ProgressPacing {
@@ -70,15 +74,21 @@ class CHangarDlg {
     void OnOK();
     void OnCancel();
 
+    // The window's follow timer: reads what the server appended to a followed log, and adds
+    // a line to the list for each of the pilot's missions it closes.
+    void OnFollowTimer();
+    // Following the log: the report goes on as the server writes the log.
+    bool Following() const { return follow_ != nullptr; }
+
     // The user asked for the report list's menu: shows it and carries out the choice.
     void OnReportMenu();
-    // A command of the report list's menu: flips its mode and rebuilds the report, or writes
-    // the logbook page. False for any other id.
+    // A command of the report list's menu: flips its mode and rebuilds the report, starts or
+    // stops following the log, or writes the logbook page. False for any other id.
     bool OnMenuCommand(int commandId);
     // The mode items, checked as the modes are now.
     std::vector<MenuItem> ModeMenuItems() const;
     // The whole menu: the note on an empty report first when there is one, the mode items,
-    // and the logbook page.
+    // the follow item, and the logbook page.
     std::vector<MenuItem> ReportMenuItems() const;
 
     // Asks where to save the selected pilot's logbook page, writes it with the kinds and modes
@@ -123,14 +133,24 @@ class CHangarDlg {
 
   private:
     class LineSink;
+    class FollowSink;
     class Progress;
     struct PilotRead;
 
     // Reads the pilot's missions from the log into `sink`, in parts side by side when the log
     // is large, with the progress in the title. Null when the log does not open (reported,
     // `purpose` naming what it was opened for) or the log's code page cannot hold the name.
+    // With `toFollow`, only the log's whole lines are read, for a follow to go on from.
     std::unique_ptr<PilotRead> ReadPilot(const WideText& pilot, MissionSink& sink,
-                                         const char16_t* purpose);
+                                         const char16_t* purpose, bool toFollow = false);
+    // Builds the report (following the log after it when the follow item is checked), or
+    // writes it to the report file while exporting.
+    void BuildReport();
+    // Starts following the log after the report `read` built; unchecks the item, saying why,
+    // when it cannot.
+    void BeginFollow(const WideText& pilot, const PilotRead& read);
+    // Stops following the log, and unchecks the item.
+    void EndFollow();
 
     // Sets the window's title and remembers it, to give it back after a rebuild's progress.
     void ShowTitle(WideText title);
@@ -154,6 +174,14 @@ class CHangarDlg {
     // A rebuild runs: the window paints meanwhile, but nothing else starts.
     bool rebuilding_ = false;
     std::optional<WideText> emptyReason_;
+    // The follow item is checked; while it is, a follow of the log runs unless it could not
+    // start.
+    bool followChecked_ = false;
+    std::unique_ptr<FollowSink> followSink_;
+    std::unique_ptr<PilotFollow> follow_;
+    // A tick of the follow timer runs: a tick that comes meanwhile (while a message is
+    // shown) does nothing.
+    bool ticking_ = false;
 };
 
 }  // namespace sortiebook

@@ -90,6 +90,21 @@ class WindowOps {
         while (ReportCount() != 0) DeleteReportLine(0);
     }
 
+    // Where the report list stands: its selected line (-1: none) and the line at its top.
+    struct ReportPlace {
+        int selected = -1;
+        int top = 0;
+        bool operator==(const ReportPlace&) const = default;
+    };
+    virtual ReportPlace ReportListPlace() { return {}; }
+    // Puts the list back where it stood, after lines were added or changed.
+    virtual void SetReportListPlace(const ReportPlace& /*place*/) {}
+
+    // A timer for following the log: the window calls CHangarDlg::OnFollowTimer every
+    // `milliseconds` from now on, in place of an earlier timer, until StopFollowTimer.
+    virtual void StartFollowTimer(int /*milliseconds*/) {}
+    virtual void StopFollowTimer() {}
+
     // The "Use Tabs when writing to file" box.
     virtual void SetUseTabsChecked(bool checked) = 0;
     virtual bool IsUseTabsChecked() = 0;

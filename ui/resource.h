@@ -33,6 +33,7 @@
 #define IDM_LOGBOOK_PAGE 0x0220
 // The note on an empty report, greyed: never chosen.
 #define IDM_EMPTY_REASON 0x0230
+#define IDM_FOLLOW_LOG 0x0240
 
 // Notification codes of the controls, with their system values.
 #ifndef BN_CLICKED

@@ -618,23 +618,23 @@ class HangarWindowTest : public QObject {
         const QStringList plain = {"/dogfight/1/Arena    Yak-3    "};
         QCOMPARE(session.Lines(), plain);
 
-        const QStringList texts = {"Missions in every folder", "Every sortie"};
+        const QStringList texts = {"Missions in every folder", "Every sortie", "Follow the Log"};
         // Dismissed: nothing changes.
         std::optional<SeenMenu> seen = UseReportMenu(session.window, how, QString());
         QVERIFY(seen);
         QCOMPARE(seen->texts, texts);
-        QCOMPARE(seen->checked, QList<bool>({false, false}));
+        QCOMPARE(seen->checked, QList<bool>({false, false, false}));
         QVERIFY(seen->allCheckable);
         QCOMPARE(session.Lines(), plain);
 
         seen = UseReportMenu(session.window, how, texts[0]);
         QVERIFY(seen);
-        QCOMPARE(seen->checked, QList<bool>({false, false}));
+        QCOMPARE(seen->checked, QList<bool>({false, false, false}));
         QCOMPARE(session.Lines(),
                  QStringList({"Ezh/targets    Yak-3    ", "net/dogfight/1/Arena    Yak-3    "}));
         seen = UseReportMenu(session.window, how, texts[1]);
         QVERIFY(seen);
-        QCOMPARE(seen->checked, QList<bool>({true, false}));
+        QCOMPARE(seen->checked, QList<bool>({true, false, false}));
         QCOMPARE(session.Lines(),
                  QStringList({"Ezh/targets    Yak-3    ", "net/dogfight/1/Arena    Yak-3    ",
                               "net/dogfight/1/Arena    P-39    "}));
@@ -642,9 +642,57 @@ class HangarWindowTest : public QObject {
                  CoreLines(path, "Kite", clicks, {IDM_MISSIONS_ANY_FOLDER, IDM_EVERY_SORTIE}));
         seen = UseReportMenu(session.window, how, texts[0]);
         QVERIFY(seen);
-        QCOMPARE(seen->checked, QList<bool>({true, true}));
+        QCOMPARE(seen->checked, QList<bool>({true, true, false}));
         QCOMPARE(session.Lines(), CoreLines(path, "Kite", clicks, {IDM_EVERY_SORTIE}));
         QCOMPARE(session.Lines().size(), 2);
+        QVERIFY(user.boxes.empty());
+    }
+
+    // "Follow the Log" from the menu: the window's timer reads what the server appends, and
+    // each mission that closes adds its line at the end, the selected line and the list's
+    // top left where they were; the item shows checked until a change stops it.
+    void followTheLog() {
+        const QString path = Path("followed.lst");
+        WriteBytes(path, kLog);
+        User user;
+        Session session(path);
+        QVERIFY(session.Start());
+        session.Choose("Alpha");
+        for (const int id : kToggles) session.Click(id);
+        const QStringList before = session.Lines();
+        QCOMPARE(before.size(), 2);
+        QListView* list = session.List();
+
+        std::optional<SeenMenu> seen =
+            UseReportMenu(session.window, MenuRequest::RightClick, "Follow the Log");
+        QVERIFY(seen);
+        QCOMPARE(seen->texts.last(), QString("Follow the Log"));
+        QCOMPARE(seen->checked.last(), false);
+        QCOMPARE(session.Lines(), before);
+        list->setCurrentIndex(list->model()->index(0, 0));
+
+        std::ofstream(path.toStdString(), std::ios::binary | std::ios::app)
+            << "[Mar 4, 2014 9:00:00 PM] Mission: net/dogfight/Arena/Sky.mis is Playing\r\n"
+               "[9:02:00 PM] Alpha:Lynx-1C seat occupied by Alpha at 1 2\r\n"
+               "[9:20:00 PM] Alpha:Lynx-1C landed at 3 4\r\n"
+               "[9:21:00 PM] Alpha has left\r\n";
+        QTRY_COMPARE_WITH_TIMEOUT(session.Lines().size(), 3, 5000);
+        QCOMPARE(session.Lines().mid(0, 2), before);
+        QCOMPARE(
+            session.Lines(),
+            CoreLines(path, "Alpha", std::vector<int>(std::begin(kToggles), std::end(kToggles))));
+        QCOMPARE(list->currentIndex().row(), 0);
+        QVERIFY(list->selectionModel()->isSelected(list->currentIndex()));
+        QCOMPARE(list->indexAt(QPoint(0, 0)).row(), 0);
+
+        seen = UseReportMenu(session.window, MenuRequest::MenuKey, QString());
+        QVERIFY(seen);
+        QCOMPARE(seen->checked.last(), true);
+        // Another pilot: following stops.
+        session.Choose("bravo");
+        seen = UseReportMenu(session.window, MenuRequest::MenuKey, QString());
+        QVERIFY(seen);
+        QCOMPARE(seen->checked.last(), false);
         QVERIFY(user.boxes.empty());
     }
 
@@ -674,7 +722,8 @@ class HangarWindowTest : public QObject {
             UseReportMenu(session.window, MenuRequest::RightClick, "Logbook Page...");
         QDesktopServices::unsetUrlHandler("file");
         QVERIFY(seen);
-        QCOMPARE(seen->texts, QStringList({"Missions in every folder", "Every sortie"}));
+        QCOMPARE(seen->texts,
+                 QStringList({"Missions in every folder", "Every sortie", "Follow the Log"}));
         QCOMPARE(seen->commands, QStringList({"Logbook Page..."}));
         QVERIFY(seen->notes.isEmpty());
         QCOMPARE(user.choosers.size(), std::size_t(1));
@@ -711,7 +760,7 @@ class HangarWindowTest : public QObject {
         QCOMPARE(seen->notes,
                  QStringList({"'Kite' flies only in dogfight missions, a kind not asked for: try "
                               "without --coop"}));
-        QCOMPARE(seen->texts.size(), 2);
+        QCOMPARE(seen->texts.size(), 3);
         QCOMPARE(user.Texts(), QStringList({"Cannot create " + QDir::toNativeSeparators(missing) +
                                             ": No such file or directory"}));
         QCOMPARE(user.boxes[0].icon, QMessageBox::Warning);

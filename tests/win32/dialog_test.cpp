@@ -73,6 +73,7 @@ struct Paths {
     std::wstring secondLog;
     std::wstring modesLog;
     std::wstring bigLog;
+    std::wstring followedLog;
     std::wstring report;
 };
 
@@ -433,7 +434,8 @@ std::vector<MenuEntry> MenuEntries(HMENU menu, int first) {
 
 std::vector<MenuEntry> ModeEntries(bool anyFolder, bool everySortie) {
     return {{IDM_MISSIONS_ANY_FOLDER, L"Missions in every folder", anyFolder},
-            {IDM_EVERY_SORTIE, L"Every sortie", everySortie}};
+            {IDM_EVERY_SORTIE, L"Every sortie", everySortie},
+            {IDM_FOLLOW_LOG, L"Follow the Log", false}};
 }
 
 // Asks for the report list's menu (by a right click on the list, or as the menu key does),
@@ -529,6 +531,71 @@ void RunMenus(const Paths& paths) {
     }
 }
 
+// Appends the bytes as a server does, sharing the file with its readers.
+bool AppendFileBytes(const std::wstring& path, const std::string& bytes) {
+    const HANDLE h = CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok =
+        WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0 &&
+        written == bytes.size();
+    CloseHandle(h);
+    return ok;
+}
+
+// "Follow the Log" from the menu: the window's timer reads what the server appends, and a
+// mission that closes adds its line at the end of the list, the selected line left selected.
+void RunFollow(const Paths& paths) {
+    if (!Check(WriteFileBytes(paths.followedLog, testing::kModesLog), "write the followed log"))
+        return;
+    DialogHere here(paths.program, NativeFileSystem());
+    const HWND dialog = here.Window();
+    if (!dialog) return;
+    ClickLater(dialog, IDC_READ_FROM);
+    AnswerChooser(GetCurrentProcessId(), L"Read From", paths.followedLog);
+    ChoosePilot(dialog, 0);
+    Options options;
+    options.kinds = {true, true};
+    options.columns.mission = options.columns.aircraft = true;
+    for (const int id : {IDC_OPT_COOP, IDC_OPT_DOGFIGHT, IDC_OPT_MISSION, IDC_OPT_AIRCRAFT})
+        Click(dialog, id);
+    const HWND list = GetDlgItem(dialog, IDC_REPORT_LIST);
+    const auto before = ListItems(list);
+    Check(before.size() == 1, "Kite's report before following");
+    Check(UseReportMenu(dialog, true, 2) == ModeEntries(false, false),
+          "the follow item comes after the modes, unchecked");
+    std::vector<MenuEntry> checked = ModeEntries(false, false);
+    checked.back().checked = true;
+    Check(UseReportMenu(dialog, true, -1) == checked, "the follow item shows checked");
+    Check(ListItems(list) == before, "following starts from the same report");
+    Sleep(1200);
+    Check(ListItems(list) == before, "ticks while nothing is written change nothing");
+    Send(list, LB_SETSEL, TRUE, 0);
+
+    const std::string more =
+        "[Sep 22, 2013 9:00:00 PM] Mission: net/dogfight/1/Arena.mis is Playing\r\n"
+        "[9:01:00 PM] Kite:Yak-9 seat occupied by Kite at 1 2\r\n"
+        "[9:20:00 PM] Kite:Yak-9 landed at 3 4\r\n"
+        "[9:21:00 PM] Kite has left\r\n";
+    Check(AppendFileBytes(paths.followedLog, more), "the server appends a mission");
+    Check(ReadFileBytes(paths.followedLog) == std::string(testing::kModesLog) + more,
+          "the log holds the appended mission after its start");
+    std::vector<std::wstring> lines;
+    for (int waited = 0; waited < 5000 && (lines = ListItems(list)).size() < 2; waited += 50)
+        Sleep(50);
+    const auto want = CoreReport(paths.followedLog, L"Kite", options, u"    ");
+    std::string shown;
+    for (const std::wstring& line : lines) shown += " [" + Utf8(line) + "]";
+    Check(want.size() == 2 && lines == want,
+          "a tick after the append adds the mission's line; the list holds" + shown);
+    Check(Send(list, LB_GETSEL, 0) > 0, "the selected line stays selected");
+    // A toggle stops following: the item is unchecked again.
+    Click(dialog, IDC_OPT_AIRCRAFT);
+    Check(UseReportMenu(dialog, true, -1) == ModeEntries(false, false), "a toggle stops following");
+}
+
 // Kite's list with coop alone is empty: the menu's first item, greyed, says why, the logbook
 // page comes last, and a page that cannot be created is a box naming the file and the reason.
 void RunLogbookPageAndNote(const Paths& paths) {
@@ -560,6 +627,7 @@ void RunLogbookPageAndNote(const Paths& paths) {
         L"",
         L"Missions in every folder",
         L"Every sortie",
+        L"Follow the Log",
         L"",
         L"Logbook Page..."};
     Check(texts == want, "the note, the modes and the logbook page, parted by lines");
@@ -622,6 +690,7 @@ int wmain() {
     paths.secondLog = paths.folder + L"\\second.lst";
     paths.modesLog = paths.folder + L"\\modes.lst";
     paths.bigLog = paths.folder + L"\\big.lst";
+    paths.followedLog = paths.folder + L"\\followed.lst";
     paths.report = paths.folder + L"\\report.txt";
     DeleteFileW(paths.report.c_str());
     Check(WriteFileBytes(paths.log, kLog), "write the test log");
@@ -642,11 +711,12 @@ int wmain() {
     RunWithMissingLog(paths);
     RunMenus(paths);
     RunLogbookPageAndNote(paths);
+    RunFollow(paths);
     RunBoxes(paths);
     RunProgress(paths);
 
-    for (const auto& path :
-         {paths.log, paths.secondLog, paths.modesLog, paths.bigLog, paths.report})
+    for (const auto& path : {paths.log, paths.secondLog, paths.modesLog, paths.bigLog,
+                             paths.followedLog, paths.report})
         DeleteFileW(path.c_str());
     RemoveDirectoryW(paths.folder.c_str());
 

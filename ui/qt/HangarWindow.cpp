@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <functional>
@@ -79,6 +81,10 @@ HangarWindow::HangarWindow(WideText commandLine)
     setFixedSize(DialogUnitsToPixelsX(kMainDialogWidth, baseUnits_),
                  DialogUnitsToPixelsY(kMainDialogHeight, baseUnits_));
     CreateControls();
+    followTimer_ = new QTimer(this);
+    connect(followTimer_, &QTimer::timeout, this, [this] {
+        if (dialog_) RunGuarded(*this, [this] { dialog_->OnFollowTimer(); });
+    });
 }
 
 HangarWindow::~HangarWindow() = default;
@@ -321,6 +327,31 @@ void HangarWindow::DeleteReportLine(int index) { reportModel_->RemoveAt(index); 
 void HangarWindow::ClearReport() { reportModel_->Clear(); }
 
 void HangarWindow::AppendReportLine(WideView line) { reportModel_->Append(ToQString(line)); }
+
+WindowOps::ReportPlace HangarWindow::ReportListPlace() {
+    const QModelIndex current = reportList_->currentIndex();
+    const bool selected = current.isValid() && reportList_->selectionModel()->isSelected(current);
+    const QModelIndex top = reportList_->indexAt(QPoint(0, 0));
+    return {selected ? current.row() : -1, top.isValid() ? top.row() : 0};
+}
+
+void HangarWindow::SetReportListPlace(const ReportPlace& place) {
+    const int count = reportModel_->Count();
+    if (place.selected >= 0 && place.selected < count) {
+        const QModelIndex line = reportModel_->index(place.selected);
+        if (!reportList_->selectionModel()->isSelected(line)) {
+            reportList_->selectionModel()->setCurrentIndex(line, QItemSelectionModel::Select);
+        }
+    }
+    if (place.top >= 0 && place.top < count &&
+        reportList_->indexAt(QPoint(0, 0)).row() != place.top) {
+        reportList_->scrollTo(reportModel_->index(place.top), QAbstractItemView::PositionAtTop);
+    }
+}
+
+void HangarWindow::StartFollowTimer(int milliseconds) { followTimer_->start(milliseconds); }
+
+void HangarWindow::StopFollowTimer() { followTimer_->stop(); }
 
 void HangarWindow::SetUseTabsChecked(bool checked) { useTabs_->setChecked(checked); }
 

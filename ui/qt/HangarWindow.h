@@ -15,6 +15,7 @@
 
 class QCheckBox;
 class QListView;
+class QTimer;
 
 namespace sortiebook {
 
@@ -64,6 +65,12 @@ class HangarWindow final : public QDialog, public WindowOps {
     void AppendReportLine(WideView line) override;
     void ClearReport() override;
 
+    ReportPlace ReportListPlace() override;
+    void SetReportListPlace(const ReportPlace& place) override;
+
+    void StartFollowTimer(int milliseconds) override;
+    void StopFollowTimer() override;
+
     void SetUseTabsChecked(bool checked) override;
     bool IsUseTabsChecked() override;
 
@@ -109,6 +116,8 @@ class HangarWindow final : public QDialog, public WindowOps {
     QListView* reportList_ = nullptr;
     ReportListModel* reportModel_ = nullptr;
     QCheckBox* useTabs_ = nullptr;
+    // Ticks while the log is followed.
+    QTimer* followTimer_ = nullptr;
     // Where the report list's menu was asked for, on the screen.
     QPoint reportMenuAt_;
     std::vector<WideText> pendingPilots_;

@@ -58,6 +58,11 @@ INT_PTR CALLBACK HangarDialogProc(HWND window, UINT message, WPARAM wParam, LPAR
             context->ops.EndOfHandler();
             return TRUE;
         }
+        case WM_TIMER:
+            if (wParam != Win32WindowOps::kFollowTimerId) return FALSE;
+            RunGuarded(context->ops, [&] { context->dialog.OnFollowTimer(); });
+            context->ops.EndOfHandler();
+            return TRUE;
         case WM_PAINT:
             context->ops.BeginPaintMessage();
             RunGuarded(context->ops, [&] { context->dialog.PaintWindow(); });

@@ -147,6 +147,34 @@ void Win32WindowOps::ClearReport() {
     widestLine_ = 0;
 }
 
+WindowOps::ReportPlace Win32WindowOps::ReportListPlace() {
+    const HWND list = Control(IDC_REPORT_LIST);
+    // The list selects several lines: the one with the focus rectangle stands for them.
+    const LRESULT caret = SendMessageW(list, LB_GETCARETINDEX, 0, 0);
+    const bool selected =
+        caret != LB_ERR && SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(caret), 0) > 0;
+    const LRESULT top = SendMessageW(list, LB_GETTOPINDEX, 0, 0);
+    return {selected ? static_cast<int>(caret) : -1, top == LB_ERR ? 0 : static_cast<int>(top)};
+}
+
+void Win32WindowOps::SetReportListPlace(const ReportPlace& place) {
+    const HWND list = Control(IDC_REPORT_LIST);
+    if (place.selected >= 0 &&
+        SendMessageW(list, LB_GETSEL, static_cast<WPARAM>(place.selected), 0) == 0) {
+        SendMessageW(list, LB_SETSEL, TRUE, static_cast<LPARAM>(place.selected));
+        SendMessageW(list, LB_SETCARETINDEX, static_cast<WPARAM>(place.selected), FALSE);
+    }
+    if (SendMessageW(list, LB_GETTOPINDEX, 0, 0) != place.top) {
+        SendMessageW(list, LB_SETTOPINDEX, static_cast<WPARAM>(place.top), 0);
+    }
+}
+
+void Win32WindowOps::StartFollowTimer(int milliseconds) {
+    SetTimer(dialog_, kFollowTimerId, static_cast<UINT>(milliseconds), nullptr);
+}
+
+void Win32WindowOps::StopFollowTimer() { KillTimer(dialog_, kFollowTimerId); }
+
 void Win32WindowOps::SetUseTabsChecked(bool checked) {
     SendDlgItemMessageW(dialog_, IDC_USE_TABS, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED,
                         0);

@@ -48,6 +48,14 @@ class Win32WindowOps final : public WindowOps {
     void AppendReportLine(WideView line) override;
     void ClearReport() override;
 
+    ReportPlace ReportListPlace() override;
+    void SetReportListPlace(const ReportPlace& place) override;
+
+    // The follow timer's WM_TIMER comes with this id.
+    static constexpr UINT_PTR kFollowTimerId = 1;
+    void StartFollowTimer(int milliseconds) override;
+    void StopFollowTimer() override;
+
     void SetUseTabsChecked(bool checked) override;
     bool IsUseTabsChecked() override;
 
