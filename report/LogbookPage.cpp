@@ -1204,12 +1204,30 @@ ServerPilots::ServerPilots(std::span<const PilotLogbook> all) : kept_(all), coun
 
 ServerPilots::ServerPilots(std::span<const PilotLogbook> kept, std::vector<std::uint32_t> slotOf,
                            std::function<std::string(std::size_t)> nameOf)
-    : kept_(kept), slotOf_(std::move(slotOf)), count_(slotOf_.size()), nameOf_(std::move(nameOf)) {
+    : kept_(kept),
+      slotOf_(std::move(slotOf)),
+      count_(slotOf_.size()),
+      fill_([nameOf = std::move(nameOf)](std::size_t place, PilotLogbook& pilot) {
+          pilot.name = nameOf(place);
+      }) {
     // An empty list needs no slots: every pilot would count as kept.
     if (slotOf_.empty()) kept_ = {};
 }
 
+ServerPilots::ServerPilots(std::span<const PilotLogbook> kept, std::vector<std::uint32_t> slotOf,
+                           std::vector<FlightTotals> totals, ServerSums sums,
+                           std::function<void(std::size_t, PilotLogbook&)> fill)
+    : kept_(kept),
+      slotOf_(std::move(slotOf)),
+      count_(slotOf_.size()),
+      fill_(std::move(fill)),
+      totals_(std::move(totals)),
+      sums_(std::move(sums)) {
+    if (slotOf_.empty()) kept_ = {};
+}
+
 FlightTotals ServerPilots::Totals(std::size_t place) const {
+    if (sums_) return totals_[place];
     if (slotOf_.empty()) return kept_[place].Totals();
     return slotOf_[place] == kNameOnly ? FlightTotals{} : kept_[slotOf_[place]].Totals();
 }
@@ -1217,8 +1235,47 @@ FlightTotals ServerPilots::Totals(std::size_t place) const {
 const PilotLogbook& ServerPilots::operator[](std::size_t place) const {
     if (slotOf_.empty()) return kept_[place];
     if (slotOf_[place] != kNameOnly) return kept_[slotOf_[place]];
-    named_.name = nameOf_(place);
+    if (sums_) named_ = PilotLogbook(std::string(), false);
+    fill_(place, named_);
     return named_;
+}
+
+void ServerSums::Add(const PilotLogbook& pilot) {
+    totals.missions += pilot.Totals().missions;
+    totals.seconds += pilot.Totals().seconds;
+    for (const auto& [key, month] : pilot.Months()) {
+        months[key].missions += month.missions;
+        months[key].seconds += month.seconds;
+    }
+    const FlightTotals unknown = pilot.DateUnknown();
+    dateUnknown.missions += unknown.missions;
+    dateUnknown.seconds += unknown.seconds;
+    for (const AircraftTally& flown : pilot.summary.aircraft) {
+        const std::string name = ToUtf8(flown.aircraft);
+        aircraft[name].missions += flown.missions;
+        aircraft[name].seconds += flown.seconds;
+        ++aircraftPilots[name];
+    }
+    if (const long long o = StampOrder(pilot.summary.firstDate);
+        o && (!firstOrder || o < firstOrder)) {
+        firstOrder = o;
+        first = pilot.summary.firstDate;
+    }
+    if (const long long o = StampOrder(pilot.summary.lastDate); o && o > lastOrder) {
+        lastOrder = o;
+        last = pilot.summary.lastDate;
+    }
+}
+
+std::vector<std::size_t> PilotsByTimeFlown(
+    std::size_t count, const std::function<FlightTotals(std::size_t)>& totalsOf) {
+    std::vector<std::size_t> order(count);
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const FlightTotals x = totalsOf(a), y = totalsOf(b);
+        return x.seconds != y.seconds ? x.seconds > y.seconds : x.missions > y.missions;
+    });
+    return order;
 }
 
 void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& source,
@@ -1230,50 +1287,22 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
 void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const PageOutput& out,
                      std::string_view emptyNote, const ServerPageLimits& limits,
                      const CombatBook* combat) {
-    // The table's order: most time flown first, then most missions, then as given.
-    std::vector<std::size_t> order(pilots.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const FlightTotals x = pilots.Totals(a), y = pilots.Totals(b);
-        return x.seconds != y.seconds ? x.seconds > y.seconds : x.missions > y.missions;
-    });
-
-    FlightTotals totals;
-    std::map<int, FlightTotals> months;
-    FlightTotals dateUnknown;
-    std::map<std::string, FlightTotals> aircraft;
-    std::map<std::string, long long> aircraftPilots;  // how many pilots flew each
-    WideText first, last;
-    long long firstOrder = 0, lastOrder = 0;
-    for (std::size_t i = 0; i < pilots.size(); ++i) {
-        // Those without a logbook add nothing.
-        if (!pilots.Kept(i)) continue;
-        const PilotLogbook& pilot = pilots[i];
-        totals.missions += pilot.Totals().missions;
-        totals.seconds += pilot.Totals().seconds;
-        for (const auto& [key, month] : pilot.Months()) {
-            months[key].missions += month.missions;
-            months[key].seconds += month.seconds;
+    const std::vector<std::size_t> order =
+        PilotsByTimeFlown(pilots.size(), [&](std::size_t i) { return pilots.Totals(i); });
+    // The sums, when not made beforehand: those without a logbook add nothing.
+    ServerSums summed;
+    const ServerSums* sums = pilots.Sums();
+    if (!sums) {
+        for (std::size_t i = 0; i < pilots.size(); ++i) {
+            if (pilots.Kept(i)) summed.Add(pilots[i]);
         }
-        const FlightTotals unknown = pilot.DateUnknown();
-        dateUnknown.missions += unknown.missions;
-        dateUnknown.seconds += unknown.seconds;
-        for (const AircraftTally& flown : pilot.summary.aircraft) {
-            const std::string name = ToUtf8(flown.aircraft);
-            aircraft[name].missions += flown.missions;
-            aircraft[name].seconds += flown.seconds;
-            ++aircraftPilots[name];
-        }
-        if (const long long o = StampOrder(pilot.summary.firstDate);
-            o && (!firstOrder || o < firstOrder)) {
-            firstOrder = o;
-            first = pilot.summary.firstDate;
-        }
-        if (const long long o = StampOrder(pilot.summary.lastDate); o && o > lastOrder) {
-            lastOrder = o;
-            last = pilot.summary.lastDate;
-        }
+        sums = &summed;
     }
+    const FlightTotals totals = sums->totals;
+    const std::map<int, FlightTotals>& months = sums->months;
+    const FlightTotals dateUnknown = sums->dateUnknown;
+    const std::map<std::string, FlightTotals>& aircraft = sums->aircraft;
+    const WideText &first = sums->first, &last = sums->last;
     const std::vector<AircraftRow> serverAircraft =
         SortedAircraft(std::vector<AircraftRow>(aircraft.begin(), aircraft.end()));
 
@@ -1309,7 +1338,7 @@ void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const
             const auto& [name, flown] = serverAircraft[i];
             page << "<tr><th scope=\"row\">";
             page.Text(name);
-            page << "</th><td class=\"num\">" << Number(aircraftPilots[name])
+            page << "</th><td class=\"num\">" << Number(sums->aircraftPilots.at(name))
                  << "</td><td class=\"num\">" << Number(flown.missions) << "</td><td class=\"num\">"
                  << FlightTime(flown.seconds) << "</td></tr>\n";
         }
@@ -1336,12 +1365,12 @@ void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const
             idle.push_back(i);
             continue;
         }
-        const PilotLogbook& pilot = pilots[i];
         const bool section = flown++ < limits.sections;
         if (page.Size() >= listEnd) {
             ++leftOut;
             continue;
         }
+        const PilotLogbook& pilot = pilots[i];
         const std::vector<AircraftRow> sorted = AircraftOf(pilot);
         page << "<tr><th scope=\"row\">";
         if (section) page << "<a href=\"#pilot-" << Number(static_cast<long long>(i)) << "\">";
