@@ -1098,17 +1098,18 @@ namespace {
 // the page; the table stops past `listBytes`, as the pilots table does.
 void CombatSection(Page& page, const ServerPilots& pilots, const CombatBook& book,
                    std::size_t listBytes) {
-    std::vector<std::pair<std::size_t, CombatFigures>> rows;
+    // The figures stay in the book: a row is the pilot's place and where they are.
+    std::vector<std::pair<std::size_t, const CombatFigures*>> rows;
     CombatFigures all;
     for (std::size_t i = 0; i < pilots.size(); ++i) {
-        CombatFigures figures = CombatOf(book, pilots[i].name);
-        if (figures.sorties == 0) continue;
-        all.Append(figures);
-        rows.emplace_back(i, std::move(figures));
+        const CombatFigures* figures = book.Find(FromUtf8(pilots[i].name));
+        if (!figures || figures->sorties == 0) continue;
+        all.Append(*figures);
+        rows.emplace_back(i, figures);
     }
     // Most victories first, then most air victories, then fewest aircraft lost.
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-        const CombatFigures &x = a.second, &y = b.second;
+        const CombatFigures &x = *a.second, &y = *b.second;
         if (x.Victories() != y.Victories()) return x.Victories() > y.Victories();
         if (x.air != y.air) return x.air > y.air;
         return x.losses < y.losses;
@@ -1143,7 +1144,8 @@ void CombatSection(Page& page, const ServerPilots& pilots, const CombatBook& boo
     const auto cell = [&page](long long value, const std::string& text) {
         page << "<td class=\"num\" data-v=\"" << Number(value) << "\">" << text << "</td>";
     };
-    for (const auto& [i, f] : rows) {
+    for (const auto& [i, figures] : rows) {
+        const CombatFigures& f = *figures;
         if (page.Size() >= listEnd) {
             ++leftOut;
             continue;
@@ -1357,7 +1359,10 @@ void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const
     // The pilots who took a seat but flew no mission of the kinds asked for are named below
     // the table, not given a row of zeros each.
     std::vector<std::size_t> idle;
-    const std::size_t listEnd = page.Size() + limits.listBytes;
+    // The lists share the bytes: the combat table, when there is one, has a quarter of them.
+    const std::size_t combatBytes = combat ? limits.listBytes - limits.listBytes * 3 / 4 : 0;
+    const std::size_t listEnd =
+        page.Size() + (combat ? limits.listBytes - limits.listBytes / 4 : limits.listBytes);
     std::size_t flown = 0;  // the pilots with missions, in order: those first have sections
     long long leftOut = 0;  // of the table
     for (const std::size_t i : order) {
@@ -1410,7 +1415,7 @@ void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const
         page << ".</p>\n";
     }
     page << "</section>\n";
-    if (combat) CombatSection(page, pilots, *combat, limits.listBytes);
+    if (combat) CombatSection(page, pilots, *combat, combatBytes);
     {
         // In the pilots table's order.
         std::vector<const PilotLogbook*> listed;
