@@ -1946,26 +1946,32 @@ TEST_F(Cli, PageFromRecordsIsThePageFromLogbooks) {
     };
     auto name = [](int i) { return (i % 3 == 0 ? "=JG5=P" : "P") + std::to_string(i); };
     line("Jan 1, 2020 8:00:00 PM", "Mission: net/dogfight/a/B.mis is Playing");
-    auto aircraft = [](int i) { return i % 2 ? "Heron" : "Kestrel-2"; };
-    auto minute = [](int m) { return "8:" + std::string(m < 10 ? "0" : "") + std::to_string(m); };
-    for (int i = 0; i < kPilots; ++i) seat(minute(i % 30) + ":00 PM", name(i), aircraft(i));
-    line("8:29:30 PM", "P1:Heron shot down by P2:Kestrel-2 at 1 2");
+    auto flies = [&](const std::string& seated, const std::string& seen, const std::string& pilot,
+                     const std::string& aircraft) {
+        seat(seated, pilot, aircraft);
+        line(seen, pilot + ":" + aircraft + " in flight at 1 2");
+    };
     for (int i = 0; i < kPilots; ++i) {
-        line(minute(30 + i * 7 % 30) + ":00 PM", name(i) + ":" + aircraft(i) + " landed at 1 2");
+        flies("8:00:00 PM", "8:01:00 PM", name(i), i % 2 ? "Heron" : "Kestrel-2");
     }
+    line("8:30:00 PM", "P1:Heron shot down by P2:Kestrel-2 at 1 2");
     line("9:00:00 PM", "Mission END");
     // The next day some fly again, longer, in another aircraft; one's clock steps back.
     line("Feb 2, 2020 9:00:00 PM", "Mission: net/dogfight/a/C.mis is Playing");
-    for (int i = 0; i < kPilots; i += 7) {
-        seat("9:00:00 PM", name(i), "Yak-3");
-        line("10:20:00 PM", name(i) + ":Yak-3 landed at 1 2");
-    }
+    for (int i = 0; i < kPilots; i += 7) flies("9:00:00 PM", "9:03:00 PM", name(i), "Yak-3");
     seat("9:10:00 PM", name(5), "La-5");
     line("9:05:00 PM", name(5) + ":La-5 landed at 1 2");
     line("9:06:00 PM", name(5) + " left");
     line("10:30:00 PM", "Mission END");
+    // Low flies least, without a section: a Heron first, then longer a Yak-3.
+    line("Feb 3, 2020 9:00:00 PM", "Mission: net/dogfight/a/C.mis is Playing");
+    flies("9:00:00 PM", "9:00:05 PM", "Low", "Heron");
+    line("9:00:10 PM", "Mission END");
+    line("Feb 4, 2020 9:00:00 PM", "Mission: net/dogfight/a/C.mis is Playing");
+    flies("9:00:00 PM", "9:00:10 PM", "Low", "Yak-3");
+    line("9:00:20 PM", "Mission END");
     // One takes a seat only in a mission outside net/.
-    line("Feb 3, 2020 9:00:00 PM", "Mission: a/D.mis is Playing");
+    line("Feb 5, 2020 9:00:00 PM", "Mission: a/D.mis is Playing");
     seat("9:00:00 PM", "Idle", "Heron");
     line("9:30:00 PM", "Mission END");
     const std::string records = dir.Write("records.lst", bytes).string();
@@ -1996,14 +2002,15 @@ TEST_F(Cli, PageFromRecordsIsThePageFromLogbooks) {
     const std::string server = pageOf({"--all-pilots"}, "1");
     EXPECT_EQ(PagePart(server, "<p class=\"note\" id=\"sections\">", "</p>"),
               "The 300 pilots who flew the most have a section each; " +
-                  std::to_string(kPilots - 300) + " more have none.");
+                  std::to_string(kPilots + 1 - 300) + " more have none.");
     EXPECT_EQ(Lines(server, "<section class=\"pilot\"").size() - 1, 300u);
     const std::string table = PagePart(server, "<table id=\"pilots\"", "</table>");
-    EXPECT_EQ(Lines(table, "<tr>").size() - 2, std::size_t{kPilots});
-    // P7 flew longest in a Yak-3, P1 in a Heron.
+    EXPECT_EQ(Lines(table, "<tr>").size() - 2, std::size_t{kPilots} + 1);
+    const std::string low = PagePart(table, "<th scope=\"row\">Low</th>", "</tr>");
+    EXPECT_NE(low.find("<td>Yak-3</td>"), std::string::npos) << low;
+    // P7 flew longest in a Yak-3.
     EXPECT_NE(table.find(">P7</a></th><td class=\"num\" data-v=\"2\">2</td>"), std::string::npos);
-    EXPECT_NE(PagePart(table, ">P7</a>", "</tr>").find("<td>Yak-3</td>"), std::string::npos)
-        << PagePart(table, ">P7</a>", "</tr>");
+    EXPECT_NE(PagePart(table, ">P7</a>", "</tr>").find("<td>Yak-3</td>"), std::string::npos);
     EXPECT_NE(server.find("id=\"clock-out-of-order\""), std::string::npos);
     EXPECT_NE(PagePart(server, "<p class=\"note\" id=\"idle\">", "</p>").find("Idle"),
               std::string::npos);
