@@ -1956,12 +1956,13 @@ TEST_F(Cli, PageFromRecordsIsThePageFromLogbooks) {
     }
     line("8:30:00 PM", "P1:Heron shot down by P2:Kestrel-2 at 1 2");
     line("9:00:00 PM", "Mission END");
-    // The next day some fly again, longer, in another aircraft; one's clock steps back.
+    // The next day some fly again, longer, in another aircraft; Back flies only a mission whose
+    // clock steps back, and has no section.
     line("Feb 2, 2020 9:00:00 PM", "Mission: net/dogfight/a/C.mis is Playing");
     for (int i = 0; i < kPilots; i += 7) flies("9:00:00 PM", "9:03:00 PM", name(i), "Yak-3");
-    seat("9:10:00 PM", name(5), "La-5");
-    line("9:05:00 PM", name(5) + ":La-5 landed at 1 2");
-    line("9:06:00 PM", name(5) + " left");
+    seat("9:10:00 PM", "Back", "La-5");
+    line("9:05:00 PM", "Back:La-5 landed at 1 2");
+    line("9:06:00 PM", "Back left");
     line("10:30:00 PM", "Mission END");
     // Low flies least, without a section: a Heron first, then longer a Yak-3.
     line("Feb 3, 2020 9:00:00 PM", "Mission: net/dogfight/a/C.mis is Playing");
@@ -2002,16 +2003,18 @@ TEST_F(Cli, PageFromRecordsIsThePageFromLogbooks) {
     const std::string server = pageOf({"--all-pilots"}, "1");
     EXPECT_EQ(PagePart(server, "<p class=\"note\" id=\"sections\">", "</p>"),
               "The 300 pilots who flew the most have a section each; " +
-                  std::to_string(kPilots + 1 - 300) + " more have none.");
+                  std::to_string(kPilots + 2 - 300) + " more have none.");
     EXPECT_EQ(Lines(server, "<section class=\"pilot\"").size() - 1, 300u);
     const std::string table = PagePart(server, "<table id=\"pilots\"", "</table>");
-    EXPECT_EQ(Lines(table, "<tr>").size() - 2, std::size_t{kPilots} + 1);
+    EXPECT_EQ(Lines(table, "<tr>").size() - 2, std::size_t{kPilots} + 2);
     const std::string low = PagePart(table, "<th scope=\"row\">Low</th>", "</tr>");
     EXPECT_NE(low.find("<td>Yak-3</td>"), std::string::npos) << low;
     // P7 flew longest in a Yak-3.
     EXPECT_NE(table.find(">P7</a></th><td class=\"num\" data-v=\"2\">2</td>"), std::string::npos);
     EXPECT_NE(PagePart(table, ">P7</a>", "</tr>").find("<td>Yak-3</td>"), std::string::npos);
-    EXPECT_NE(server.find("id=\"clock-out-of-order\""), std::string::npos);
+    EXPECT_NE(PagePart(server, "<table id=\"clock-out-of-order-missions\"", "</table>")
+                  .find("<td>Back</td>"),
+              std::string::npos);
     EXPECT_NE(PagePart(server, "<p class=\"note\" id=\"idle\">", "</p>").find("Idle"),
               std::string::npos);
 }
