@@ -1217,19 +1217,19 @@ ServerPilots::ServerPilots(std::span<const PilotLogbook> kept, std::vector<std::
 }
 
 ServerPilots::ServerPilots(std::span<const PilotLogbook> kept, std::vector<std::uint32_t> slotOf,
-                           std::vector<FlightTotals> totals, ServerSums sums,
+                           std::function<FlightTotals(std::size_t)> totalsOf, ServerSums sums,
                            std::function<void(std::size_t, PilotLogbook&)> fill)
     : kept_(kept),
       slotOf_(std::move(slotOf)),
       count_(slotOf_.size()),
       fill_(std::move(fill)),
-      totals_(std::move(totals)),
+      totalsOf_(std::move(totalsOf)),
       sums_(std::move(sums)) {
     if (slotOf_.empty()) kept_ = {};
 }
 
 FlightTotals ServerPilots::Totals(std::size_t place) const {
-    if (sums_) return totals_[place];
+    if (sums_) return totalsOf_(place);
     if (slotOf_.empty()) return kept_[place].Totals();
     return slotOf_[place] == kNameOnly ? FlightTotals{} : kept_[slotOf_[place]].Totals();
 }
@@ -1269,11 +1269,11 @@ void ServerSums::Add(const PilotLogbook& pilot) {
     }
 }
 
-std::vector<std::size_t> PilotsByTimeFlown(
+std::vector<std::uint32_t> PilotsByTimeFlown(
     std::size_t count, const std::function<FlightTotals(std::size_t)>& totalsOf) {
-    std::vector<std::size_t> order(count);
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
         const FlightTotals x = totalsOf(a), y = totalsOf(b);
         return x.seconds != y.seconds ? x.seconds > y.seconds : x.missions > y.missions;
     });
@@ -1289,7 +1289,7 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
 void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const PageOutput& out,
                      std::string_view emptyNote, const ServerPageLimits& limits,
                      const CombatBook* combat) {
-    const std::vector<std::size_t> order =
+    const std::vector<std::uint32_t> order =
         PilotsByTimeFlown(pilots.size(), [&](std::size_t i) { return pilots.Totals(i); });
     // The sums, when not made beforehand: those without a logbook add nothing.
     ServerSums summed;

@@ -158,7 +158,7 @@ struct ServerSums {
 
 // The order of a server's pilots table, of `count` pilots: most time flown first, then most
 // missions, then as given.
-std::vector<std::size_t> PilotsByTimeFlown(
+std::vector<std::uint32_t> PilotsByTimeFlown(
     std::size_t count, const std::function<FlightTotals(std::size_t)>& totalsOf);
 
 // A server's pilots in the order of the pilot list, as its page reads them. The pilots with a
@@ -177,7 +177,7 @@ class ServerPilots {
     // beforehand; a pilot at kNameOnly is made by `fill` from its place, which gives its name
     // and, for one who flew, its summary.
     ServerPilots(std::span<const PilotLogbook> kept, std::vector<std::uint32_t> slotOf,
-                 std::vector<FlightTotals> totals, ServerSums sums,
+                 std::function<FlightTotals(std::size_t)> totalsOf, ServerSums sums,
                  std::function<void(std::size_t, PilotLogbook&)> fill);
 
     std::size_t size() const { return count_; }
@@ -195,7 +195,7 @@ class ServerPilots {
     std::vector<std::uint32_t> slotOf_;  // by place, when not every pilot is kept
     std::size_t count_;
     std::function<void(std::size_t, PilotLogbook&)> fill_;
-    std::vector<FlightTotals> totals_;  // by place, with the sums
+    std::function<FlightTotals(std::size_t)> totalsOf_;  // with the sums
     std::optional<ServerSums> sums_;
     mutable PilotLogbook named_{std::string(), false};
 };

@@ -57,7 +57,7 @@ std::size_t PageLogbooks() {
         const long long count = std::strtoll(wanted, nullptr, 10);
         if (count > 0) return static_cast<std::size_t>(count);
     }
-    return std::size_t{1} << 14;
+    return std::size_t{1} << 12;
 }
 
 // A mission as a record's bytes, and back: its texts, each its length and its UTF-16 units,
@@ -662,44 +662,51 @@ std::optional<RecordsFailed> ServerReport::WriteSpilledPage(
     constexpr std::uint32_t kNone = ServerPilots::kNameOnly;
     auto& sink = static_cast<LogbookSink&>(*sinks_[0]);
     const std::vector<std::size_t>& indexOf = roster.indexOf[0];
-    // The pilots the choice holds, by place in the order of the list, and each rank's place.
-    std::vector<std::uint32_t> listed;
+    // The pilots the choice holds, by place in the order of the list: each rank's place, and
+    // each place's pilot of the part (which holds every name).
     std::vector<std::uint32_t> placeOfRank(roster.order.size(), kNone);
+    std::size_t places = 0;
     for (std::size_t r = 0; r < roster.order.size(); ++r) {
-        if (!choice.Holds(roster.names[roster.order[r]])) continue;
-        placeOfRank[r] = static_cast<std::uint32_t>(listed.size());
-        listed.push_back(static_cast<std::uint32_t>(roster.order[r]));
+        if (choice.Holds(roster.names[roster.order[r]])) {
+            placeOfRank[r] = static_cast<std::uint32_t>(places++);
+        }
     }
     const auto placeOf = [&](std::size_t pilot) {
         return placeOfRank[roster.ranks[indexOf[pilot]]];
     };
-    const auto nameOf = [&](std::size_t place) { return ToUtf8(roster.decoded[listed[place]]); };
+    std::vector<std::uint32_t> pilotOf(places, kNone);
+    for (std::size_t p = 0; p < indexOf.size(); ++p) {
+        if (const std::uint32_t place = placeOf(p); place != kNone) {
+            pilotOf[place] = static_cast<std::uint32_t>(p);
+        }
+    }
+    const auto nameOf = [&](std::size_t place) {
+        return ToUtf8(roster.decoded[indexOf[pilotOf[place]]]);
+    };
 
-    // Every pilot's totals; the logbooks kept, by place.
-    std::vector<FlightTotals> totals(listed.size());
+    // Every pilot's totals, those of the logbooks kept too; the logbooks kept, by place.
+    std::vector<FlightTotals>& totals = sink.totals;
+    totals.resize(indexOf.size());
     std::vector<std::pair<std::uint32_t, std::uint32_t>> keptAt;  // the place and the slot
     for (std::size_t p = 0; p < sink.slotOf.size(); ++p) {
-        const std::uint32_t place = placeOf(p);
-        if (place == kNone) continue;
-        if (sink.slotOf[p] != LogbookSink::kNone) {
-            PilotLogbook& logbook = sink.logbooks[sink.slotOf[p]];
+        if (sink.slotOf[p] == LogbookSink::kNone) continue;
+        PilotLogbook& logbook = sink.logbooks[sink.slotOf[p]];
+        totals[p] = logbook.Totals();
+        if (const std::uint32_t place = placeOf(p); place != kNone) {
             logbook.name = nameOf(place);
-            totals[place] = logbook.Totals();
             keptAt.emplace_back(place, sink.slotOf[p]);
-        } else if (p < sink.totals.size()) {
-            totals[place] = sink.totals[p];
         }
     }
     std::sort(keptAt.begin(), keptAt.end());
-    sink.totals = {};
+    sink.slotOf = {};
+    const auto totalsOf = [&](std::size_t place) { return totals[pilotOf[place]]; };
     // The pilots who get a section, as the page gives them.
     const ServerPageLimits limits;
-    std::vector<bool> section(listed.size());
+    std::vector<bool> section(places);
     {
         std::size_t sections = 0;
-        for (const std::size_t place :
-             PilotsByTimeFlown(listed.size(), [&](std::size_t i) { return totals[i]; })) {
-            if (totals[place].missions == 0) continue;
+        for (const std::uint32_t place : PilotsByTimeFlown(places, totalsOf)) {
+            if (totalsOf(place).missions == 0) continue;
             if (sections++ == limits.sections) break;
             section[place] = true;
         }
@@ -708,12 +715,12 @@ std::optional<RecordsFailed> ServerReport::WriteSpilledPage(
     // The logbooks made again from the records in the order of the list, added up with those
     // kept. Those with a section or a mission whose clock steps back are kept too; of the
     // others, only the summary the pilots table shows, in a scratch file of its own.
-    std::vector<std::uint32_t> slotOf(listed.size(), kNone);
+    std::vector<std::uint32_t> slotOf(places, kNone);
     ServerSums sums;
     ScratchFile rows;
     std::string rowBytes;
-    std::vector<std::uint64_t> rowAt(listed.size() + 1, 0);  // by place: where its row starts
-    std::size_t rowsUpTo = 0;                                // the places given a start
+    std::vector<std::uint64_t> rowAt(places + 1, 0);  // by place: where its row starts
+    std::size_t rowsUpTo = 0;                         // the places given a start
     std::size_t nextKept = 0;
     const auto addKeptBefore = [&](std::size_t place) {
         for (; nextKept < keptAt.size() && keptAt[nextKept].first < place; ++nextKept) {
@@ -773,15 +780,15 @@ std::optional<RecordsFailed> ServerReport::WriteSpilledPage(
         kRecordBudget);
     if (!replayed) return Failed();
     if (logbook) add(logbookPilot, *logbook);
-    addKeptBefore(listed.size());
-    for (; rowsUpTo <= listed.size(); ++rowsUpTo) rowAt[rowsUpTo] = rows.Size() + rowBytes.size();
+    addKeptBefore(places);
+    for (; rowsUpTo <= places; ++rowsUpTo) rowAt[rowsUpTo] = rows.Size() + rowBytes.size();
     rowsWritten = flushRows() && rowsWritten;
     if (!rowsWritten) return RecordsFailed{rows.Failure()};
 
     // Those without a logbook kept: their summary from its row, or their name alone.
     std::string read;
     bool rowsRead = true;
-    const ServerPilots pilots(sink.logbooks, std::move(slotOf), std::move(totals), std::move(sums),
+    const ServerPilots pilots(sink.logbooks, std::move(slotOf), totalsOf, std::move(sums),
                               [&](std::size_t place, PilotLogbook& pilot) {
                                   pilot.name = nameOf(place);
                                   const std::uint64_t at = rowAt[place],
