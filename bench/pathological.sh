@@ -5,7 +5,8 @@
 #   report of that pilot, and report --all-pilots --format csv;
 # - a log in which a million distinct names take a seat: pilots, summary --all-pilots, its
 #   page; and the same log with its mission ended, all million pilots flying at once until
-#   then: summary --all-pilots, its page (its size too) and report --all-pilots --format csv.
+#   then: summary --all-pilots, its page (its size too), the page with --combat (its size too)
+#   and report --all-pilots --format csv.
 # Prints one table: median time, ratio to grep on the same file, peak resident memory.
 set -euo pipefail
 size=${1:-1G}
@@ -19,6 +20,7 @@ solo=$tmp/solo.lst
 million=$tmp/million.lst
 ended=$tmp/ended.lst
 page=$tmp/page.html
+combatPage=$tmp/combat.html
 bytes=$(numfmt --from=iec "$size")
 LC_ALL=C perl -e '
   my ($bytes) = @ARGV; my $n = 0; my $out = 0;
@@ -55,19 +57,21 @@ bench_time \
   page-million "$(q "$cli") summary $(q "$million") --all-pilots --format html" \
   summary-ended "$(q "$cli") summary $(q "$ended") --all-pilots" \
   page-ended "$(q "$cli") summary $(q "$ended") --all-pilots --format html --output $(q "$page")" \
+  combat-page-ended "$(q "$cli") summary $(q "$ended") --all-pilots --format html --combat --output $(q "$combatPage")" \
   all-report-ended "$(q "$cli") report $(q "$ended") --all-pilots --format csv"
 
-python3 - "$tmp" "$(stat -c %s "$solo")" "$(stat -c %s "$million")" "$(stat -c %s "$page")" <<'PY'
+python3 - "$tmp" "$(stat -c %s "$solo")" "$(stat -c %s "$million")" "$(stat -c %s "$page")" \
+  "$(stat -c %s "$combatPage")" <<'PY'
 import json, sys
-tmp, solo, million, page = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+tmp, solo, million, page, combat = sys.argv[1], *map(int, sys.argv[2:6])
 results = {r["command"]: r for r in json.load(open(f"{tmp}/times.json"))["results"]}
 print(f"one pilot on every line: {solo / 2**30:.2f} GiB; a million names: {million / 2**20:.0f} MiB")
 print(f"{'command':<16} {'median s':>9} {'x grep':>7} {'peak RSS MiB':>13}")
 for name in ("grep-solo", "report-solo", "all-report-solo", "grep-million", "pilots-million",
-             "summary-million", "page-million", "summary-ended", "page-ended", "all-report-ended"):
+             "summary-million", "page-million", "summary-ended", "page-ended", "combat-page-ended", "all-report-ended"):
     t = results[name]["median"]
     grep = results["grep-solo" if name.endswith("solo") else "grep-million"]["median"]
     rss = int(open(f"{tmp}/rss.{name}").read().split()[-1]) / 1024
     print(f"{name:<16} {t:>9.3f} {t / grep:>7.2f} {rss:>13.1f}")
-print(f"the ended log's page: {page / 2**20:.1f} MiB")
+print(f"the ended log's page: {page / 2**20:.1f} MiB; with --combat: {combat / 2**20:.1f} MiB")
 PY

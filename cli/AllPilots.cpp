@@ -96,6 +96,7 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     std::optional<Rewritten> rewritten;
     std::size_t pageMissions = 0;
     if (options.follow && runOptions.summary) {
+        report.KeepEveryLogbook();
         source.refreshSeconds = kPageRefreshSeconds;
         pageSoFar.emplace(report, run.Choice(), source);
         rewritten.emplace(*pageSoFar, live, terminal, files, outputPath,

@@ -96,8 +96,16 @@ CombatFigures CombatBook::Of(WideView pilot) const {
 }
 
 void CombatBook::DecodeNames(const CodePage& codePage) {
-    for (auto& [bytes, figures] : byBytes_) byName_[codePage.Decode(bytes)].Append(figures);
-    byBytes_.clear();
+    // Each pilot's figures leave the one map as they come into the other: a server's million
+    // pilots are not in both at once.
+    for (auto it = byBytes_.begin(); it != byBytes_.end(); it = byBytes_.erase(it)) {
+        const auto [at, added] = byName_.try_emplace(codePage.Decode(it->first));
+        if (added) {
+            at->second = std::move(it->second);
+        } else {
+            at->second.Append(it->second);
+        }
+    }
 }
 
 }  // namespace sortiebook

@@ -1131,17 +1131,18 @@ namespace {
 // the page; the table stops past `listBytes`, as the pilots table does.
 void CombatSection(Page& page, const ServerPilots& pilots, const CombatBook& book,
                    std::size_t listBytes) {
-    std::vector<std::pair<std::size_t, CombatFigures>> rows;
+    // The figures stay in the book: a row is the pilot's place and where they are.
+    std::vector<std::pair<std::size_t, const CombatFigures*>> rows;
     CombatFigures all;
     for (std::size_t i = 0; i < pilots.size(); ++i) {
-        CombatFigures figures = CombatOf(book, pilots[i].name);
-        if (figures.sorties == 0) continue;
-        all.Append(figures);
-        rows.emplace_back(i, std::move(figures));
+        const CombatFigures* figures = book.Find(FromUtf8(pilots[i].name));
+        if (!figures || figures->sorties == 0) continue;
+        all.Append(*figures);
+        rows.emplace_back(i, figures);
     }
     // Most victories first, then most air victories, then fewest aircraft lost.
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-        const CombatFigures &x = a.second, &y = b.second;
+        const CombatFigures &x = *a.second, &y = *b.second;
         if (x.Victories() != y.Victories()) return x.Victories() > y.Victories();
         if (x.air != y.air) return x.air > y.air;
         return x.losses < y.losses;
@@ -1176,7 +1177,8 @@ void CombatSection(Page& page, const ServerPilots& pilots, const CombatBook& boo
     const auto cell = [&page](long long value, const std::string& text) {
         page << "<td class=\"num\" data-v=\"" << Number(value) << "\">" << text << "</td>";
     };
-    for (const auto& [i, f] : rows) {
+    for (const auto& [i, figures] : rows) {
+        const CombatFigures& f = *figures;
         if (page.Size() >= listEnd) {
             ++leftOut;
             continue;
@@ -1237,12 +1239,30 @@ ServerPilots::ServerPilots(std::span<const PilotLogbook> all) : kept_(all), coun
 
 ServerPilots::ServerPilots(std::span<const PilotLogbook> kept, std::vector<std::uint32_t> slotOf,
                            std::function<std::string(std::size_t)> nameOf)
-    : kept_(kept), slotOf_(std::move(slotOf)), count_(slotOf_.size()), nameOf_(std::move(nameOf)) {
+    : kept_(kept),
+      slotOf_(std::move(slotOf)),
+      count_(slotOf_.size()),
+      fill_([nameOf = std::move(nameOf)](std::size_t place, PilotLogbook& pilot) {
+          pilot.name = nameOf(place);
+      }) {
     // An empty list needs no slots: every pilot would count as kept.
     if (slotOf_.empty()) kept_ = {};
 }
 
+ServerPilots::ServerPilots(std::span<const PilotLogbook> kept, std::vector<std::uint32_t> slotOf,
+                           std::function<FlightTotals(std::size_t)> totalsOf, ServerSums sums,
+                           std::function<void(std::size_t, PilotLogbook&)> fill)
+    : kept_(kept),
+      slotOf_(std::move(slotOf)),
+      count_(slotOf_.size()),
+      fill_(std::move(fill)),
+      totalsOf_(std::move(totalsOf)),
+      sums_(std::move(sums)) {
+    if (slotOf_.empty()) kept_ = {};
+}
+
 FlightTotals ServerPilots::Totals(std::size_t place) const {
+    if (sums_) return totalsOf_(place);
     if (slotOf_.empty()) return kept_[place].Totals();
     return slotOf_[place] == kNameOnly ? FlightTotals{} : kept_[slotOf_[place]].Totals();
 }
@@ -1250,8 +1270,47 @@ FlightTotals ServerPilots::Totals(std::size_t place) const {
 const PilotLogbook& ServerPilots::operator[](std::size_t place) const {
     if (slotOf_.empty()) return kept_[place];
     if (slotOf_[place] != kNameOnly) return kept_[slotOf_[place]];
-    named_.name = nameOf_(place);
+    if (sums_) named_ = PilotLogbook(std::string(), false);
+    fill_(place, named_);
     return named_;
+}
+
+void ServerSums::Add(const PilotLogbook& pilot) {
+    totals.missions += pilot.Totals().missions;
+    totals.seconds += pilot.Totals().seconds;
+    for (const auto& [key, month] : pilot.Months()) {
+        months[key].missions += month.missions;
+        months[key].seconds += month.seconds;
+    }
+    const FlightTotals unknown = pilot.DateUnknown();
+    dateUnknown.missions += unknown.missions;
+    dateUnknown.seconds += unknown.seconds;
+    for (const AircraftTally& flown : pilot.summary.aircraft) {
+        const std::string name = ToUtf8(flown.aircraft);
+        aircraft[name].missions += flown.missions;
+        aircraft[name].seconds += flown.seconds;
+        ++aircraftPilots[name];
+    }
+    if (const long long o = StampOrder(pilot.summary.firstDate);
+        o && (!firstOrder || o < firstOrder)) {
+        firstOrder = o;
+        first = pilot.summary.firstDate;
+    }
+    if (const long long o = StampOrder(pilot.summary.lastDate); o && o > lastOrder) {
+        lastOrder = o;
+        last = pilot.summary.lastDate;
+    }
+}
+
+std::vector<std::uint32_t> PilotsByTimeFlown(
+    std::size_t count, const std::function<FlightTotals(std::size_t)>& totalsOf) {
+    std::vector<std::uint32_t> order(count);
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const FlightTotals x = totalsOf(a), y = totalsOf(b);
+        return x.seconds != y.seconds ? x.seconds > y.seconds : x.missions > y.missions;
+    });
+    return order;
 }
 
 void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& source,
@@ -1263,50 +1322,22 @@ void WriteServerPage(std::span<const PilotLogbook> pilots, const PageSource& sou
 void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const PageOutput& out,
                      std::string_view emptyNote, const ServerPageLimits& limits,
                      const CombatBook* combat) {
-    // The table's order: most time flown first, then most missions, then as given.
-    std::vector<std::size_t> order(pilots.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const FlightTotals x = pilots.Totals(a), y = pilots.Totals(b);
-        return x.seconds != y.seconds ? x.seconds > y.seconds : x.missions > y.missions;
-    });
-
-    FlightTotals totals;
-    std::map<int, FlightTotals> months;
-    FlightTotals dateUnknown;
-    std::map<std::string, FlightTotals> aircraft;
-    std::map<std::string, long long> aircraftPilots;  // how many pilots flew each
-    WideText first, last;
-    long long firstOrder = 0, lastOrder = 0;
-    for (std::size_t i = 0; i < pilots.size(); ++i) {
-        // Those without a logbook add nothing.
-        if (!pilots.Kept(i)) continue;
-        const PilotLogbook& pilot = pilots[i];
-        totals.missions += pilot.Totals().missions;
-        totals.seconds += pilot.Totals().seconds;
-        for (const auto& [key, month] : pilot.Months()) {
-            months[key].missions += month.missions;
-            months[key].seconds += month.seconds;
+    const std::vector<std::uint32_t> order =
+        PilotsByTimeFlown(pilots.size(), [&](std::size_t i) { return pilots.Totals(i); });
+    // The sums, when not made beforehand: those without a logbook add nothing.
+    ServerSums summed;
+    const ServerSums* sums = pilots.Sums();
+    if (!sums) {
+        for (std::size_t i = 0; i < pilots.size(); ++i) {
+            if (pilots.Kept(i)) summed.Add(pilots[i]);
         }
-        const FlightTotals unknown = pilot.DateUnknown();
-        dateUnknown.missions += unknown.missions;
-        dateUnknown.seconds += unknown.seconds;
-        for (const AircraftTally& flown : pilot.summary.aircraft) {
-            const std::string name = ToUtf8(flown.aircraft);
-            aircraft[name].missions += flown.missions;
-            aircraft[name].seconds += flown.seconds;
-            ++aircraftPilots[name];
-        }
-        if (const long long o = StampOrder(pilot.summary.firstDate);
-            o && (!firstOrder || o < firstOrder)) {
-            firstOrder = o;
-            first = pilot.summary.firstDate;
-        }
-        if (const long long o = StampOrder(pilot.summary.lastDate); o && o > lastOrder) {
-            lastOrder = o;
-            last = pilot.summary.lastDate;
-        }
+        sums = &summed;
     }
+    const FlightTotals totals = sums->totals;
+    const std::map<int, FlightTotals>& months = sums->months;
+    const FlightTotals dateUnknown = sums->dateUnknown;
+    const std::map<std::string, FlightTotals>& aircraft = sums->aircraft;
+    const WideText &first = sums->first, &last = sums->last;
     const std::vector<AircraftRow> serverAircraft =
         SortedAircraft(std::vector<AircraftRow>(aircraft.begin(), aircraft.end()));
 
@@ -1342,7 +1373,7 @@ void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const
             const auto& [name, flown] = serverAircraft[i];
             page << "<tr><th scope=\"row\">";
             page.Text(name);
-            page << "</th><td class=\"num\">" << Number(aircraftPilots[name])
+            page << "</th><td class=\"num\">" << Number(sums->aircraftPilots.at(name))
                  << "</td><td class=\"num\">" << Number(flown.missions) << "</td><td class=\"num\">"
                  << FlightTime(flown.seconds) << "</td></tr>\n";
         }
@@ -1361,7 +1392,10 @@ void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const
     // The pilots who took a seat but flew no mission of the kinds asked for are named below
     // the table, not given a row of zeros each.
     std::vector<std::size_t> idle;
-    const std::size_t listEnd = page.Size() + limits.listBytes;
+    // The lists share the bytes: the combat table, when there is one, has a quarter of them.
+    const std::size_t combatBytes = combat ? limits.listBytes - limits.listBytes * 3 / 4 : 0;
+    const std::size_t listEnd =
+        page.Size() + (combat ? limits.listBytes - limits.listBytes / 4 : limits.listBytes);
     std::size_t flown = 0;  // the pilots with missions, in order: those first have sections
     long long leftOut = 0;  // of the table
     for (const std::size_t i : order) {
@@ -1369,12 +1403,12 @@ void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const
             idle.push_back(i);
             continue;
         }
-        const PilotLogbook& pilot = pilots[i];
         const bool section = flown++ < limits.sections;
         if (page.Size() >= listEnd) {
             ++leftOut;
             continue;
         }
+        const PilotLogbook& pilot = pilots[i];
         const std::vector<AircraftRow> sorted = AircraftOf(pilot);
         page << "<tr><th scope=\"row\">";
         if (section) page << "<a href=\"#pilot-" << Number(static_cast<long long>(i)) << "\">";
@@ -1414,7 +1448,7 @@ void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const
         page << ".</p>\n";
     }
     page << "</section>\n";
-    if (combat) CombatSection(page, pilots, *combat, limits.listBytes);
+    if (combat) CombatSection(page, pilots, *combat, combatBytes);
     {
         // In the pilots table's order.
         std::vector<const PilotLogbook*> listed;

@@ -145,6 +145,25 @@ struct ServerPageLimits {
     std::size_t listBytes = std::size_t{40} << 20;
 };
 
+// What a server's page adds up over its pilots: the totals, the months, the aircraft and the
+// first and last mission. The pilots are added in the order of the list.
+struct ServerSums {
+    FlightTotals totals;
+    std::map<int, FlightTotals> months;
+    FlightTotals dateUnknown;
+    std::map<std::string, FlightTotals> aircraft;
+    std::map<std::string, long long> aircraftPilots;  // how many pilots flew each
+    WideText first, last;
+    long long firstOrder = 0, lastOrder = 0;
+
+    void Add(const PilotLogbook& pilot);
+};
+
+// The order of a server's pilots table, of `count` pilots: most time flown first, then most
+// missions, then as given.
+std::vector<std::uint32_t> PilotsByTimeFlown(
+    std::size_t count, const std::function<FlightTotals(std::size_t)>& totalsOf);
+
 // A server's pilots in the order of the pilot list, as its page reads them. The pilots with a
 // logbook are kept whole; the others flew nothing and are made, one at a time, from their
 // name, so that a server of a million seats is not a million logbooks in memory.
@@ -157,6 +176,12 @@ class ServerPilots {
     static constexpr std::uint32_t kNameOnly = UINT32_MAX;
     ServerPilots(std::span<const PilotLogbook> kept, std::vector<std::uint32_t> slotOf,
                  std::function<std::string(std::size_t)> nameOf);
+    // A server too big to keep every logbook: the pilots' totals by place and their sums, made
+    // beforehand; a pilot at kNameOnly is made by `fill` from its place, which gives its name
+    // and, for one who flew, its summary.
+    ServerPilots(std::span<const PilotLogbook> kept, std::vector<std::uint32_t> slotOf,
+                 std::function<FlightTotals(std::size_t)> totalsOf, ServerSums sums,
+                 std::function<void(std::size_t, PilotLogbook&)> fill);
 
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
@@ -165,12 +190,16 @@ class ServerPilots {
     bool Kept(std::size_t place) const { return slotOf_.empty() || slotOf_[place] != kNameOnly; }
     // The pilot's logbook; one made from a name lasts until the next is asked for.
     const PilotLogbook& operator[](std::size_t place) const;
+    // The sums over every pilot, when made beforehand.
+    const ServerSums* Sums() const { return sums_ ? &*sums_ : nullptr; }
 
   private:
     std::span<const PilotLogbook> kept_;
     std::vector<std::uint32_t> slotOf_;  // by place, when not every pilot is kept
     std::size_t count_;
-    std::function<std::string(std::size_t)> nameOf_;
+    std::function<void(std::size_t, PilotLogbook&)> fill_;
+    std::function<FlightTotals(std::size_t)> totalsOf_;  // with the sums
+    std::optional<ServerSums> sums_;
     mutable PilotLogbook named_{std::string(), false};
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -37,6 +38,60 @@ constexpr std::size_t kRecordBudget = PilotRecords::kDefaultBudget;
 
 CsvCells CellsOf(const RunOptions& options) {
     return options.csvForSpreadsheets ? CsvCells::ForSpreadsheets : CsvCells::Exact;
+}
+
+// Whether pilot a of a part comes before pilot b in the order of the pilot list, the names
+// decoded into `x` and `y` as they are compared.
+bool NameBefore(const CodePage& codePage, const NameStore& names, std::uint32_t a, std::uint32_t b,
+                WideText& x, WideText& y) {
+    codePage.Decode(names[a], x);
+    codePage.Decode(names[b], y);
+    return PilotNameBefore(x, y);
+}
+
+// How many pilots' logbooks the page's sink keeps in memory; the missions of the pilots past
+// them are kept as records. SORTIEBOOK_PAGE_LOGBOOKS sets another number, to try the records
+// on a small log.
+std::size_t PageLogbooks() {
+    if (const char* wanted = std::getenv("SORTIEBOOK_PAGE_LOGBOOKS")) {
+        const long long count = std::strtoll(wanted, nullptr, 10);
+        if (count > 0) return static_cast<std::size_t>(count);
+    }
+    return std::size_t{1} << 12;
+}
+
+// A mission as a record's bytes, and back: its texts, each its length and its UTF-16 units,
+// and whether it has a status.
+void PutText(std::string& bytes, WideView text) {
+    const auto size = static_cast<std::uint32_t>(text.size());
+    bytes.append(reinterpret_cast<const char*>(&size), sizeof size);
+    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+}
+
+void TakeText(std::string_view& bytes, WideText& text) {
+    std::uint32_t size = 0;
+    std::memcpy(&size, bytes.data(), sizeof size);
+    bytes.remove_prefix(sizeof size);
+    text.resize(size);
+    std::memcpy(text.data(), bytes.data(), std::size_t{size} * sizeof(char16_t));
+    bytes.remove_prefix(std::size_t{size} * sizeof(char16_t));
+}
+
+void PutMission(std::string& bytes, const MissionRecord& mission) {
+    for (const WideText* text : {&mission.dateStamp, &mission.missionName, &mission.startClock,
+                                 &mission.endClock, &mission.aircraft, &mission.statusText}) {
+        PutText(bytes, *text);
+    }
+    bytes.push_back(mission.hasStatus ? '\1' : '\0');
+}
+
+void TakeMission(std::string_view& bytes, MissionRecord& mission) {
+    for (WideText* text : {&mission.dateStamp, &mission.missionName, &mission.startClock,
+                           &mission.endClock, &mission.aircraft, &mission.statusText}) {
+        TakeText(bytes, *text);
+    }
+    mission.hasStatus = bytes.front() != '\0';
+    bytes.remove_prefix(1);
 }
 
 }  // namespace
@@ -249,11 +304,8 @@ class ServerReport::SummarySink final : public PartSink {
         spilled_ = true;
     }
 
-    // The order of the pilot list, the names decoded as they are compared.
     bool NameBefore(std::uint32_t a, std::uint32_t b) {
-        codePage_.Decode(scan->Names()[a], nameA_);
-        codePage_.Decode(scan->Names()[b], nameB_);
-        return PilotNameBefore(nameA_, nameB_);
+        return sortiebook::NameBefore(codePage_, scan->Names(), a, b, nameA_, nameB_);
     }
 
     std::uint32_t part_;
@@ -269,38 +321,91 @@ class ServerReport::SummarySink final : public PartSink {
 };
 
 // The logbooks of the pilots with missions, for the server's page; the others, most of a big
-// server's, have none.
+// server's, have none. Past so many logbooks, each mission of a pilot without one is kept as a
+// record, the pilot and the mission, and only the pilot's totals stay in memory: the logbooks
+// are made again from the records when the page is written, one at a time.
 class ServerReport::LogbookSink final : public PartSink {
   public:
     static constexpr std::uint32_t kNone = UINT32_MAX;
 
-    explicit LogbookSink(bool everySortie) : everySortie_(everySortie) {}
+    LogbookSink(const CodePage& codePage, bool everySortie, std::size_t held)
+        : everySortie_(everySortie),
+          held_(held),
+          codePage_(codePage),
+          records_(
+              [this](std::uint32_t a, std::uint32_t b) {
+                  return NameBefore(codePage_, scan->Names(), a, b, nameA_, nameB_);
+              },
+              kRecordBudget) {
+        one_.seatChangesApart = everySortie;
+    }
+
     void OnMission(std::size_t pilot, const MissionRecord& mission) override {
+        ++missions;
         if (pilot >= slotOf.size()) slotOf.resize(pilot + 1, kNone);
-        if (slotOf[pilot] == kNone) {
+        if (slotOf[pilot] == kNone && logbooks.size() < held_) {
             slotOf[pilot] = static_cast<std::uint32_t>(logbooks.size());
             logbooks.emplace_back(std::string(), false, everySortie_);
         }
-        logbooks[slotOf[pilot]].Add(mission);
-        ++missions;
+        if (slotOf[pilot] != kNone) {
+            logbooks[slotOf[pilot]].Add(mission);
+            return;
+        }
+        // The pilot's totals as its logbook would count them.
+        one_.missions = one_.seconds = one_.clockOutOfOrder = one_.seatChanges = 0;
+        one_.aircraft.clear();
+        one_.Add(mission);
+        if (pilot >= totals.size()) totals.resize(pilot + 1);
+        totals[pilot].missions += one_.missions;
+        totals[pilot].seconds += one_.seconds;
+        const auto number = static_cast<std::uint32_t>(pilot);
+        std::string& record = records_.Begin(number);
+        record.append(reinterpret_cast<const char*>(&number), sizeof number);
+        PutMission(record, mission);
+        records_.End();
+        spilled_ = true;
     }
+
+    // Whether any mission was kept as a record.
+    bool Spilled() const { return spilled_; }
+    PilotRecords& Records() { return records_; }
+
+    // Reads one record from the front of the bytes: its pilot, and the mission.
+    static std::uint32_t TakeRecord(std::string_view& bytes, MissionRecord& mission) {
+        std::uint32_t pilot = 0;
+        std::memcpy(&pilot, bytes.data(), sizeof pilot);
+        bytes.remove_prefix(sizeof pilot);
+        TakeMission(bytes, mission);
+        return pilot;
+    }
+
     std::vector<std::uint32_t> slotOf;  // by pilot: its logbook
     std::vector<PilotLogbook> logbooks;
+    std::vector<FlightTotals> totals;  // by pilot, of those without a logbook
     std::size_t missions = 0;
 
   private:
     bool everySortie_;
+    std::size_t held_;
+    const CodePage& codePage_;
+    bool spilled_ = false;
+    PilotSummary one_;
+    WideText nameA_, nameB_;
+    PilotRecords records_;
 };
 
 ServerReport::ServerReport(const RunOptions& options, const CodePage& codePage, bool textFile)
     : options_(options),
       codePage_(codePage),
       textFile_(textFile),
-      page_(options.summary && options.format == ReportFormat::Html) {}
+      page_(options.summary && options.format == ReportFormat::Html),
+      pageLogbooks_(PageLogbooks()) {}
 
 ServerReport::~ServerReport() = default;
 
 bool ServerReport::OnePart() const { return page_; }
+
+void ServerReport::KeepEveryLogbook() { pageLogbooks_ = SIZE_MAX; }
 
 void ServerReport::WriteAsMissionsClose(BufferedWriter& out) {
     live_ = &out;
@@ -339,7 +444,8 @@ std::vector<PartSink*> ServerReport::MakeSinks(std::size_t parts) {
     std::vector<PartSink*> made;
     for (std::size_t k = 0; k < parts; ++k) {
         if (page_) {
-            sinks_.push_back(std::make_unique<LogbookSink>(options_.modes.everySortie));
+            sinks_.push_back(std::make_unique<LogbookSink>(codePage_, options_.modes.everySortie,
+                                                           pageLogbooks_));
         } else if (options_.summary) {
             sinks_.push_back(std::make_unique<SummarySink>(static_cast<std::uint32_t>(k), codePage_,
                                                            options_.modes.everySortie,
@@ -373,6 +479,12 @@ std::optional<RecordsFailed> ServerReport::Keep(std::size_t parts) {
             kept_.push_back(&part.Records());
             if (!part.SpillAll()) return Failed();
         }
+    } else if (page_) {
+        auto& sink = static_cast<LogbookSink&>(*sinks_[0]);
+        if (sink.Spilled()) {
+            kept_.push_back(&sink.Records());
+            if (!kept_.back()->Finish()) return Failed();
+        }
     } else if (!options_.summary) {
         for (const auto& sink : sinks_) {
             kept_.push_back(&static_cast<RecordSink&>(*sink).Records());
@@ -395,7 +507,9 @@ std::optional<RecordsFailed> ServerReport::Write(BufferedWriter& out, const Serv
             !cli::PilotRecords::ForEachOf(kept_, roster.rankOf, roster.newRun, each, kRecordBudget);
         return !scratchFailed;
     };
-    if (page_) {
+    if (page_ && static_cast<LogbookSink&>(*sinks_[0]).Spilled()) {
+        return WriteSpilledPage(out, roster, choice, source, emptyNote, combat);
+    } else if (page_) {
         // One part: the pilots the choice holds in the order of the list, those with missions
         // by their logbooks, the others by their names.
         auto& sink = static_cast<LogbookSink&>(*sinks_[0]);
@@ -540,6 +654,158 @@ std::optional<RecordsFailed> ServerReport::Write(BufferedWriter& out, const Serv
     // Dropped unfinished: an earlier output file stays as it was.
     if (spoolFailure) return RecordsFailed{spoolFailure};
     return Failed();
+}
+
+std::optional<RecordsFailed> ServerReport::WriteSpilledPage(
+    BufferedWriter& out, const ServerRoster& roster, const PilotChoice& choice,
+    const PageSource& source, std::string_view emptyNote, const CombatBook* combat) {
+    constexpr std::uint32_t kNone = ServerPilots::kNameOnly;
+    auto& sink = static_cast<LogbookSink&>(*sinks_[0]);
+    const std::vector<std::size_t>& indexOf = roster.indexOf[0];
+    // The pilots the choice holds, by place in the order of the list: each rank's place, and
+    // each place's pilot of the part (which holds every name).
+    std::vector<std::uint32_t> placeOfRank(roster.order.size(), kNone);
+    std::size_t places = 0;
+    for (std::size_t r = 0; r < roster.order.size(); ++r) {
+        if (choice.Holds(roster.names[roster.order[r]])) {
+            placeOfRank[r] = static_cast<std::uint32_t>(places++);
+        }
+    }
+    const auto placeOf = [&](std::size_t pilot) {
+        return placeOfRank[roster.ranks[indexOf[pilot]]];
+    };
+    std::vector<std::uint32_t> pilotOf(places, kNone);
+    for (std::size_t p = 0; p < indexOf.size(); ++p) {
+        if (const std::uint32_t place = placeOf(p); place != kNone) {
+            pilotOf[place] = static_cast<std::uint32_t>(p);
+        }
+    }
+    const auto nameOf = [&](std::size_t place) {
+        return ToUtf8(roster.decoded[indexOf[pilotOf[place]]]);
+    };
+
+    // Every pilot's totals, those of the logbooks kept too; the logbooks kept, by place.
+    std::vector<FlightTotals>& totals = sink.totals;
+    totals.resize(indexOf.size());
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> keptAt;  // the place and the slot
+    for (std::size_t p = 0; p < sink.slotOf.size(); ++p) {
+        if (sink.slotOf[p] == LogbookSink::kNone) continue;
+        PilotLogbook& logbook = sink.logbooks[sink.slotOf[p]];
+        totals[p] = logbook.Totals();
+        if (const std::uint32_t place = placeOf(p); place != kNone) {
+            logbook.name = nameOf(place);
+            keptAt.emplace_back(place, sink.slotOf[p]);
+        }
+    }
+    std::sort(keptAt.begin(), keptAt.end());
+    sink.slotOf = {};
+    const auto totalsOf = [&](std::size_t place) { return totals[pilotOf[place]]; };
+    // The pilots who get a section, as the page gives them.
+    const ServerPageLimits limits;
+    std::vector<bool> section(places);
+    {
+        std::size_t sections = 0;
+        for (const std::uint32_t place : PilotsByTimeFlown(places, totalsOf)) {
+            if (totalsOf(place).missions == 0) continue;
+            if (sections++ == limits.sections) break;
+            section[place] = true;
+        }
+    }
+
+    // The logbooks made again from the records in the order of the list, added up with those
+    // kept. Those with a section or a mission whose clock steps back are kept too; of the
+    // others, only the summary the pilots table shows, in a scratch file of its own.
+    std::vector<std::uint32_t> slotOf(places, kNone);
+    ServerSums sums;
+    ScratchFile rows;
+    std::string rowBytes;
+    std::vector<std::uint64_t> rowAt(places + 1, 0);  // by place: where its row starts
+    std::size_t rowsUpTo = 0;                         // the places given a start
+    std::size_t nextKept = 0;
+    const auto addKeptBefore = [&](std::size_t place) {
+        for (; nextKept < keptAt.size() && keptAt[nextKept].first < place; ++nextKept) {
+            const auto [at, slot] = keptAt[nextKept];
+            sums.Add(sink.logbooks[slot]);
+            slotOf[at] = slot;
+        }
+    };
+    const auto flushRows = [&] {
+        if (rowBytes.empty()) return true;
+        const bool appended = rows.Append(rowBytes);
+        rowBytes.clear();
+        return appended;
+    };
+    bool rowsWritten = true;
+    const auto add = [&](std::uint32_t pilot, PilotLogbook& logbook) {
+        const std::uint32_t place = placeOf(pilot);
+        if (place == kNone) return;
+        addKeptBefore(place);
+        sums.Add(logbook);
+        if (section[place] || !logbook.clockOutOfOrder.empty()) {
+            logbook.name = nameOf(place);
+            slotOf[place] = static_cast<std::uint32_t>(sink.logbooks.size());
+            sink.logbooks.push_back(std::move(logbook));
+            return;
+        }
+        for (; rowsUpTo <= place; ++rowsUpTo) rowAt[rowsUpTo] = rows.Size() + rowBytes.size();
+        // The table shows the aircraft most flown alone.
+        PilotSummary& row = logbook.summary;
+        if (row.aircraft.size() > 1) {
+            std::vector<AircraftTally> most = row.MostFlownFirst();
+            most.resize(1);
+            row.aircraft = std::move(most);
+        }
+        row.AppendBytes(rowBytes);
+        if (rowBytes.size() >= kRecordBudget / 4) rowsWritten = flushRows() && rowsWritten;
+    };
+    std::optional<PilotLogbook> logbook;
+    std::uint32_t logbookPilot = 0;
+    MissionRecord mission;
+    const bool replayed = cli::PilotRecords::ForEachOf(
+        kept_, roster.rankOf, roster.newRun,
+        [&](std::string_view run) {
+            while (!run.empty()) {
+                const std::uint32_t pilot = LogbookSink::TakeRecord(run, mission);
+                if (logbook && pilot != logbookPilot) {
+                    add(logbookPilot, *logbook);
+                    logbook.reset();
+                }
+                if (!logbook) {
+                    logbook.emplace(std::string(), false, options_.modes.everySortie);
+                    logbookPilot = pilot;
+                }
+                logbook->Add(mission);
+            }
+        },
+        kRecordBudget);
+    if (!replayed) return Failed();
+    if (logbook) add(logbookPilot, *logbook);
+    addKeptBefore(places);
+    for (; rowsUpTo <= places; ++rowsUpTo) rowAt[rowsUpTo] = rows.Size() + rowBytes.size();
+    rowsWritten = flushRows() && rowsWritten;
+    if (!rowsWritten) return RecordsFailed{rows.Failure()};
+
+    // Those without a logbook kept: their summary from its row, or their name alone.
+    std::string read;
+    bool rowsRead = true;
+    const ServerPilots pilots(sink.logbooks, std::move(slotOf), totalsOf, std::move(sums),
+                              [&](std::size_t place, PilotLogbook& pilot) {
+                                  pilot.name = nameOf(place);
+                                  const std::uint64_t at = rowAt[place],
+                                                      size = rowAt[place + 1] - at;
+                                  if (size == 0) return;
+                                  read.resize(static_cast<std::size_t>(size));
+                                  if (!rows.ReadAt(read.data(), read.size(), at)) {
+                                      rowsRead = false;
+                                      return;
+                                  }
+                                  std::string_view bytes = read;
+                                  pilot.summary = PilotSummary::FromBytes(bytes);
+                              });
+    WriteServerPage(pilots, source, PageTo(out), emptyNote, limits, combat);
+    // Dropped unfinished: an earlier output file stays as it was.
+    if (!rowsRead) return RecordsFailed{rows.Failure()};
+    return std::nullopt;
 }
 
 }  // namespace sortiebook

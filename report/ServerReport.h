@@ -39,6 +39,9 @@ class ServerReport {
 
     // The logbook page is made from one part.
     bool OnePart() const;
+    // The page's logbooks are all kept in memory, however many: the page is written again as
+    // the log is read. Before MakeSinks.
+    void KeepEveryLogbook();
     // A report's records go to `out` as their missions close, in that order, rather than
     // being kept for the order of the list (a log read while the server writes it): json
     // as one object a line. Before MakeSinks; Keep and Write are then not called.
@@ -67,11 +70,18 @@ class ServerReport {
     class LogbookSink;
 
     std::optional<RecordsFailed> Failed() const;
+    // The page from the logbooks kept and the records of the missions of the pilots past them.
+    std::optional<RecordsFailed> WriteSpilledPage(BufferedWriter& out, const ServerRoster& roster,
+                                                  const PilotChoice& choice,
+                                                  const PageSource& source,
+                                                  std::string_view emptyNote,
+                                                  const CombatBook* combat);
 
     const RunOptions& options_;
     const CodePage& codePage_;
     bool textFile_;
     bool page_;
+    std::size_t pageLogbooks_;
     std::vector<std::unique_ptr<PartSink>> sinks_;
     std::vector<cli::PilotRecords*> kept_;
     BufferedWriter* live_ = nullptr;

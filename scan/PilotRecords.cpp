@@ -63,7 +63,7 @@ void PilotRecords::Seal(bool write) {
     Block& block = blocks_.emplace_back();
     std::size_t at = 0;
     for (const std::uint32_t pilot : present_) {
-        block.entries.push_back({pilot, at, sizeOf_[pilot]});
+        block.entries.push_back({pilot, static_cast<std::uint32_t>(sizeOf_[pilot]), at});
         // From here on, where the pilot's next record goes.
         sizeOf_[pilot] = at;
         at += block.entries.back().size;
@@ -94,6 +94,9 @@ void PilotRecords::Seal(bool write) {
 bool PilotRecords::Finish() {
     Seal(false);
     std::string().swap(held_);
+    // What sealing took, by pilot, is not needed again.
+    std::vector<std::size_t>().swap(sizeOf_);
+    std::vector<std::uint32_t>().swap(present_);
     return !scratch_.Failure();
 }
 

@@ -57,10 +57,11 @@ class PilotRecords {
 
   private:
     // Where one pilot's records lie in a block (which was held in memory whole once).
+    // (A block is about the budget, far below 4 GiB: a pilot's records in it are less.)
     struct Entry {
         std::uint32_t pilot;
+        std::uint32_t size;
         std::size_t at;
-        std::size_t size;
     };
     struct Block {
         bool held = false;     // in memory, else in the scratch file

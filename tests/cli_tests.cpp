@@ -1949,5 +1949,94 @@ TEST_F(Cli, ManyPilotsKeepCountsApart) {
         << rows[1];
 }
 
+// A server's page made from the missions kept as records, past the logbooks held in memory,
+// is the page made from logbooks alone, whatever is asked: the pilots who flew the most have a
+// section, the others a row that names the aircraft they flew most, a mission whose clock steps
+// back is listed, and the pilots chosen by a tag are the same.
+TEST_F(Cli, PageFromRecordsIsThePageFromLogbooks) {
+    constexpr int kPilots = 320;
+    std::string bytes;
+    auto line = [&](const std::string& clock, const std::string& text) {
+        bytes += "[" + clock + "] " + text + "\r\n";
+    };
+    auto seat = [&](const std::string& clock, const std::string& pilot,
+                    const std::string& aircraft) {
+        line(clock, pilot + ":" + aircraft + "(0) seat occupied by " + pilot + " at 1.5 2.5");
+    };
+    auto name = [](int i) { return (i % 3 == 0 ? "=JG5=P" : "P") + std::to_string(i); };
+    line("Jan 1, 2020 8:00:00 PM", "Mission: net/dogfight/a/B.mis is Playing");
+    auto flies = [&](const std::string& seated, const std::string& seen, const std::string& pilot,
+                     const std::string& aircraft) {
+        seat(seated, pilot, aircraft);
+        line(seen, pilot + ":" + aircraft + " in flight at 1 2");
+    };
+    for (int i = 0; i < kPilots; ++i) {
+        flies("8:00:00 PM", "8:01:00 PM", name(i), i % 2 ? "Heron" : "Kestrel-2");
+    }
+    line("8:30:00 PM", "P1:Heron shot down by P2:Kestrel-2 at 1 2");
+    line("9:00:00 PM", "Mission END");
+    // The next day some fly again, longer, in another aircraft; Back flies only a mission whose
+    // clock steps back, and has no section.
+    line("Feb 2, 2020 9:00:00 PM", "Mission: net/dogfight/a/C.mis is Playing");
+    for (int i = 0; i < kPilots; i += 7) flies("9:00:00 PM", "9:03:00 PM", name(i), "Yak-3");
+    seat("9:10:00 PM", "Back", "La-5");
+    line("9:05:00 PM", "Back:La-5 landed at 1 2");
+    line("9:06:00 PM", "Back left");
+    line("10:30:00 PM", "Mission END");
+    // Low flies least, without a section: a Heron first, then longer a Yak-3.
+    line("Feb 3, 2020 9:00:00 PM", "Mission: net/dogfight/a/C.mis is Playing");
+    flies("9:00:00 PM", "9:00:05 PM", "Low", "Heron");
+    line("9:00:10 PM", "Mission END");
+    line("Feb 4, 2020 9:00:00 PM", "Mission: net/dogfight/a/C.mis is Playing");
+    flies("9:00:00 PM", "9:00:10 PM", "Low", "Yak-3");
+    line("9:00:20 PM", "Mission END");
+    // One takes a seat only in a mission outside net/.
+    line("Feb 5, 2020 9:00:00 PM", "Mission: a/D.mis is Playing");
+    seat("9:00:00 PM", "Idle", "Heron");
+    line("9:30:00 PM", "Mission END");
+    const std::string records = dir.Write("records.lst", bytes).string();
+    const std::string page = (dir / "records.html").string();
+
+    const auto pageOf = [&](const std::vector<std::string>& extra, const char* held) {
+        std::optional<ScopedEnv> logbooks;
+        if (held) logbooks.emplace("SORTIEBOOK_PAGE_LOGBOOKS", held);
+        std::vector<std::string> args = {"summary", records, "--format", "html", "--output", page};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const ProgramRun run = Start(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return ReadBytes(page);
+    };
+    for (const std::vector<std::string>& extra :
+         std::vector<std::vector<std::string>>{{"--all-pilots"},
+                                               {"--all-pilots", "--every-sortie"},
+                                               {"--all-pilots", "--missions", "any"},
+                                               {"--all-pilots", "--combat"},
+                                               {"--squadron", "=JG5="}}) {
+        const std::string whole = pageOf(extra, nullptr);
+        for (const char* held : {"1", "40"}) {
+            const std::string fromRecords = pageOf(extra, held);
+            EXPECT_EQ(fromRecords, whole) << extra.back() << ", " << held << " logbooks held";
+        }
+    }
+
+    const std::string server = pageOf({"--all-pilots"}, "1");
+    EXPECT_EQ(PagePart(server, "<p class=\"note\" id=\"sections\">", "</p>"),
+              "The 300 pilots who flew the most have a section each; " +
+                  std::to_string(kPilots + 2 - 300) + " more have none.");
+    EXPECT_EQ(Lines(server, "<section class=\"pilot\"").size() - 1, 300u);
+    const std::string table = PagePart(server, "<table id=\"pilots\"", "</table>");
+    EXPECT_EQ(Lines(table, "<tr>").size() - 2, std::size_t{kPilots} + 2);
+    const std::string low = PagePart(table, "<th scope=\"row\">Low</th>", "</tr>");
+    EXPECT_NE(low.find("<td>Yak-3</td>"), std::string::npos) << low;
+    // P7 flew longest in a Yak-3.
+    EXPECT_NE(table.find(">P7</a></th><td class=\"num\" data-v=\"2\">2</td>"), std::string::npos);
+    EXPECT_NE(PagePart(table, ">P7</a>", "</tr>").find("<td>Yak-3</td>"), std::string::npos);
+    EXPECT_NE(PagePart(server, "<table id=\"clock-out-of-order-missions\"", "</table>")
+                  .find("<td>Back</td>"),
+              std::string::npos);
+    EXPECT_NE(PagePart(server, "<p class=\"note\" id=\"idle\">", "</p>").find("Idle"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace sortiebook::testing
