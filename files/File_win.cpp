@@ -83,9 +83,16 @@ class WinStandardInput final : public InputFile {
 
 class WinInputFile final : public InputFile {
   public:
-    explicit WinInputFile(HANDLE h) : h_(h) {}
+    explicit WinInputFile(HANDLE h) : h_(h), disk_(GetFileType(h) == FILE_TYPE_DISK) {}
     std::optional<FileIdentity> Identity() override { return IdentityOf(h_.Get()); }
+    // A read at an offset moves the system's place in a file, so a file on disk keeps its own
+    // place, which reads in place leave alone.
     std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+        if (disk_) {
+            const std::ptrdiff_t got = ReadAt(buffer, size, place_);
+            if (got > 0) place_ += static_cast<std::uint64_t>(got);
+            return got;
+        }
         DWORD got = 0;
         if (!ReadFile(h_.Get(), buffer, Chunk(size), &got, nullptr)) return -1;
         return static_cast<std::ptrdiff_t>(got);
@@ -108,6 +115,8 @@ class WinInputFile final : public InputFile {
 
   private:
     Handle h_;
+    bool disk_;
+    std::uint64_t place_ = 0;
 };
 
 class WinOutputFile : public OutputFile {

@@ -209,6 +209,8 @@ void CheckParts(const std::filesystem::path& folder) {
               std::string(bytes.data(), 10) == log.substr(1000, 10),
           "a read in place gives the bytes at its offset");
     Check(file->ReadAt(bytes.data(), 10, log.size()) == 0, "a read in place at the end gives none");
+    Check(file->Read(bytes.data(), 10) == 10 && std::string(bytes.data(), 10) == log.substr(0, 10),
+          "a read from start to end is not moved by the reads in place");
 
     InputFile* const files[] = {file.get()};
     const std::vector<std::string> names = {"Al", "Bo", "Cy"};
