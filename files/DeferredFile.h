@@ -9,7 +9,7 @@
 
 #include "files/File.h"
 
-namespace sortiebook::cli {
+namespace sortiebook {
 
 // A report file that is created only when Create is called; what is written before is held.
 class DeferredFile final : public OutputFile {
@@ -52,4 +52,4 @@ class DeferredFile final : public OutputFile {
     bool writeFailed_ = false;
 };
 
-}  // namespace sortiebook::cli
+}  // namespace sortiebook

@@ -13,7 +13,7 @@
 #include "text/Utf8.h"
 #include "text/WideText.h"
 
-namespace sortiebook::cli {
+namespace sortiebook {
 
 namespace {
 
@@ -334,4 +334,4 @@ std::string JsonString(std::string_view utf8) {
     return out;
 }
 
-}  // namespace sortiebook::cli
+}  // namespace sortiebook

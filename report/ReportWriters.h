@@ -14,7 +14,7 @@
 #include "scan/HistoryScan.h"
 #include "text/CodePage.h"
 
-namespace sortiebook::cli {
+namespace sortiebook {
 
 // How csv cells are written: exactly as the log gives them, or for a spreadsheet, which takes
 // a cell that starts with = + - @ (or a tab or a carriage return) for a formula: a name such
@@ -71,4 +71,4 @@ void AppendCsvField(WideView text, std::string& out, CsvCells cells = CsvCells::
 // A json string, quotes included.
 std::string JsonString(std::string_view utf8);
 
-}  // namespace sortiebook::cli
+}  // namespace sortiebook

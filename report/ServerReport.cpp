@@ -18,18 +18,6 @@
 
 namespace sortiebook {
 
-using cli::AppendCsvField;
-using cli::AppendCsvMission;
-using cli::AppendCsvSortie;
-using cli::CsvCells;
-using cli::JsonFields;
-using cli::JsonString;
-using cli::kCsvReportHeader;
-using cli::PageTo;
-using cli::PilotRecords;
-using cli::Spool;
-using cli::SummaryWriter;
-
 namespace {
 
 // The records held in memory by all parts together while the log is read, and again while
@@ -504,7 +492,7 @@ std::optional<RecordsFailed> ServerReport::Write(BufferedWriter& out, const Serv
     std::optional<ScratchFailure> spoolFailure;  // of the summaries kept while measured
     const auto forEachRecord = [&](const std::function<void(std::string_view)>& each) {
         scratchFailed =
-            !cli::PilotRecords::ForEachOf(kept_, roster.rankOf, roster.newRun, each, kRecordBudget);
+            !PilotRecords::ForEachOf(kept_, roster.rankOf, roster.newRun, each, kRecordBudget);
         return !scratchFailed;
     };
     if (page_ && static_cast<LogbookSink&>(*sinks_[0]).Spilled()) {
@@ -761,7 +749,7 @@ std::optional<RecordsFailed> ServerReport::WriteSpilledPage(
     std::optional<PilotLogbook> logbook;
     std::uint32_t logbookPilot = 0;
     MissionRecord mission;
-    const bool replayed = cli::PilotRecords::ForEachOf(
+    const bool replayed = PilotRecords::ForEachOf(
         kept_, roster.rankOf, roster.newRun,
         [&](std::string_view run) {
             while (!run.empty()) {

@@ -19,9 +19,7 @@
 
 namespace sortiebook {
 
-namespace cli {
 class PilotRecords;
-}
 
 // The scratch files that keep the records failed; why, when it is known.
 struct RecordsFailed {
@@ -83,7 +81,7 @@ class ServerReport {
     bool page_;
     std::size_t pageLogbooks_;
     std::vector<std::unique_ptr<PartSink>> sinks_;
-    std::vector<cli::PilotRecords*> kept_;
+    std::vector<PilotRecords*> kept_;
     BufferedWriter* live_ = nullptr;
     bool summariesSpilled_ = false;
 };

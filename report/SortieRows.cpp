@@ -9,7 +9,7 @@
 #include "log/Clock.h"
 #include "text/Utf8.h"
 
-namespace sortiebook::cli {
+namespace sortiebook {
 
 const char kSortieCsvHeader[] =
     "pilot,date,mission,kind,aircraft,army,seat,takeoff,end,airborne,aircraft_fate,"
@@ -325,4 +325,4 @@ std::unique_ptr<SortiePrinter> MakeSortiePrinter(BufferedWriter& out, const Code
     return std::make_unique<Printer>(out, codePage, format, cells, std::move(onFirst));
 }
 
-}  // namespace sortiebook::cli
+}  // namespace sortiebook

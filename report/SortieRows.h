@@ -10,7 +10,7 @@
 #include "scan/SortieScan.h"
 #include "text/CodePage.h"
 
-namespace sortiebook::cli {
+namespace sortiebook {
 
 // The words of the fates, as every output writes them.
 std::string_view AircraftFateText(AircraftFate fate);
@@ -33,4 +33,4 @@ std::unique_ptr<SortiePrinter> MakeSortiePrinter(BufferedWriter& out, const Code
 
 extern const char kSortieCsvHeader[];
 
-}  // namespace sortiebook::cli
+}  // namespace sortiebook

@@ -8,7 +8,7 @@
 #include "log/Clock.h"
 #include "text/Utf8.h"
 
-namespace sortiebook::cli {
+namespace sortiebook {
 
 namespace {
 
@@ -432,4 +432,4 @@ std::unique_ptr<ReportPrinter> MakePilotPagePrinter(BufferedWriter& out, WideVie
     return std::make_unique<PilotPagePrinter>(out, pilot, std::move(source), everySortie, combat);
 }
 
-}  // namespace sortiebook::cli
+}  // namespace sortiebook

@@ -15,7 +15,7 @@
 #include "scan/RunOptions.h"
 #include "text/WideText.h"
 
-namespace sortiebook::cli {
+namespace sortiebook {
 
 struct NamedSummary {
     WideView pilot;
@@ -108,4 +108,4 @@ std::unique_ptr<ReportPrinter> MakePilotPagePrinter(BufferedWriter& out, WideVie
                                                     PageSource source, bool everySortie = false,
                                                     const CombatBook* combat = nullptr);
 
-}  // namespace sortiebook::cli
+}  // namespace sortiebook

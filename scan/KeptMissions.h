@@ -14,7 +14,7 @@
 #include "scan/Spool.h"
 #include "text/Utf8.h"
 
-namespace sortiebook::cli {
+namespace sortiebook {
 
 // A part's missions, kept until the parts before it have given theirs: their texts in UTF-8
 // side by side, held in memory up to a budget and in a scratch file past it.
@@ -76,4 +76,4 @@ class KeptMissions final : public MissionSink {
     std::vector<Entry> entries_;
 };
 
-}  // namespace sortiebook::cli
+}  // namespace sortiebook

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace sortiebook::cli {
+namespace sortiebook {
 
 namespace {
 
@@ -193,4 +193,4 @@ bool PilotRecords::ForEachOf(std::span<PilotRecords* const> parts,
     return true;
 }
 
-}  // namespace sortiebook::cli
+}  // namespace sortiebook

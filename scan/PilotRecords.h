@@ -13,7 +13,7 @@
 
 #include "files/ScratchFile.h"
 
-namespace sortiebook::cli {
+namespace sortiebook {
 
 // Records of numbered pilots, kept in blocks: past a budget the records held are sorted by
 // pilot, the pilots in the order the caller gives, and written to a scratch file as one block
@@ -88,4 +88,4 @@ class PilotRecords {
     ScratchFile scratch_;
 };
 
-}  // namespace sortiebook::cli
+}  // namespace sortiebook

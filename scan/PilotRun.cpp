@@ -106,7 +106,7 @@ bool PilotRun::Read(std::span<InputFile* const> files) {
 std::optional<bool> PilotRun::ReadInParts(std::span<InputFile* const> files,
                                           const std::vector<LogCut>& cuts) {
     // The first part feeds all three as one read does; each later part has a scan of its own.
-    std::vector<cli::KeptMissions> kept(cuts.size() + 1);
+    std::vector<KeptMissions> kept(cuts.size() + 1);
     std::vector<std::optional<HistoryScan>> scans(cuts.size() + 1);
     // What each part has read, for the progress the first part reports.
     std::vector<std::atomic<std::uint64_t>> consumed(cuts.size() + 1);
@@ -149,9 +149,9 @@ std::optional<bool> PilotRun::ReadInParts(std::span<InputFile* const> files,
         // An empty report, the note on it and the message on a pilot who takes no seat come
         // from one read of the whole log. The parts past the one that ended the log hold no
         // part of it.
-        const bool empty = !note_->Stopped() &&
-                           std::all_of(kept.begin() + 1, kept.begin() + parts,
-                                       [](const cli::KeptMissions& part) { return part.Empty(); });
+        const bool empty =
+            !note_->Stopped() && std::all_of(kept.begin() + 1, kept.begin() + parts,
+                                             [](const KeptMissions& part) { return part.Empty(); });
         if (empty) return false;
         presence_->MarkFound();
     }
@@ -161,7 +161,7 @@ std::optional<bool> PilotRun::ReadInParts(std::span<InputFile* const> files,
     return true;
 }
 
-bool PilotRun::PassOn(cli::KeptMissions& kept) {
+bool PilotRun::PassOn(KeptMissions& kept) {
     if (kept.ForEach(*sink_)) return true;
     failure_ = PilotRunFailure{std::nullopt, kept.Failure()};
     return false;

@@ -24,9 +24,7 @@
 
 namespace sortiebook {
 
-namespace cli {
 class KeptMissions;
-}
 
 // What a pilot's report is made with.
 struct PilotRunOptions {
@@ -83,7 +81,7 @@ class PilotRun {
     std::optional<bool> ReadInParts(std::span<InputFile* const> files,
                                     const std::vector<LogCut>& cuts);
     // Gives a part's kept missions to the printer; false after a scratch-file failure.
-    bool PassOn(cli::KeptMissions& kept);
+    bool PassOn(KeptMissions& kept);
 
     WideText pilot_;
     std::optional<std::string> pilotBytes_;

@@ -175,7 +175,7 @@ class KeptSorties final : public SortieSink {
 
     static constexpr std::uint64_t kWorded = std::uint64_t{1} << 63;
 
-    cli::Spool spool_;
+    Spool spool_;
     std::unique_ptr<SortieWording> wording_;
     std::size_t count_ = 0;  // the sorties kept
 };

@@ -11,7 +11,7 @@
 
 #include "files/ScratchFile.h"
 
-namespace sortiebook::cli {
+namespace sortiebook {
 
 class Spool {
   public:
@@ -70,4 +70,4 @@ class Spool {
     ScratchFile scratch_;
 };
 
-}  // namespace sortiebook::cli
+}  // namespace sortiebook

@@ -6,7 +6,7 @@
 
 #include "report/ReportWriters.h"
 
-namespace sortiebook::cli {
+namespace sortiebook {
 namespace {
 
 TEST(Csv, FieldsAreQuotedWhereAReaderNeedsIt) {
@@ -38,4 +38,4 @@ TEST(Csv, FieldsAreQuotedWhereAReaderNeedsIt) {
 }
 
 }  // namespace
-}  // namespace sortiebook::cli
+}  // namespace sortiebook

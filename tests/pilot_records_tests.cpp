@@ -11,7 +11,7 @@
 #include "scan/KeptMissions.h"
 #include "scan/PilotRecords.h"
 
-namespace sortiebook::cli {
+namespace sortiebook {
 namespace {
 
 // Pilots numbered by each part in the order it meets them, ordered by a key that several
@@ -124,4 +124,4 @@ TEST(KeptMissions, GiveBackEveryMissionInTheOrderItCame) {
 }
 
 }  // namespace
-}  // namespace sortiebook::cli
+}  // namespace sortiebook

@@ -227,14 +227,13 @@ TEST(SpreadsheetCsv, CellsThatStartAFormulaAreWrittenAsText) {
         {"", "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(cli::CsvField(c.cell), c.exact) << c.cell;
-        EXPECT_EQ(cli::CsvField(c.cell, cli::CsvCells::ForSpreadsheets), c.forSpreadsheets)
-            << c.cell;
+        EXPECT_EQ(CsvField(c.cell), c.exact) << c.cell;
+        EXPECT_EQ(CsvField(c.cell, CsvCells::ForSpreadsheets), c.forSpreadsheets) << c.cell;
         std::string wide;
-        cli::AppendCsvField(W(c.cell), wide);
+        AppendCsvField(W(c.cell), wide);
         EXPECT_EQ(wide, c.exact) << c.cell;
         wide.clear();
-        cli::AppendCsvField(W(c.cell), wide, cli::CsvCells::ForSpreadsheets);
+        AppendCsvField(W(c.cell), wide, CsvCells::ForSpreadsheets);
         EXPECT_EQ(wide, c.forSpreadsheets) << c.cell;
     }
 }

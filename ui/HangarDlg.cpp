@@ -510,7 +510,7 @@ void CHangarDlg::OnLogbookPage() {
         return;
     }
     BufferedWriter writer(*out);
-    cli::WritePilotPageWith(writer, *pilot, logbook, source, &combat.Book());
+    WritePilotPageWith(writer, *pilot, logbook, source, &combat.Book());
     if (!writer.Finish()) {
         ops_.ShowError(u"Error writing " + name + Reason(out->FailureReason()));
         return;
