@@ -403,9 +403,8 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
         throw UsageError("--pilot NAME or --all-pilots is required");
     }
     if (options.follow && options.command == Command::Summary && !options.pilot &&
-        (options.format != Format::Html || !options.output)) {
-        throw UsageError(
-            "summary --follow of several pilots writes a page: --format html --output FILE");
+        options.format == Format::Html && !options.output) {
+        throw UsageError("summary --follow of several pilots writes its page to --output FILE");
     }
     if (options.follow && options.combat) {
         throw UsageError("--combat reads the logs to their end, it does not follow them");

@@ -339,9 +339,10 @@ std::string WithoutUpdates(std::string page) {
     return page;
 }
 
-// A summary is written again whole as missions close: on standard output one after the
-// other, the last as one read of the finished log gives it; in a file each time beside it
-// and renamed over it, so that a reader finds a whole page whenever it looks.
+// A summary, of a pilot or of several, is written again whole as missions close: on standard
+// output one after the other, the last as one read of the finished log gives it; in a file
+// each time beside it and renamed over it, so that a reader finds a whole summary whenever it
+// looks.
 TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
     const std::filesystem::path full = dir.path() / "full.lst";
     ASSERT_EQ(RunProgram(SORTIEBOOK_LOGGEN,
@@ -370,6 +371,7 @@ TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
         std::vector<std::string> args;
         std::string output;  // the file written, or standard output
     };
+    // Without --all-pilots, the pilot is asked for too.
     const std::vector<Case> cases = {
         {{"--format", "html"}, "page.html"},
         {{"--all-pilots", "--format", "html"}, "server.html"},
@@ -377,6 +379,24 @@ TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
         {{}, ""},
         {{"--format", "csv"}, ""},
         {{"--format", "json", "--missions", "any"}, ""},
+        {{"--all-pilots"}, ""},
+        {{"--all-pilots", "--format", "csv", "--every-sortie"}, ""},
+        {{"--all-pilots", "--format", "json", "--missions", "any"}, ""},
+        {{"--all-pilots", "--format", "json"}, "server.json"},
+        {{"--all-pilots", "--format", "csv", "--csv-for-spreadsheets"}, "server.csv"},
+        {{"--squadron", pilot.substr(0, 3), "--every-sortie"}, "squadron.txt"},
+    };
+    // How each file written starts and ends when it is whole.
+    struct Whole {
+        std::string name, start, end;
+    };
+    const std::vector<Whole> wholes = {
+        {"page.html", "<!DOCTYPE html>", "</html>\n"},
+        {"server.html", "<!DOCTYPE html>", "</html>\n"},
+        {"summary.csv", "pilot,aircraft,missions,", "\r\n"},
+        {"server.json", "[\n  {\"pilot\": ", "}\n]\n"},
+        {"server.csv", "pilot,aircraft,missions,", "\r\n"},
+        {"squadron.txt", "Pilot ", "\n"},
     };
     std::vector<std::unique_ptr<Follower>> followers;
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -393,21 +413,21 @@ TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
         ASSERT_TRUE(followers.back()->Started());
     }
 
-    // The pages, read again and again while the log is written.
+    // The files, read again and again while the log is written.
     std::atomic<bool> writing{true};
     std::size_t looks = 0, broken = 0;
     std::string seenBroken;
     std::thread reader([&] {
         while (writing) {
-            for (const char* name : {"page.html", "server.html"}) {
-                // Once there, a page is never missing, nor empty, nor cut short.
-                const std::filesystem::path page = dir.path() / name;
-                if (!std::filesystem::exists(page)) continue;
-                const std::string read = ReadBytes(page);
+            for (const Whole& kind : wholes) {
+                // Once there, a file is never missing, nor empty, nor cut short.
+                const std::filesystem::path file = dir.path() / kind.name;
+                if (!std::filesystem::exists(file)) continue;
+                const std::string read = ReadBytes(file);
                 ++looks;
-                if (read.rfind("<!DOCTYPE html>", 0) != 0 || !read.ends_with("</html>\n")) {
+                if (!read.starts_with(kind.start) || !read.ends_with(kind.end)) {
                     ++broken;
-                    seenBroken = read;
+                    seenBroken = kind.name + ": " + read;
                 }
             }
             std::this_thread::sleep_for(1ms);
@@ -434,7 +454,7 @@ TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
     writing = false;
     reader.join();
     EXPECT_GT(looks, 0u);
-    EXPECT_EQ(broken, 0u) << seenBroken.size();
+    EXPECT_EQ(broken, 0u) << seenBroken.substr(0, 200);
 
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(::testing::PrintToString(cases[i].args));
@@ -465,9 +485,9 @@ TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
         // Nothing left beside the files written.
         for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
             const std::string name = entry.path().filename().string();
-            for (const std::string written : {"page.html", "server.html", "summary.csv"}) {
-                if (name != written) {
-                    EXPECT_EQ(name.find(written), std::string::npos) << name;
+            for (const Whole& kind : wholes) {
+                if (name != kind.name) {
+                    EXPECT_EQ(name.find(kind.name), std::string::npos) << name;
                 }
             }
         }
@@ -488,8 +508,8 @@ TEST_F(Follow, RefusesWhatCannotBeFollowed) {
          "sortiebook-cli: --follow follows a log file, not standard input\n"},
         {{"summary", live.string(), "--all-pilots", "--follow", "--format", "html"},
          2,
-         "sortiebook-cli: summary --follow of several pilots writes a page: --format html "
-         "--output FILE\n"},
+         "sortiebook-cli: summary --follow of several pilots writes its page to --output "
+         "FILE\n"},
         {{"summary", live.string(), "--pilot", "Ada", "--combat", "--follow"},
          2,
          "sortiebook-cli: --combat reads the logs to their end, it does not follow them\n"},
