@@ -494,6 +494,86 @@ TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
     }
 }
 
+// A server of more pilots than a summary holds in memory on a one-shot read: each summary
+// written while following is the one a read of the log as it stands gives, whoever flew, and
+// a pilot who takes a seat without a mission yet shows as the log's pilots do.
+TEST_F(Follow, ASummaryOfEveryPilotHoldsEveryPilotRead) {
+    // Dogfight missions in which each pilot takes a seat once, at one of twenty clocks.
+    const auto mission = [](const std::string& day, int from, int to) {
+        std::string text = "[Sep " + day +
+                           ", 2013 9:02:00 PM] Mission: net/dogfight/Cup/Saltmarsh.mis is "
+                           "Playing\r\n";
+        for (int i = from; i < to; ++i) {
+            const std::string name = "Pilot " + std::to_string(i);
+            text += "[9:" + std::to_string(10 + i % 20) + ":00 PM] " + name +
+                    ":Bf-109G-2(0) seat occupied by " + name + " at 1502.5 2250.1\r\n";
+        }
+        return text + "[9:55:00 PM] Mission END\r\n";
+    };
+    const std::filesystem::path live = dir.path() / "server.lst";
+    const std::filesystem::path server = dir.path() / "server.csv";
+    // The log grows in steps: 4,500 pilots; 4,500 more, and the first hundred again; a pilot
+    // seated in a mission that has not ended.
+    const std::vector<std::string> steps = {
+        mission("15", 0, 4500),
+        mission("16", 4400, 9000),
+        "[Sep 17, 2013 9:02:00 PM] Mission: net/dogfight/Cup/Saltmarsh.mis is Playing\r\n"
+        "[9:03:00 PM] Zed:Bf-109G-2(0) seat occupied by Zed at 1502.5 2250.1\r\n",
+    };
+    struct Case {
+        std::vector<std::string> args;
+        bool toFile = false;  // to server.csv, or standard output
+    };
+    const std::vector<Case> cases = {
+        {{}},
+        {{"--format", "json"}},
+        {{"--format", "csv"}, true},
+    };
+    Append(live, steps[0]);
+    std::vector<std::unique_ptr<Follower>> followers;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::vector<std::string> args = {"summary", live.string(), "--all-pilots", "--follow"};
+        args.insert(args.end(), cases[i].args.begin(), cases[i].args.end());
+        if (cases[i].toFile) args.insert(args.end(), {"--output", server.string()});
+        followers.push_back(std::make_unique<Follower>(args,
+                                                       dir.path() / ("out" + std::to_string(i)),
+                                                       dir.path() / ("err" + std::to_string(i))));
+        ASSERT_TRUE(followers.back()->Started());
+    }
+    std::vector<std::string> once(cases.size());
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        if (step > 0) Append(live, steps[step]);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(::testing::PrintToString(cases[i].args) + " step " + std::to_string(step));
+            std::vector<std::string> args = {"summary", live.string(), "--all-pilots"};
+            args.insert(args.end(), cases[i].args.begin(), cases[i].args.end());
+            const ProgramRun run = Run(args);
+            ASSERT_EQ(run.status, 0) << run.err;
+            once[i] = run.out;
+            bool shown = false;
+            for (auto deadline = std::chrono::steady_clock::now() + 20s;
+                 !shown && std::chrono::steady_clock::now() < deadline;
+                 std::this_thread::sleep_for(20ms)) {
+                shown = cases[i].toFile ? ReadBytes(server) == once[i]
+                                        : followers[i]->Out().ends_with(once[i]);
+            }
+            EXPECT_TRUE(shown) << followers[i]->Err();
+        }
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(::testing::PrintToString(cases[i].args));
+        const std::string before = followers[i]->Out();
+        EXPECT_EQ(followers[i]->Stop(SIGINT), 0);
+        if (cases[i].toFile) {
+            EXPECT_EQ(ReadBytes(server), once[i]);
+        } else {
+            // The last one is there already: it is not written again.
+            EXPECT_EQ(followers[i]->Out(), before);
+            EXPECT_TRUE(before.ends_with("\n" + once[i]));
+        }
+    }
+}
+
 TEST_F(Follow, RefusesWhatCannotBeFollowed) {
     const std::filesystem::path live = dir.path() / "server.lst";
     Append(live, "[Sep 15, 2013 9:02:00 PM] Mission: net/dogfight/x.mis is Playing\r\n");
