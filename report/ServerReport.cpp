@@ -40,6 +40,14 @@ CsvCells CellsOf(const RunOptions& options) {
     return options.csvForSpreadsheets ? CsvCells::ForSpreadsheets : CsvCells::Exact;
 }
 
+// The names decoded.
+std::vector<WideText> Decoded(const CodePage& codePage, const NameStore& names) {
+    std::vector<WideText> decoded;
+    decoded.reserve(names.size());
+    for (const std::string_view name : names) decoded.push_back(codePage.Decode(name));
+    return decoded;
+}
+
 // The summary of a pilot without missions.
 PilotSummary NoMissions(const RunOptions& options) {
     PilotSummary none;
@@ -317,7 +325,8 @@ class ServerReport::SummarySink final : public PartSink {
         return PilotSummary::FromBytes(bytes);
     }
 
-    // As a server has pilots.
+    // How many pilots' summaries are held in memory unless told otherwise: as many pilots
+    // as a server has.
     static constexpr std::size_t kHeldSummaries = 8192;
 
     std::size_t missions = 0;
@@ -459,9 +468,7 @@ void ServerReport::WritePageSoFar(BufferedWriter& out, const PilotChoice& choice
     if (!page_ || sinks_.size() != 1 || !sinks_[0]->scan) return;
     const auto& sink = static_cast<const LogbookSink&>(*sinks_[0]);
     const NameStore& names = sink.scan->Names();
-    std::vector<WideText> decoded;
-    decoded.reserve(names.size());
-    for (const std::string_view name : names) decoded.push_back(codePage_.Decode(name));
+    const std::vector<WideText> decoded = Decoded(codePage_, names);
     // The pilots in the order of the list, each pilot's logbook copied: the read goes on.
     std::vector<PilotLogbook> logbooks;
     for (const std::size_t p : PilotListOrder(decoded)) {
@@ -478,9 +485,7 @@ void ServerReport::WriteSummarySoFar(BufferedWriter& out, const PilotChoice& cho
     if (page_ || !options_.summary || sinks_.size() != 1 || !sinks_[0]->scan) return;
     const auto& sink = static_cast<const SummarySink&>(*sinks_[0]);
     const NameStore& names = sink.scan->Names();
-    std::vector<WideText> decoded;
-    decoded.reserve(names.size());
-    for (const std::string_view name : names) decoded.push_back(codePage_.Decode(name));
+    const std::vector<WideText> decoded = Decoded(codePage_, names);
     WriteSummariesInOrder(
         out, options_, nullptr, PilotListOrder(decoded),
         [&](std::size_t p) { return choice.Holds(names[p]); },
@@ -598,7 +603,7 @@ std::optional<RecordsFailed> ServerReport::Write(BufferedWriter& out, const Serv
         WriteServerPage(pilots, source, PageTo(out), emptyNote, {}, combat);
     } else if (options_.summary && !summariesSpilled_) {
         // The parts' summaries joined in the order of the log. The pilots without missions,
-        // most of a big server's, have none.
+        // most of a big server's, get no summary of their own.
         const PilotSummary none = NoMissions(options_);
         constexpr std::uint32_t kNone = UINT32_MAX;
         std::vector<std::uint32_t> slotOf(roster.names.size(), kNone);

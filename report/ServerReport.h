@@ -47,7 +47,7 @@ class ServerReport {
     // as one object a line. Before MakeSinks; Keep and Write are then not called.
     void WriteAsMissionsClose(BufferedWriter& out);
     // The logbook page of what the one part has read so far, its read going on (a log read
-    // while the server writes it), and the missions the page holds so far.
+    // while the server writes it).
     void WritePageSoFar(BufferedWriter& out, const PilotChoice& choice,
                         const PageSource& source) const;
     // The summaries of what the one part has read so far, its read going on, as Write gives
