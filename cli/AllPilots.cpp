@@ -22,20 +22,28 @@ namespace sortiebook::cli {
 
 namespace {
 
-// The server's page of the missions read so far, for a page written again as the log is
-// followed.
-class PageSoFar final : public ReportPrinter {
+// The server's page or the pilots' summaries of the missions read so far, for a summary
+// written again as the log is followed.
+class SummarySoFar final : public ReportPrinter {
   public:
-    PageSoFar(const ServerReport& report, const PilotChoice& choice, const PageSource& source)
-        : report_(report), choice_(choice), source_(source) {}
+    SummarySoFar(const ServerReport& report, const PilotChoice& choice, const PageSource& source,
+                 bool page)
+        : report_(report), choice_(choice), source_(source), page_(page) {}
     void OnMission(const MissionRecord&) override {}
     bool Finish() override { return true; }
-    void WriteSoFar(BufferedWriter& out) override { report_.WritePageSoFar(out, choice_, source_); }
+    void WriteSoFar(BufferedWriter& out) override {
+        if (page_) {
+            report_.WritePageSoFar(out, choice_, source_);
+        } else {
+            report_.WriteSummarySoFar(out, choice_);
+        }
+    }
 
   private:
     const ServerReport& report_;
     const PilotChoice& choice_;
     const PageSource& source_;
+    bool page_;
 };
 
 // A part's note on an empty report, as the run tells it what the part reads.
@@ -90,22 +98,26 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     if (options.follow && !follower.Follow(*logs)) return 1;
     if (options.follow && !runOptions.summary) report.WriteAsMissionsClose(live);
 
-    // A followed page is written again whole as missions close, and once more at the end.
+    // A followed summary or page is written again whole as missions close, and once more at
+    // the end.
     PageSource source = report.OnePart() ? PageSourceOf(options) : PageSource();
-    std::optional<PageSoFar> pageSoFar;
+    std::optional<SummarySoFar> soFar;
     std::optional<Rewritten> rewritten;
-    std::size_t pageMissions = 0;
+    std::size_t shown = 0;
+    const auto noteChanges = [&] {
+        if (report.ShownSoFar(run.Choice()) != shown) {
+            shown = report.ShownSoFar(run.Choice());
+            rewritten->Changed();
+        }
+    };
     if (options.follow && runOptions.summary) {
-        report.KeepEveryLogbook();
+        report.KeepEverything();
         source.refreshSeconds = kPageRefreshSeconds;
-        pageSoFar.emplace(report, run.Choice(), source);
-        rewritten.emplace(*pageSoFar, live, terminal, files, outputPath,
+        soFar.emplace(report, run.Choice(), source, options.format == Format::Html);
+        rewritten.emplace(*soFar, live, terminal, files, outputPath,
                           Quoted(options.output.value_or("-")));
         follower.OnEachWait([&] {
-            if (report.PageMissions() != pageMissions) {
-                pageMissions = report.PageMissions();
-                rewritten->Changed();
-            }
+            noteChanges();
             rewritten->OnWaiting();
         });
     }
@@ -138,6 +150,9 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         emptyNote = EmptyReportText(
             facts, {run.Choice().All() ? "the pilots" : "the pilots asked for", true});
     }
+
+    // The end of the log may have closed missions since a followed summary was written.
+    if (rewritten) noteChanges();
 
     if (options.follow && !runOptions.summary) {
         const ServerRoster roster = run.Join();
@@ -190,10 +205,17 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         }
     }
     BufferedWriter out(file ? static_cast<OutputFile&>(*file) : terminal);
+    // A followed summary ends with the one of the whole log, as one read writes it: on standard
+    // output after the one before and an empty line, unless that one shows it already.
+    const bool followedOnTerminal = rewritten && !file;
+    const bool upToDate = followedOnTerminal && rewritten->UpToDate();
+    if (followedOnTerminal && rewritten->Written() && !upToDate) out.Write("\n");
     // Dropped unfinished: an earlier output file stays as it was.
-    if (const auto failed = report.Write(out, roster, run.Choice(), source, emptyNote.value_or(""),
-                                         combat.Book())) {
-        return recordsFailed(*failed);
+    if (!upToDate) {
+        if (const auto failed = report.Write(out, roster, run.Choice(), source,
+                                             emptyNote.value_or(""), combat.Book())) {
+            return recordsFailed(*failed);
+        }
     }
     if (!out.Finish()) {
         ReportError(WriteFailedMessage(

@@ -110,14 +110,14 @@ constexpr std::array<OptionSpec, 17> kOptions = {{
      "                  writes it: each line or row as soon as its mission or sortie\n"
      "                  ends (json then one object a line). A report of several\n"
      "                  pilots comes in the order their missions end, not pilot by\n"
-     "                  pilot. A summary is written again whole as missions end, at\n"
-     "                  most once a second: on standard output after an empty line,\n"
-     "                  to --output FILE in its place (the page then reloads itself\n"
-     "                  and tells when it was brought up to date; for several pilots\n"
-     "                  only the page, --format html --output FILE). Of several logs\n"
-     "                  the last is followed; a log renamed away for a new one, or\n"
-     "                  emptied, is followed on in the new text. Ctrl+C ends it, with\n"
-     "                  exit 0\n"},
+     "                  pilot. A summary is written again whole as missions end (in\n"
+     "                  json too, the whole summary each time), at most once a\n"
+     "                  second: on standard output after an empty line, to --output\n"
+     "                  FILE in its place (the page then reloads itself and tells\n"
+     "                  when it was brought up to date; the page of several pilots\n"
+     "                  only to a FILE). Of several logs the last is followed; a log\n"
+     "                  renamed away for a new one, or emptied, is followed on in the\n"
+     "                  new text. Ctrl+C ends it, with exit 0\n"},
     {"--codepage", '\0', Takes::Value, kOnEvery,
      "  --codepage CP   the code page the log is written in: 1250, 1251 or 1252 (the\n"
      "                  default)\n"},
@@ -403,9 +403,8 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
         throw UsageError("--pilot NAME or --all-pilots is required");
     }
     if (options.follow && options.command == Command::Summary && !options.pilot &&
-        (options.format != Format::Html || !options.output)) {
-        throw UsageError(
-            "summary --follow of several pilots writes a page: --format html --output FILE");
+        options.format == Format::Html && !options.output) {
+        throw UsageError("summary --follow of several pilots writes its page to --output FILE");
     }
     if (options.follow && options.combat) {
         throw UsageError("--combat reads the logs to their end, it does not follow them");

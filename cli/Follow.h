@@ -57,6 +57,9 @@ class Rewritten final : public ReportPrinter {
     void Changed() { changed_ = true; }
     // Writes it again when missions closed since, and a second has passed.
     void OnWaiting();
+    // Whether it was written, and whether what was written last shows what has been read.
+    bool Written() const { return written_; }
+    bool UpToDate() const { return written_ && !changed_; }
 
   private:
     // False after a failure, which is reported (once until a time succeeds, unless `always`).

@@ -28,6 +28,42 @@ CsvCells CellsOf(const RunOptions& options) {
     return options.csvForSpreadsheets ? CsvCells::ForSpreadsheets : CsvCells::Exact;
 }
 
+// The names decoded.
+std::vector<WideText> Decoded(const CodePage& codePage, const NameStore& names) {
+    std::vector<WideText> decoded;
+    decoded.reserve(names.size());
+    for (const std::string_view name : names) decoded.push_back(codePage.Decode(name));
+    return decoded;
+}
+
+// The summary of a pilot without missions.
+PilotSummary NoMissions(const RunOptions& options) {
+    PilotSummary none;
+    none.seatChangesApart = options.modes.everySortie;
+    return none;
+}
+
+// The summaries of the pilots `listed` holds, in the order given, as the format shows them
+// (the table measured whole first); `summaryOf` gives none for a pilot without missions.
+template <class Listed, class NameOf, class SummaryOf>
+void WriteSummariesInOrder(BufferedWriter& out, const RunOptions& options, const CombatBook* combat,
+                           const std::vector<std::size_t>& order, const Listed& listed,
+                           const NameOf& nameOf, const SummaryOf& summaryOf) {
+    const PilotSummary none = NoMissions(options);
+    const auto summary = [&](std::size_t p) -> const PilotSummary& {
+        const PilotSummary* found = summaryOf(p);
+        return found ? *found : none;
+    };
+    SummaryWriter writer(out, options.format, options.modes.everySortie, CellsOf(options), combat);
+    for (const std::size_t p : order) {
+        if (listed(p)) writer.Measure(nameOf(p), summary(p));
+    }
+    for (const std::size_t p : order) {
+        if (listed(p)) writer.Write(nameOf(p), summary(p));
+    }
+    writer.Finish();
+}
+
 // Whether pilot a of a part comes before pilot b in the order of the pilot list, the names
 // decoded into `x` and `y` as they are compared.
 bool NameBefore(const CodePage& codePage, const NameStore& names, std::uint32_t a, std::uint32_t b,
@@ -227,17 +263,21 @@ class ServerReport::RecordSink final : public PartSink {
 // far, and the records of all parts are added up pilot by pilot when written.
 class ServerReport::SummarySink final : public PartSink {
   public:
-    SummarySink(std::uint32_t part, const CodePage& codePage, bool everySortie, std::size_t budget)
+    // `held`: how many pilots' summaries are held in memory before they are kept as records.
+    SummarySink(std::uint32_t part, const CodePage& codePage, bool everySortie, std::size_t held,
+                std::size_t budget)
         : part_(part),
           codePage_(codePage),
           everySortie_(everySortie),
+          heldMost_(held),
           records_([this](std::uint32_t a, std::uint32_t b) { return NameBefore(a, b); }, budget) {}
 
     void OnMission(std::size_t pilot, const MissionRecord& mission) override {
+        ++missions;
         if (pilot >= slotOf_.size()) slotOf_.resize(pilot + 1, kNoSlot);
         std::uint32_t& slot = slotOf_[pilot];
         if (slot == kNoSlot) {
-            if (held_.size() == kHeldSummaries) Spill();
+            if (held_.size() == heldMost_) Spill();
             slot = static_cast<std::uint32_t>(held_.size());
             held_.emplace_back().seatChangesApart = everySortie_;
             heldPilot_.push_back(static_cast<std::uint32_t>(pilot));
@@ -273,9 +313,14 @@ class ServerReport::SummarySink final : public PartSink {
         return PilotSummary::FromBytes(bytes);
     }
 
+    // How many pilots' summaries are held in memory unless told otherwise: as many pilots
+    // as a server has.
+    static constexpr std::size_t kHeldSummaries = 8192;
+
+    std::size_t missions = 0;
+
   private:
     static constexpr std::uint32_t kNoSlot = UINT32_MAX;
-    static constexpr std::size_t kHeldSummaries = 8192;
 
     void Spill() {
         for (std::size_t i = 0; i < held_.size(); ++i) {
@@ -299,6 +344,7 @@ class ServerReport::SummarySink final : public PartSink {
     std::uint32_t part_;
     const CodePage& codePage_;
     bool everySortie_;
+    std::size_t heldMost_;
     bool clockOutOfOrder_ = false;
     std::vector<std::uint32_t> slotOf_;  // by pilot: where its summary is held
     std::vector<PilotSummary> held_;
@@ -387,13 +433,17 @@ ServerReport::ServerReport(const RunOptions& options, const CodePage& codePage, 
       codePage_(codePage),
       textFile_(textFile),
       page_(options.summary && options.format == ReportFormat::Html),
-      pageLogbooks_(PageLogbooks()) {}
+      pageLogbooks_(PageLogbooks()),
+      heldSummaries_(SummarySink::kHeldSummaries) {}
 
 ServerReport::~ServerReport() = default;
 
 bool ServerReport::OnePart() const { return page_; }
 
-void ServerReport::KeepEveryLogbook() { pageLogbooks_ = SIZE_MAX; }
+void ServerReport::KeepEverything() {
+    pageLogbooks_ = SIZE_MAX;
+    heldSummaries_ = SIZE_MAX;
+}
 
 void ServerReport::WriteAsMissionsClose(BufferedWriter& out) {
     live_ = &out;
@@ -406,9 +456,7 @@ void ServerReport::WritePageSoFar(BufferedWriter& out, const PilotChoice& choice
     if (!page_ || sinks_.size() != 1 || !sinks_[0]->scan) return;
     const auto& sink = static_cast<const LogbookSink&>(*sinks_[0]);
     const NameStore& names = sink.scan->Names();
-    std::vector<WideText> decoded;
-    decoded.reserve(names.size());
-    for (const std::string_view name : names) decoded.push_back(codePage_.Decode(name));
+    const std::vector<WideText> decoded = Decoded(codePage_, names);
     // The pilots in the order of the list, each pilot's logbook copied: the read goes on.
     std::vector<PilotLogbook> logbooks;
     for (const std::size_t p : PilotListOrder(decoded)) {
@@ -421,14 +469,34 @@ void ServerReport::WritePageSoFar(BufferedWriter& out, const PilotChoice& choice
     WriteServerPage(logbooks, source, PageTo(out));
 }
 
-std::size_t ServerReport::PageMissions() const {
-    return page_ && sinks_.size() == 1 ? static_cast<const LogbookSink&>(*sinks_[0]).missions : 0;
+void ServerReport::WriteSummarySoFar(BufferedWriter& out, const PilotChoice& choice) const {
+    if (page_ || !options_.summary || sinks_.size() != 1 || !sinks_[0]->scan) return;
+    const auto& sink = static_cast<const SummarySink&>(*sinks_[0]);
+    const NameStore& names = sink.scan->Names();
+    const std::vector<WideText> decoded = Decoded(codePage_, names);
+    WriteSummariesInOrder(
+        out, options_, nullptr, PilotListOrder(decoded),
+        [&](std::size_t p) { return choice.Holds(names[p]); },
+        [&](std::size_t p) -> WideView { return decoded[p]; },
+        [&](std::size_t p) { return sink.SummaryOf(p); });
+}
+
+std::size_t ServerReport::ShownSoFar(const PilotChoice& choice) {
+    if (!options_.summary || sinks_.size() != 1 || !sinks_[0]->scan) return 0;
+    const NameStore& names = sinks_[0]->scan->Names();
+    for (; namesLooked_ < names.size(); ++namesLooked_) {
+        if (choice.Holds(names[namesLooked_])) ++namesShown_;
+    }
+    const std::size_t missions = page_ ? static_cast<const LogbookSink&>(*sinks_[0]).missions
+                                       : static_cast<const SummarySink&>(*sinks_[0]).missions;
+    return missions + namesShown_;
 }
 
 std::vector<PartSink*> ServerReport::MakeSinks(std::size_t parts) {
     sinks_.clear();
     kept_.clear();
     summariesSpilled_ = false;
+    namesLooked_ = namesShown_ = 0;
     std::vector<PartSink*> made;
     for (std::size_t k = 0; k < parts; ++k) {
         if (page_) {
@@ -437,7 +505,7 @@ std::vector<PartSink*> ServerReport::MakeSinks(std::size_t parts) {
         } else if (options_.summary) {
             sinks_.push_back(std::make_unique<SummarySink>(static_cast<std::uint32_t>(k), codePage_,
                                                            options_.modes.everySortie,
-                                                           kRecordBudget / parts));
+                                                           heldSummaries_, kRecordBudget / parts));
         } else {
             sinks_.push_back(std::make_unique<RecordSink>(options_, codePage_, textFile_,
                                                           kRecordBudget / parts, live_));
@@ -523,9 +591,8 @@ std::optional<RecordsFailed> ServerReport::Write(BufferedWriter& out, const Serv
         WriteServerPage(pilots, source, PageTo(out), emptyNote, {}, combat);
     } else if (options_.summary && !summariesSpilled_) {
         // The parts' summaries joined in the order of the log. The pilots without missions,
-        // most of a big server's, share one empty summary.
-        PilotSummary none;
-        none.seatChangesApart = options_.modes.everySortie;
+        // most of a big server's, get no summary of their own.
+        const PilotSummary none = NoMissions(options_);
         constexpr std::uint32_t kNone = UINT32_MAX;
         std::vector<std::uint32_t> slotOf(roster.names.size(), kNone);
         std::vector<PilotSummary> summaries;
@@ -542,18 +609,11 @@ std::optional<RecordsFailed> ServerReport::Write(BufferedWriter& out, const Serv
                 }
             }
         }
-        const auto summaryOf = [&](std::size_t p) -> const PilotSummary& {
-            return slotOf[p] == kNone ? none : summaries[slotOf[p]];
-        };
-        SummaryWriter writer(out, options_.format, options_.modes.everySortie, CellsOf(options_),
-                             combat);
-        for (const std::size_t p : roster.order) {
-            if (choice.Holds(roster.names[p])) writer.Measure(roster.decoded[p], summaryOf(p));
-        }
-        for (const std::size_t p : roster.order) {
-            if (choice.Holds(roster.names[p])) writer.Write(roster.decoded[p], summaryOf(p));
-        }
-        writer.Finish();
+        WriteSummariesInOrder(
+            out, options_, combat, roster.order,
+            [&](std::size_t p) { return choice.Holds(roster.names[p]); },
+            [&](std::size_t p) -> WideView { return roster.decoded[p]; },
+            [&](std::size_t p) { return slotOf[p] == kNone ? nullptr : &summaries[slotOf[p]]; });
     } else if (options_.summary) {
         // Each pilot's records added up in the order of the list; the aligned table is
         // measured whole first, its summaries kept in a spool meanwhile. The csv header learns

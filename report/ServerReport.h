@@ -37,18 +37,23 @@ class ServerReport {
 
     // The logbook page is made from one part.
     bool OnePart() const;
-    // The page's logbooks are all kept in memory, however many: the page is written again as
-    // the log is read. Before MakeSinks.
-    void KeepEveryLogbook();
+    // The page's logbooks or the summaries are all kept in memory, however many: what has been
+    // read so far is written again as the log is read. Before MakeSinks.
+    void KeepEverything();
     // A report's records go to `out` as their missions close, in that order, rather than
     // being kept for the order of the list (a log read while the server writes it): json
     // as one object a line. Before MakeSinks; Keep and Write are then not called.
     void WriteAsMissionsClose(BufferedWriter& out);
     // The logbook page of what the one part has read so far, its read going on (a log read
-    // while the server writes it), and the missions the page holds so far.
+    // while the server writes it).
     void WritePageSoFar(BufferedWriter& out, const PilotChoice& choice,
                         const PageSource& source) const;
-    std::size_t PageMissions() const;
+    // The summaries of what the one part has read so far, its read going on, as Write gives
+    // them for a log that ends there (without combat figures).
+    void WriteSummarySoFar(BufferedWriter& out, const PilotChoice& choice) const;
+    // A count that grows with what the page or the summaries so far show: the missions, and
+    // the pilots the choice holds, each shown from its first seat on.
+    std::size_t ShownSoFar(const PilotChoice& choice);
     // The sinks of so many parts; those made before are let go.
     std::vector<PartSink*> MakeSinks(std::size_t parts);
     // Keeps the records of the parts that hold the log while the scans' names, which order
@@ -84,6 +89,9 @@ class ServerReport {
     std::vector<PilotRecords*> kept_;
     BufferedWriter* live_ = nullptr;
     bool summariesSpilled_ = false;
+    std::size_t heldSummaries_;
+    std::size_t namesLooked_ = 0;  // of the part's names, those the choice was asked about
+    std::size_t namesShown_ = 0;   // of those, the ones it holds
 };
 
 }  // namespace sortiebook

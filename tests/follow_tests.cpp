@@ -339,9 +339,10 @@ std::string WithoutUpdates(std::string page) {
     return page;
 }
 
-// A summary is written again whole as missions close: on standard output one after the
-// other, the last as one read of the finished log gives it; in a file each time beside it
-// and renamed over it, so that a reader finds a whole page whenever it looks.
+// A summary, of a pilot or of several, is written again whole as missions close: on standard
+// output one after the other, the last as one read of the finished log gives it; in a file
+// each time beside it and renamed over it, so that a reader finds a whole summary whenever it
+// looks.
 TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
     const std::filesystem::path full = dir.path() / "full.lst";
     ASSERT_EQ(RunProgram(SORTIEBOOK_LOGGEN,
@@ -370,6 +371,7 @@ TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
         std::vector<std::string> args;
         std::string output;  // the file written, or standard output
     };
+    // Without --all-pilots, the pilot is asked for too.
     const std::vector<Case> cases = {
         {{"--format", "html"}, "page.html"},
         {{"--all-pilots", "--format", "html"}, "server.html"},
@@ -377,6 +379,24 @@ TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
         {{}, ""},
         {{"--format", "csv"}, ""},
         {{"--format", "json", "--missions", "any"}, ""},
+        {{"--all-pilots"}, ""},
+        {{"--all-pilots", "--format", "csv", "--every-sortie"}, ""},
+        {{"--all-pilots", "--format", "json", "--missions", "any"}, ""},
+        {{"--all-pilots", "--format", "json"}, "server.json"},
+        {{"--all-pilots", "--format", "csv", "--csv-for-spreadsheets"}, "server.csv"},
+        {{"--squadron", pilot.substr(0, 3), "--every-sortie"}, "squadron.txt"},
+    };
+    // How each file written starts and ends when it is whole.
+    struct Whole {
+        std::string name, start, end;
+    };
+    const std::vector<Whole> wholes = {
+        {"page.html", "<!DOCTYPE html>", "</html>\n"},
+        {"server.html", "<!DOCTYPE html>", "</html>\n"},
+        {"summary.csv", "pilot,aircraft,missions,", "\r\n"},
+        {"server.json", "[\n  {\"pilot\": ", "}\n]\n"},
+        {"server.csv", "pilot,aircraft,missions,", "\r\n"},
+        {"squadron.txt", "Pilot ", "\n"},
     };
     std::vector<std::unique_ptr<Follower>> followers;
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -393,21 +413,21 @@ TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
         ASSERT_TRUE(followers.back()->Started());
     }
 
-    // The pages, read again and again while the log is written.
+    // The files, read again and again while the log is written.
     std::atomic<bool> writing{true};
     std::size_t looks = 0, broken = 0;
     std::string seenBroken;
     std::thread reader([&] {
         while (writing) {
-            for (const char* name : {"page.html", "server.html"}) {
-                // Once there, a page is never missing, nor empty, nor cut short.
-                const std::filesystem::path page = dir.path() / name;
-                if (!std::filesystem::exists(page)) continue;
-                const std::string read = ReadBytes(page);
+            for (const Whole& kind : wholes) {
+                // Once there, a file is never missing, nor empty, nor cut short.
+                const std::filesystem::path file = dir.path() / kind.name;
+                if (!std::filesystem::exists(file)) continue;
+                const std::string read = ReadBytes(file);
                 ++looks;
-                if (read.rfind("<!DOCTYPE html>", 0) != 0 || !read.ends_with("</html>\n")) {
+                if (!read.starts_with(kind.start) || !read.ends_with(kind.end)) {
                     ++broken;
-                    seenBroken = read;
+                    seenBroken = kind.name + ": " + read;
                 }
             }
             std::this_thread::sleep_for(1ms);
@@ -434,7 +454,7 @@ TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
     writing = false;
     reader.join();
     EXPECT_GT(looks, 0u);
-    EXPECT_EQ(broken, 0u) << seenBroken.size();
+    EXPECT_EQ(broken, 0u) << seenBroken.substr(0, 200);
 
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(::testing::PrintToString(cases[i].args));
@@ -465,11 +485,91 @@ TEST_F(Follow, ASummaryIsWrittenAgainWholeAsMissionsClose) {
         // Nothing left beside the files written.
         for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
             const std::string name = entry.path().filename().string();
-            for (const std::string written : {"page.html", "server.html", "summary.csv"}) {
-                if (name != written) {
-                    EXPECT_EQ(name.find(written), std::string::npos) << name;
+            for (const Whole& kind : wholes) {
+                if (name != kind.name) {
+                    EXPECT_EQ(name.find(kind.name), std::string::npos) << name;
                 }
             }
+        }
+    }
+}
+
+// A server of more pilots than a summary holds in memory on a one-shot read: each summary
+// written while following is the one a read of the log as it stands gives, whoever flew, and
+// a pilot who takes a seat without a mission yet shows as the log's pilots do.
+TEST_F(Follow, ASummaryOfEveryPilotHoldsEveryPilotRead) {
+    // Dogfight missions in which each pilot takes a seat once, at one of twenty clocks.
+    const auto mission = [](const std::string& day, int from, int to) {
+        std::string text = "[Sep " + day +
+                           ", 2013 9:02:00 PM] Mission: net/dogfight/Cup/Saltmarsh.mis is "
+                           "Playing\r\n";
+        for (int i = from; i < to; ++i) {
+            const std::string name = "Pilot " + std::to_string(i);
+            text += "[9:" + std::to_string(10 + i % 20) + ":00 PM] " + name +
+                    ":Bf-109G-2(0) seat occupied by " + name + " at 1502.5 2250.1\r\n";
+        }
+        return text + "[9:55:00 PM] Mission END\r\n";
+    };
+    const std::filesystem::path live = dir.path() / "server.lst";
+    const std::filesystem::path server = dir.path() / "server.csv";
+    // The log grows in steps: 4,500 pilots; 4,500 more, and the first hundred again; a pilot
+    // seated in a mission that has not ended.
+    const std::vector<std::string> steps = {
+        mission("15", 0, 4500),
+        mission("16", 4400, 9000),
+        "[Sep 17, 2013 9:02:00 PM] Mission: net/dogfight/Cup/Saltmarsh.mis is Playing\r\n"
+        "[9:03:00 PM] Zed:Bf-109G-2(0) seat occupied by Zed at 1502.5 2250.1\r\n",
+    };
+    struct Case {
+        std::vector<std::string> args;
+        bool toFile = false;  // to server.csv, or standard output
+    };
+    const std::vector<Case> cases = {
+        {{}},
+        {{"--format", "json"}},
+        {{"--format", "csv"}, true},
+    };
+    Append(live, steps[0]);
+    std::vector<std::unique_ptr<Follower>> followers;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::vector<std::string> args = {"summary", live.string(), "--all-pilots", "--follow"};
+        args.insert(args.end(), cases[i].args.begin(), cases[i].args.end());
+        if (cases[i].toFile) args.insert(args.end(), {"--output", server.string()});
+        followers.push_back(std::make_unique<Follower>(args,
+                                                       dir.path() / ("out" + std::to_string(i)),
+                                                       dir.path() / ("err" + std::to_string(i))));
+        ASSERT_TRUE(followers.back()->Started());
+    }
+    std::vector<std::string> once(cases.size());
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        if (step > 0) Append(live, steps[step]);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            SCOPED_TRACE(::testing::PrintToString(cases[i].args) + " step " + std::to_string(step));
+            std::vector<std::string> args = {"summary", live.string(), "--all-pilots"};
+            args.insert(args.end(), cases[i].args.begin(), cases[i].args.end());
+            const ProgramRun run = Run(args);
+            ASSERT_EQ(run.status, 0) << run.err;
+            once[i] = run.out;
+            bool shown = false;
+            for (auto deadline = std::chrono::steady_clock::now() + 20s;
+                 !shown && std::chrono::steady_clock::now() < deadline;
+                 std::this_thread::sleep_for(20ms)) {
+                shown = cases[i].toFile ? ReadBytes(server) == once[i]
+                                        : followers[i]->Out().ends_with(once[i]);
+            }
+            EXPECT_TRUE(shown) << followers[i]->Err();
+        }
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(::testing::PrintToString(cases[i].args));
+        const std::string before = followers[i]->Out();
+        EXPECT_EQ(followers[i]->Stop(SIGINT), 0);
+        if (cases[i].toFile) {
+            EXPECT_EQ(ReadBytes(server), once[i]);
+        } else {
+            // The last one is there already: it is not written again.
+            EXPECT_EQ(followers[i]->Out(), before);
+            EXPECT_TRUE(before.ends_with("\n" + once[i]));
         }
     }
 }
@@ -488,8 +588,8 @@ TEST_F(Follow, RefusesWhatCannotBeFollowed) {
          "sortiebook-cli: --follow follows a log file, not standard input\n"},
         {{"summary", live.string(), "--all-pilots", "--follow", "--format", "html"},
          2,
-         "sortiebook-cli: summary --follow of several pilots writes a page: --format html "
-         "--output FILE\n"},
+         "sortiebook-cli: summary --follow of several pilots writes its page to --output "
+         "FILE\n"},
         {{"summary", live.string(), "--pilot", "Ada", "--combat", "--follow"},
          2,
          "sortiebook-cli: --combat reads the logs to their end, it does not follow them\n"},
