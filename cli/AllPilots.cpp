@@ -66,6 +66,52 @@ class PartEmptyNote final : public PartNote {
     ServerEmptyNote note;
 };
 
+// Each part's note on an empty report, made as the run cuts the log.
+class PartNotes {
+  public:
+    PartNotes(const CliOptions& options, const CodePage& codePage)
+        : options_(options), codePage_(codePage) {}
+
+    std::vector<PartNote*> Make(std::size_t parts) {
+        notes_.clear();
+        std::vector<PartNote*> made;
+        for (std::size_t k = 0; k < parts; ++k) {
+            notes_.push_back(std::make_unique<PartEmptyNote>(options_, codePage_));
+            if (k > 0) notes_.back()->note.StartAtCut();
+            made.push_back(notes_.back().get());
+        }
+        return made;
+    }
+
+    // Why the report holds nothing, from what the notes of the parts read found; none when it
+    // holds something.
+    std::optional<std::string> Text(std::size_t scanned, bool allPilots) const {
+        const auto end = notes_.begin() + static_cast<std::ptrdiff_t>(scanned);
+        if (std::any_of(notes_.begin(), end, [](const auto& part) { return part->note.Stopped(); }))
+            return std::nullopt;
+        EmptyReportFacts facts = notes_[0]->note.Facts();
+        for (std::size_t k = 1; k < scanned; ++k) facts.Join(notes_[k]->note.Facts());
+        return EmptyReportText(facts, {allPilots ? "the pilots" : "the pilots asked for", true});
+    }
+
+  private:
+    const CliOptions& options_;
+    const CodePage& codePage_;
+    std::vector<std::unique_ptr<PartEmptyNote>> notes_;
+};
+
+// Says which pilots asked for take no seat in the log; true when one does not.
+bool SaysMissingPilots(const ServerRoster& roster, const CliOptions& options) {
+    for (const std::string& typed : roster.missing) {
+        ReportError("no pilot " + Quoted(typed) + " takes a seat in the log");
+    }
+    if (roster.tagMissing) {
+        ReportError("no pilot whose name holds " + Quoted(*options.squadron) +
+                    " takes a seat in the log");
+    }
+    return !roster.missing.empty() || roster.tagMissing;
+}
+
 }  // namespace
 
 int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem& files) {
@@ -122,54 +168,31 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
         });
     }
 
-    std::vector<std::unique_ptr<PartEmptyNote>> notes;
+    PartNotes notes(options, codePage);
     // The combat figures come from a read of their own, beside this one.
     CombatRead combat(options, codePage, files, std::nullopt);
     const auto scanned =
         run.Read(FilesOf(*logs), report.OnePart() || options.follow, [&](std::size_t parts) {
-            ServerRun::Parts made{report.MakeSinks(parts), {}};
-            notes.clear();
-            for (std::size_t k = 0; k < parts; ++k) {
-                notes.push_back(std::make_unique<PartEmptyNote>(options, codePage));
-                if (k > 0) notes.back()->note.StartAtCut();
-                made.notes.push_back(notes.back().get());
-            }
-            return made;
+            return ServerRun::Parts{report.MakeSinks(parts), notes.Make(parts)};
         });
     if (!scanned) {
         ReportError(ReadErrorMessage((*logs)[*run.FailedFile()]));
         return 1;
     }
-
-    // Why the report holds nothing, from what every part's note found.
-    std::optional<std::string> emptyNote;
-    if (std::none_of(notes.begin(), notes.begin() + static_cast<std::ptrdiff_t>(*scanned),
-                     [](const auto& part) { return part->note.Stopped(); })) {
-        EmptyReportFacts facts = notes[0]->note.Facts();
-        for (std::size_t k = 1; k < *scanned; ++k) facts.Join(notes[k]->note.Facts());
-        emptyNote = EmptyReportText(
-            facts, {run.Choice().All() ? "the pilots" : "the pilots asked for", true});
-    }
+    const std::optional<std::string> emptyNote = notes.Text(*scanned, run.Choice().All());
 
     // The end of the log may have closed missions since a followed summary was written.
     if (rewritten) noteChanges();
 
     if (options.follow && !runOptions.summary) {
-        const ServerRoster roster = run.Join();
-        for (const std::string& typed : roster.missing) {
-            ReportError("no pilot " + Quoted(typed) + " takes a seat in the log");
-        }
-        if (roster.tagMissing) {
-            ReportError("no pilot whose name holds " + Quoted(*options.squadron) +
-                        " takes a seat in the log");
-        }
+        const bool missing = SaysMissingPilots(run.Join(), options);
         if (!live.Finish()) {
             ReportError(WriteFailedMessage(
                 options.output ? Quoted(*options.output) : std::string("standard output"),
                 liveFile ? liveFile->FailureReason() : terminal.FailureReason()));
             return 1;
         }
-        if (!roster.missing.empty() || roster.tagMissing) return 1;
+        if (missing) return 1;
         if (emptyNote) ReportError(*emptyNote);
         return 0;
     }
@@ -183,14 +206,7 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     const ServerRoster roster = run.Join();
 
     // The pilots asked for by name must take a seat, as one pilot's report asks.
-    for (const std::string& typed : roster.missing) {
-        ReportError("no pilot " + Quoted(typed) + " takes a seat in the log");
-    }
-    if (roster.tagMissing) {
-        ReportError("no pilot whose name holds " + Quoted(*options.squadron) +
-                    " takes a seat in the log");
-    }
-    if (!roster.missing.empty() || roster.tagMissing) return 1;
+    if (SaysMissingPilots(roster, options)) return 1;
     if (!combat.Finish()) return 1;
 
     // The output file is created once the logs are read whole, and takes the place of an
