@@ -468,14 +468,8 @@ class Page {
                   << ShortDuration(column.totals.seconds);
         }
         *this << "</title>\n";
-        for (double tick = 0; tick <= axisMax + 1e-9; tick += step) {
-            const std::string y =
-                Coord(kPlotBottom - tick * static_cast<double>(unit.seconds) * scale);
-            *this << "<line class=\"grid\" x1=\"" << Coord(kLeft) << "\" y1=\"" << y << "\" x2=\""
-                  << Coord(kRight) << "\" y2=\"" << y << "\"/>"
-                  << "<text class=\"tick\" x=\"" << Coord(kLeft - 8) << "\" y=\"" << y
-                  << "\" dy=\"4\" text-anchor=\"end\">" << TickLabel(tick) << "</text>\n";
-        }
+        GridLines(kLeft, kRight, kPlotBottom, axisMax, step, static_cast<double>(unit.seconds),
+                  scale);
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const Column& column = columns[i];
             const double center = kLeft + slot * (static_cast<double>(i) + 0.5);
@@ -572,13 +566,7 @@ class Page {
                   << Number(columns[i].counts.losses) << " lost";
         }
         *this << "</title>\n";
-        for (double tick = 0; tick <= axisMax + 1e-9; tick += step) {
-            const std::string y = Coord(kPlotBottom - tick * scale);
-            *this << "<line class=\"grid\" x1=\"" << Coord(kLeft) << "\" y1=\"" << y << "\" x2=\""
-                  << Coord(kRight) << "\" y2=\"" << y << "\"/>"
-                  << "<text class=\"tick\" x=\"" << Coord(kLeft - 8) << "\" y=\"" << y
-                  << "\" dy=\"4\" text-anchor=\"end\">" << TickLabel(tick) << "</text>\n";
-        }
+        GridLines(kLeft, kRight, kPlotBottom, axisMax, step, 1.0, scale);
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const Column& column = columns[i];
             const double center = kLeft + slot * (static_cast<double>(i) + 0.5);
@@ -633,6 +621,19 @@ class Page {
         Text(caption);
         *this << ": ";
         return id;
+    }
+
+    // The grid of a chart's value axis, a line and its label every `step` up to `axisMax`:
+    // a tick's value times `unit` times `scale` is its height above the plot's bottom.
+    void GridLines(double left, double right, double plotBottom, double axisMax, double step,
+                   double unit, double scale) {
+        for (double tick = 0; tick <= axisMax + 1e-9; tick += step) {
+            const std::string y = Coord(plotBottom - tick * unit * scale);
+            *this << "<line class=\"grid\" x1=\"" << Coord(left) << "\" y1=\"" << y << "\" x2=\""
+                  << Coord(right) << "\" y2=\"" << y << "\"/>"
+                  << "<text class=\"tick\" x=\"" << Coord(left - 8) << "\" y=\"" << y
+                  << "\" dy=\"4\" text-anchor=\"end\">" << TickLabel(tick) << "</text>\n";
+        }
     }
 
     // The labels under a column of a chart by month or by year: the month (or the year), and
