@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +60,10 @@ class NameStore {
         bytes_.append(name);
         ends_.push_back(bytes_.size());
     }
+    void clear() {
+        bytes_.clear();
+        ends_.clear();
+    }
     void reserve(std::size_t names, std::size_t bytes) {
         ends_.reserve(names);
         bytes_.reserve(bytes);
@@ -69,6 +75,66 @@ class NameStore {
   private:
     std::string bytes_;
     std::vector<std::uint64_t> ends_;  // where each name ends in bytes_
+};
+
+// The index of a name in a NameStore: an open-addressed table of indexes into the names,
+// grown as names are added.
+class NameIndex {
+  public:
+    static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+    explicit NameIndex(const NameStore& names) : names_(names) { slots_.assign(16, kNone); }
+    // The index of the name, or kNone.
+    std::uint32_t IndexOf(std::string_view name) const { return slots_[Find(name)]; }
+    // Adds names[index], which no other index holds.
+    void Add(std::size_t index) {
+        if ((count_ + 1) * 2 > slots_.size()) {
+            std::vector<std::uint32_t> old(slots_.size() * 2, kNone);
+            old.swap(slots_);
+            for (const std::uint32_t i : old) {
+                if (i != kNone) slots_[Find(names_[i])] = i;
+            }
+        }
+        slots_[Find(names_[index])] = static_cast<std::uint32_t>(index);
+        ++count_;
+    }
+    // Forgets every name (the store is cleared beside it).
+    void clear() {
+        if (count_ == 0) return;
+        slots_.assign(16, kNone);
+        slots_.shrink_to_fit();
+        count_ = 0;
+    }
+
+  private:
+    // The slot that holds the name, or the free slot where it belongs.
+    std::size_t Find(std::string_view name) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
+            const std::uint32_t slot = slots_[i];
+            if (slot == kNone || names_[slot] == name) return i;
+        }
+    }
+    // A hash of a name, eight bytes at a time.
+    static std::size_t Hash(std::string_view name) {
+        std::uint64_t h = 0x9E3779B97F4A7C15u ^ name.size();
+        std::size_t i = 0;
+        for (; i + 8 <= name.size(); i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, name.data() + i, sizeof word);
+            h = (h ^ word) * 0xFF51AFD7ED558CCDu;
+            h ^= h >> 32;
+        }
+        std::uint64_t tail = 0;
+        for (std::size_t k = 0; i + k < name.size(); ++k) {
+            tail |= std::uint64_t{static_cast<unsigned char>(name[i + k])} << (8 * k);
+        }
+        h = (h ^ tail) * 0xC4CEB9FE1A85EC53u;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+    const NameStore& names_;
+    std::vector<std::uint32_t> slots_;
+    std::size_t count_ = 0;
 };
 
 }  // namespace sortiebook

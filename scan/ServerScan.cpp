@@ -26,40 +26,6 @@ constexpr std::size_t kNameNeedles = 2;
 
 }  // namespace
 
-// The pilot a name belongs to: an open-addressed table of indexes into the names, grown as
-// names are added.
-class NameIndex {
-  public:
-    explicit NameIndex(const NameStore& names) : names_(names) { slots_.assign(16, kNone); }
-    // The index of the name, or kNone.
-    std::uint32_t IndexOf(std::string_view name) const { return slots_[Find(name)]; }
-    // Adds names_[index], which no other index holds.
-    void Add(std::size_t index) {
-        if ((count_ + 1) * 2 > slots_.size()) {
-            std::vector<std::uint32_t> old(slots_.size() * 2, kNone);
-            old.swap(slots_);
-            for (const std::uint32_t i : old) {
-                if (i != kNone) slots_[Find(names_[i])] = i;
-            }
-        }
-        slots_[Find(names_[index])] = static_cast<std::uint32_t>(index);
-        ++count_;
-    }
-
-  private:
-    // The slot that holds the name, or the free slot where it belongs.
-    std::size_t Find(std::string_view name) const {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = std::hash<std::string_view>()(name) & mask;; i = (i + 1) & mask) {
-            const std::uint32_t slot = slots_[i];
-            if (slot == kNone || names_[slot] == name) return i;
-        }
-    }
-    const NameStore& names_;
-    std::vector<std::uint32_t> slots_;
-    std::size_t count_ = 0;
-};
-
 // Which flying pilots a piece names anywhere in it. The flying pilots are listed by the first
 // two bytes of their names; a bit for each such pair says where a name may start, so a piece
 // costs about one table test a byte and a compare where a pair matches.

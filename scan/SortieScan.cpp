@@ -5,12 +5,13 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "log/Clock.h"
 #include "log/LogRules.h"
+#include "scan/NameStore.h"
 
 namespace sortiebook {
 
@@ -44,27 +45,6 @@ static_assert(kAnyFolderMissionKey.starts_with(kMissionNeedle) &&
 static_assert(kSelectedArmy.find(kArmyNeedle) != npos);
 static_assert(kStateLine.find(kStateNeedle) != npos);
 
-// A hash of the short names of a log, eight bytes at a time.
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(string_view text) const {
-        std::uint64_t h = 0x9E3779B97F4A7C15u ^ text.size();
-        std::size_t i = 0;
-        for (; i + 8 <= text.size(); i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, text.data() + i, 8);
-            h = (h ^ word) * 0xFF51AFD7ED558CCDu;
-            h ^= h >> 32;
-        }
-        std::uint64_t tail = 0;
-        std::memcpy(&tail, text.data() + i, text.size() - i);
-        h = (h ^ tail) * 0xC4CEB9FE1A85EC53u;
-        return static_cast<std::size_t>(h ^ (h >> 29));
-    }
-};
-template <typename Value>
-using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The seconds of a clock text of the log, read by the log's clock rule.
@@ -76,17 +56,24 @@ string_view BeforePosition(string_view text) {
     return at == npos ? text : text.substr(0, at);
 }
 
+// Whether the text starts with `start`; made inline, so a constant start is compared in place
+// rather than by a call.
+[[gnu::always_inline]] inline bool StartsWith(string_view text, string_view start) {
+    return text.size() >= start.size() && std::memcmp(text.data(), start.data(), start.size()) == 0;
+}
+
 // The first place of `token` in `text` at or after `from`, or npos, found by its byte at
 // `rare`, a byte seldom met in log lines: a search that stops at every blank or every "s"
 // spends most of a line's time there.
-std::size_t FindBy(string_view text, string_view token, std::size_t rare, std::size_t from = 0) {
+[[gnu::always_inline]] inline std::size_t FindBy(string_view text, string_view token,
+                                                 std::size_t rare, std::size_t from = 0) {
     const char byte = token[rare];
     for (std::size_t at = from + rare; at < text.size();) {
         const void* hit = std::memchr(text.data() + at, byte, text.size() - at);
         if (!hit) return npos;
         at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
         const std::size_t start = at - rare;
-        if (text.substr(start, token.size()) == token) return start;
+        if (StartsWith(text.substr(start), token)) return start;
         ++at;
     }
     return npos;
@@ -117,8 +104,6 @@ std::size_t ActorEnd(string_view text, std::size_t from) {
     }
     return npos;
 }
-
-bool StartsWith(string_view text, string_view start) { return text.starts_with(start); }
 
 constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
 
@@ -183,6 +168,35 @@ bool IsFriendly(Army shooter, Army victim) {
     return (shooter == Army::Red || shooter == Army::Blue) && victim == shooter;
 }
 
+// Values kept in chunks of a fixed size: growing never moves or copies them, so a million
+// pilots flying at once cost their values once, and a cleared store keeps a few chunks for the
+// next mission.
+template <class T>
+class Chunks {
+  public:
+    T& operator[](std::uint32_t i) { return chunks_[i >> kShift][i & kMask]; }
+    std::uint32_t size() const { return size_; }
+    // A new value at the end, as made by default.
+    T& push_back() {
+        if ((size_ >> kShift) == chunks_.size()) chunks_.push_back(std::make_unique<T[]>(kSize));
+        T& value = (*this)[size_++];
+        value = T{};
+        return value;
+    }
+    void clear() {
+        size_ = 0;
+        if (chunks_.size() > kKept) chunks_.resize(kKept);
+    }
+
+  private:
+    static constexpr std::uint32_t kShift = 10;
+    static constexpr std::uint32_t kSize = std::uint32_t{1} << kShift;
+    static constexpr std::uint32_t kMask = kSize - 1;
+    static constexpr std::size_t kKept = 4;
+    std::vector<std::unique_ptr<T[]>> chunks_;
+    std::uint32_t size_ = 0;
+};
+
 }  // namespace
 
 bool IsSortieMissionStart(string_view piece) { return StartsMission(SplitStamp(piece).text); }
@@ -204,12 +218,28 @@ void ResolveArmiesBeforeCut(Sortie& sortie,
 }
 
 StampedLine SplitStamp(string_view line) {
-    line = WithoutLineFeed(line);
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     StampedLine out;
     out.text = line;
     if (line.empty()) return out;
     if (line[0] == '[') {
+        // The stamp most lines carry, "[20:15:30]" or "[8:15:30]": no blank and no other "]"
+        // inside.
+        if (std::endian::native == std::endian::little && line.size() >= 10) {
+            std::uint64_t word;
+            std::memcpy(&word, line.data() + 1, sizeof word);
+            const std::uint64_t stops = BytesEqual(word, ' ') | BytesEqual(word, ']');
+            const std::size_t close = stops == 0 && line[9] == ']'                        ? 9
+                                      : stops == std::uint64_t{1} << 63 && line[8] == ']' ? 8
+                                                                                          : 0;
+            if (close != 0) {
+                out.clock = line.substr(1, close - 1);
+                out.text = line.substr(close + 1);
+                if (!out.text.empty() && out.text[0] == ' ') out.text.remove_prefix(1);
+                return out;
+            }
+        }
         std::size_t close = npos;
         std::size_t last = npos;    // the last blank inside, from the "["
         std::size_t before = npos;  // the one before it
@@ -267,7 +297,6 @@ bool IsGroundVictim(string_view victim) {
 
 struct SortieScan::State {
     struct Person {
-        std::string name;
         Army army = Army::Unknown;
         bool armyBeforeCut = false;  // the army is the one chosen before the scan's cut
         bool tracked = false;
@@ -275,20 +304,47 @@ struct SortieScan::State {
         std::uint32_t last = kNone;  // the last sortie of the mission
     };
     enum class Ending : std::uint8_t { Open, Left, MissionEnd, LogEnd };
+    enum Which : std::uint8_t { kSeat, kTakeoff, kEnd };
+    // A clock's text is kept in the sortie when it is short, as clocks are.
+    static constexpr std::size_t kShortClock = 11;
+    static constexpr std::uint8_t kUnknownClock = 0xFF;
+    static constexpr std::uint8_t kLongClock = 0xFE;
+    // An open or ended sortie of the mission, in a few bytes: a million pilots flying at once
+    // cost a hundred megabytes, and what few sorties have (a loss, victories, a coop State, a
+    // clock written at length) is kept beside them.
     struct Entry {
-        Sortie sortie;
-        std::uint32_t person = kNone;
-        std::string actor;
-        int crew = 0;
-        Ending ending = Ending::Open;
-        // The sortie's own day count: its clocks are told from its seat line on.
-        std::int64_t day = 0;
+        std::int64_t seconds[3] = {};
+        // The sortie's latest clock and the end of its flight, counted from its seat line.
         std::int64_t latest = 0;
-        bool flightEnded = false;
         std::int64_t flightEnd = 0;
+        char clocks[3][kShortClock] = {};
+        std::uint8_t clockSizes[3] = {kUnknownClock, kUnknownClock, kUnknownClock};
+        // The sortie's own day count: its clocks are told from its seat line on.
+        std::int32_t day = 0;
+        std::uint32_t person = kNone;
+        std::uint32_t actor = kNone;  // in the mission's actors
+        std::uint32_t rare = kNone;   // in the mission's rare values
+        std::uint16_t crew = 0;
+        Ending ending = Ending::Open;
+        bool flightEnded = false;
+        AircraftFate aircraftFate = AircraftFate::NotFlown;
+        PilotFate pilotFate = PilotFate::Unhurt;
+        Army army = Army::Unknown;
+        bool armyBeforeCut = false;
+        bool hasState = false;
+
+        bool Known(Which w) const { return clockSizes[w] != kUnknownClock; }
+    };
+    struct Rare {
+        std::string shotDownBy;
+        std::vector<Victory> victories;
+        std::string state;
+        std::string clocks[3];  // the clocks too long to keep in the entry
     };
     struct Actor {
-        std::vector<std::uint32_t> entries;  // the sorties that flew it, the last of each person
+        // The sorties that flew it, the last of each person: the first, then the others.
+        std::uint32_t first = kNone;
+        std::uint32_t more = kNone;  // in actorMore
     };
 
     SortieKinds kinds;
@@ -298,7 +354,8 @@ struct SortieScan::State {
     std::string pilot;
     bool seated = false;
 
-    TextMap<std::uint32_t> personIndex;
+    NameStore personNames;
+    NameIndex personIndex{personNames};
     std::vector<Person> people;
 
     bool inMission = false;
@@ -306,8 +363,15 @@ struct SortieScan::State {
     bool missionCoop = false;
     std::string missionPath;
     std::string missionDate;
-    std::vector<Entry> entries;
-    TextMap<Actor> actors;
+    Chunks<Entry> entries;
+    // The mission's rare values and lists of sorties, kept for the next mission once used.
+    std::vector<Rare> rares;
+    std::uint32_t raresUsed = 0;
+    std::vector<std::vector<std::uint32_t>> actorMore;
+    std::uint32_t actorMoreUsed = 0;
+    NameStore actorNames;
+    NameIndex actorIndex{actorNames};
+    std::vector<Actor> actors;
     // The lengths of the actors' names, one bit each (the last for 63 and more): most texts
     // looked up are of no actor's length.
     std::uint64_t actorLengths = 0;
@@ -320,6 +384,8 @@ struct SortieScan::State {
     // The last clock read and its seconds: the lines of one second come one after another.
     std::string lastClock;
     std::int32_t lastSeconds = SecondsOf({});
+    // The sortie given to the sink, its buffers kept from one to the next.
+    Sortie given;
 
     State(SortieKinds k, SortieSink& s) : kinds(k), sink(s) {}
 
@@ -346,21 +412,49 @@ struct SortieScan::State {
     }
 
     std::uint32_t PersonOf(string_view name) {
-        const auto found = personIndex.find(name);
-        if (found != personIndex.end()) return found->second;
+        const std::uint32_t found = personIndex.IndexOf(name);
+        if (found != kNone) return found;
         const auto index = static_cast<std::uint32_t>(people.size());
-        Person person;
-        person.name = name;
+        Person& person = people.emplace_back();
         person.tracked = !single || name == pilot;
         person.armyBeforeCut = atCut;
-        people.push_back(std::move(person));
-        personIndex.emplace(std::string(name), index);
+        personNames.push_back(name);
+        personIndex.Add(index);
         return index;
     }
 
     Person* FindPerson(string_view name) {
-        const auto found = personIndex.find(name);
-        return found == personIndex.end() ? nullptr : &people[found->second];
+        const std::uint32_t found = personIndex.IndexOf(name);
+        return found == kNone ? nullptr : &people[found];
+    }
+
+    Rare& RareOf(Entry& entry) {
+        if (entry.rare != kNone) return rares[entry.rare];
+        entry.rare = raresUsed++;
+        if (entry.rare == rares.size()) return rares.emplace_back();
+        Rare& rare = rares[entry.rare];
+        rare.shotDownBy.clear();
+        rare.victories.clear();
+        rare.state.clear();
+        for (std::string& clock : rare.clocks) clock.clear();
+        return rare;
+    }
+
+    string_view ClockText(const Entry& entry, Which w) const {
+        const std::uint8_t size = entry.clockSizes[w];
+        if (size == kUnknownClock) return {};
+        if (size == kLongClock) return rares[entry.rare].clocks[w];
+        return string_view(entry.clocks[w], size);
+    }
+
+    void SetClockText(Entry& entry, Which w, string_view clock) {
+        if (clock.size() <= kShortClock) {
+            std::memcpy(entry.clocks[w], clock.data(), clock.size());
+            entry.clockSizes[w] = static_cast<std::uint8_t>(clock.size());
+        } else {
+            RareOf(entry).clocks[w].assign(clock);
+            entry.clockSizes[w] = kLongClock;
+        }
     }
 
     // Places the clock among the sortie's own, on the day that puts it nearest the latest
@@ -368,29 +462,28 @@ struct SortieScan::State {
     // day passing (and a step on of more than half a day a line out of order from before
     // midnight).
     std::int64_t Place(Entry& entry, string_view clock) {
-        std::int64_t t = entry.day * kSecondsPerDay + Seconds(clock);
+        std::int64_t t = std::int64_t{entry.day} * kSecondsPerDay + Seconds(clock);
         if (t + kHalfDay <= entry.latest) {
             t += kSecondsPerDay;
         } else if (t - kHalfDay > entry.latest) {
             t -= kSecondsPerDay;
         }
         entry.latest = std::max(entry.latest, t);
-        entry.day = entry.latest / kSecondsPerDay;
+        entry.day = static_cast<std::int32_t>(entry.latest / kSecondsPerDay);
         return t;
     }
 
-    void SetClock(Entry& entry, SortieClock& at, string_view clock) {
+    void SetClock(Entry& entry, Which w, string_view clock) {
         if (clock.empty()) return;
-        at.known = true;
-        at.text.assign(clock);
-        at.seconds = Place(entry, clock);
+        if (ClockText(entry, w) != clock) SetClockText(entry, w, clock);
+        entry.seconds[w] = Place(entry, clock);
     }
 
     void Close(std::uint32_t index, Ending ending, string_view clock) {
         Entry& entry = entries[index];
         if (entry.ending != Ending::Open) return;
         entry.ending = ending;
-        if (!clock.empty()) SetClock(entry, entry.sortie.end, clock);
+        if (!clock.empty()) SetClock(entry, kEnd, clock);
         people[entry.person].open = kNone;
     }
 
@@ -398,27 +491,73 @@ struct SortieScan::State {
         for (std::uint32_t i = 0; i < entries.size(); ++i) Close(i, ending, clock);
     }
 
-    void Flush() {
-        for (Entry& entry : entries) {
-            Sortie& s = entry.sortie;
-            if (s.aircraftFate == AircraftFate::NotFlown && s.takeoff.known) {
-                s.aircraftFate = entry.ending == Ending::LogEnd ? AircraftFate::InFlightAtLogEnd
-                                 : entry.ending == Ending::MissionEnd
-                                     ? AircraftFate::InFlightAtMissionEnd
-                                     : AircraftFate::LeftInFlight;
-            }
-            if (s.takeoff.known) {
-                const std::int64_t until = entry.flightEnded ? entry.flightEnd : s.end.seconds;
-                s.airborneSeconds = std::max<std::int64_t>(0, until - s.takeoff.seconds);
-            }
-            sink.OnSortie(s);
+    // The aircraft word of a sortie: the actor after the pilot's name and its colon, else after
+    // its last colon, else the whole actor (an AI slot).
+    static string_view AircraftOf(string_view actor, string_view name) {
+        if (StartsWith(actor, name) && actor.size() > name.size() && actor[name.size()] == ':') {
+            return actor.substr(name.size() + 1);
         }
-        for (const Entry& entry : entries) {
+        const std::size_t colon = actor.rfind(':');
+        return colon == npos ? actor : actor.substr(colon + 1);
+    }
+
+    void Give(Entry& entry) {
+        Sortie& s = given;
+        const string_view name = personNames[entry.person];
+        s.pilot.assign(name);
+        s.date = missionDate;
+        s.mission = missionPath;
+        s.coop = missionCoop;
+        s.aircraft.assign(AircraftOf(actorNames[entry.actor], name));
+        s.army = entry.army;
+        s.armyBeforeCut = entry.armyBeforeCut;
+        SortieClock* const clocks[3] = {&s.seat, &s.takeoff, &s.end};
+        for (const Which w : {kSeat, kTakeoff, kEnd}) {
+            SortieClock& clock = *clocks[w];
+            clock.known = entry.Known(w);
+            clock.text.assign(ClockText(entry, w));
+            clock.seconds = entry.seconds[w];
+        }
+        s.aircraftFate = entry.aircraftFate;
+        if (s.aircraftFate == AircraftFate::NotFlown && s.takeoff.known) {
+            s.aircraftFate = entry.ending == Ending::LogEnd ? AircraftFate::InFlightAtLogEnd
+                             : entry.ending == Ending::MissionEnd
+                                 ? AircraftFate::InFlightAtMissionEnd
+                                 : AircraftFate::LeftInFlight;
+        }
+        s.airborneSeconds = 0;
+        if (s.takeoff.known) {
+            const std::int64_t until = entry.flightEnded ? entry.flightEnd : s.end.seconds;
+            s.airborneSeconds = std::max<std::int64_t>(0, until - s.takeoff.seconds);
+        }
+        s.pilotFate = entry.pilotFate;
+        s.hasState = entry.hasState;
+        if (entry.rare != kNone) {
+            Rare& rare = rares[entry.rare];
+            s.shotDownBy.assign(rare.shotDownBy);
+            s.victories.swap(rare.victories);
+            s.state.assign(rare.state);
+        } else {
+            s.shotDownBy.clear();
+            s.victories.clear();
+            s.state.clear();
+        }
+        sink.OnSortie(s);
+    }
+
+    void Flush() {
+        for (std::uint32_t i = 0; i < entries.size(); ++i) {
+            Entry& entry = entries[i];
+            Give(entry);
             people[entry.person].open = kNone;
             people[entry.person].last = kNone;
         }
         entries.clear();
+        raresUsed = 0;
+        actorMoreUsed = 0;
         actors.clear();
+        actorNames.clear();
+        actorIndex.clear();
         actorLengths = 0;
         if (!slots.empty()) {
             slots.clear();
@@ -439,92 +578,115 @@ struct SortieScan::State {
         missionWanted = missionCoop ? kinds.coop : kinds.dogfight;
     }
 
+    template <class Visit>
+    void ForEachFlown(const Actor& actor, Visit visit) {
+        if (actor.first != kNone) visit(actor.first);
+        if (actor.more == kNone) return;
+        for (const std::uint32_t e : actorMore[actor.more]) visit(e);
+    }
+
+    // Makes the sortie the one the person flies the actor in: it takes the place of the
+    // person's earlier one, or comes after the others'.
+    void Flown(Actor& actor, std::uint32_t who, std::uint32_t index) {
+        if (actor.first == kNone || entries[actor.first].person == who) {
+            actor.first = index;
+            return;
+        }
+        if (actor.more == kNone) {
+            actor.more = actorMoreUsed++;
+            if (actor.more == actorMore.size()) {
+                actorMore.emplace_back();
+            } else {
+                actorMore[actor.more].clear();
+            }
+        }
+        std::vector<std::uint32_t>& more = actorMore[actor.more];
+        const auto same = std::find_if(more.begin(), more.end(),
+                                       [&](std::uint32_t e) { return entries[e].person == who; });
+        if (same == more.end()) {
+            more.push_back(index);
+        } else {
+            *same = index;
+        }
+    }
+
     void OnSeat(const StampedLine& line, std::size_t token) {
         const auto name = ExtractSeatedName(line.text);
         if (!name || name->empty()) return;
-        string_view actor = line.text.substr(0, token);
-        if (actor.ends_with(' ')) actor.remove_suffix(1);
+        string_view actorText = line.text.substr(0, token);
+        if (actorText.ends_with(' ')) actorText.remove_suffix(1);
         int crew = 0;
-        if (actor.ends_with(')')) {
-            const std::size_t open = actor.rfind('(');
+        if (actorText.ends_with(')')) {
+            const std::size_t open = actorText.rfind('(');
             if (open != npos) {
                 crew = 0;
-                for (char c : actor.substr(open + 1, actor.size() - open - 2)) {
+                for (char c : actorText.substr(open + 1, actorText.size() - open - 2)) {
                     if (IsDigit(c)) crew = std::min(crew * 10 + (c - '0'), 1000);
                 }
-                actor = actor.substr(0, open);
+                actorText = actorText.substr(0, open);
             }
         }
-        if (actor.empty()) return;
+        if (actorText.empty()) return;
         const std::uint32_t who = PersonOf(*name);
         if (people[who].tracked) seated = true;
         if (!inMission) return;
         Person& person = people[who];
         if (!person.tracked || !missionWanted) return;
-        if (person.open != kNone && entries[person.open].actor == actor) {
-            entries[person.open].crew = crew;  // a change of crew position
+        std::uint32_t actor = (actorLengths & LengthBit(actorText.size())) != 0
+                                  ? actorIndex.IndexOf(actorText)
+                                  : kNone;
+        if (person.open != kNone && actor != kNone && entries[person.open].actor == actor) {
+            entries[person.open].crew = static_cast<std::uint16_t>(crew);  // a change of crew
             return;
         }
         if (person.open != kNone) Close(person.open, Ending::Left, line.clock);
-        const auto index = static_cast<std::uint32_t>(entries.size());
-        Entry& entry = entries.emplace_back();
-        entry.person = who;
-        entry.actor.assign(actor);
-        entry.crew = crew;
-        Sortie& s = entry.sortie;
-        s.pilot = person.name;
-        s.date = missionDate;
-        s.mission = missionPath;
-        s.coop = missionCoop;
-        const std::size_t colon = actor.rfind(':');
-        if (StartsWith(actor, person.name) && actor.size() > person.name.size() &&
-            actor[person.name.size()] == ':') {
-            s.aircraft.assign(actor.substr(person.name.size() + 1));
-        } else {
-            s.aircraft.assign(colon == npos ? actor : actor.substr(colon + 1));
+        if (actor == kNone) {
+            actor = static_cast<std::uint32_t>(actors.size());
+            actors.emplace_back();
+            actorNames.push_back(actorText);
+            actorIndex.Add(actor);
+            actorLengths |= LengthBit(actorText.size());
         }
-        s.army = person.army;
-        s.armyBeforeCut = person.armyBeforeCut;
+        const std::uint32_t index = entries.size();
+        Entry& entry = entries.push_back();
+        entry.person = who;
+        entry.actor = actor;
+        entry.crew = static_cast<std::uint16_t>(crew);
+        entry.army = person.army;
+        entry.armyBeforeCut = person.armyBeforeCut;
         if (!line.clock.empty()) {
-            s.seat.known = true;
-            s.seat.text.assign(line.clock);
-            entry.latest = entry.day * kSecondsPerDay + Seconds(line.clock);
-            s.seat.seconds = entry.latest;
-            s.end = s.seat;
+            SetClockText(entry, kSeat, line.clock);
+            entry.latest = Seconds(line.clock);
+            entry.seconds[kSeat] = entry.latest;
+            entry.seconds[kEnd] = entry.latest;
+            if (entry.clockSizes[kSeat] == kLongClock) {
+                Rare& rare = rares[entry.rare];
+                rare.clocks[kEnd] = rare.clocks[kSeat];
+            } else {
+                std::memcpy(entry.clocks[kEnd], entry.clocks[kSeat], kShortClock);
+            }
+            entry.clockSizes[kEnd] = entry.clockSizes[kSeat];
         }
         person.open = index;
         person.last = index;
-        auto it = actors.find(actor);
-        if (it == actors.end()) {
-            it = actors.emplace(std::string(actor), Actor{}).first;
-            actorLengths |= LengthBit(actor.size());
-        }
-        std::vector<std::uint32_t>& flown = it->second.entries;
-        const auto same = std::find_if(flown.begin(), flown.end(),
-                                       [&](std::uint32_t e) { return entries[e].person == who; });
-        if (same == flown.end()) {
-            flown.push_back(index);
-        } else {
-            *same = index;
-        }
+        Flown(actors[actor], who, index);
         // Lines about an aircraft whose name does not hold the pilot's (an AI slot, a gunner's
         // seat in another's aircraft) are found by the aircraft's name.
-        if (single && actor.find(pilot) == npos &&
-            std::find(slots.begin(), slots.end(), actor) == slots.end()) {
-            slots.emplace_back(actor);
+        if (single && actorText.find(pilot) == npos &&
+            std::find(slots.begin(), slots.end(), actorText) == slots.end()) {
+            slots.emplace_back(actorText);
             BuildNeedles();
         }
     }
 
     // A line about the sortie's aircraft: what follows the actor and its blank.
     void OnAircraftEvent(Entry& entry, string_view event, string_view clock) {
-        Sortie& s = entry.sortie;
         const bool open = entry.ending == Ending::Open;
-        if (open && !clock.empty()) SetClock(entry, s.end, clock);
+        if (open && !clock.empty()) SetClock(entry, kEnd, clock);
         AircraftFate fate = AircraftFate::NotFlown;
         string_view by;
         if (StartsWith(event, "in flight at")) {
-            if (!s.takeoff.known && !entry.flightEnded) SetClock(entry, s.takeoff, clock);
+            if (!entry.Known(kTakeoff) && !entry.flightEnded) SetClock(entry, kTakeoff, clock);
             return;
         }
         if (StartsWith(event, "landed at")) {
@@ -541,16 +703,15 @@ struct SortieScan::State {
             entry.flightEnded = true;
             entry.flightEnd = Place(entry, clock);
         }
-        if (fate == AircraftFate::ShotDown && s.aircraftFate != AircraftFate::ShotDown) {
-            s.shotDownBy.assign(by);
+        if (fate == AircraftFate::ShotDown && entry.aircraftFate != AircraftFate::ShotDown) {
+            RareOf(entry).shotDownBy.assign(by);
         }
-        s.aircraftFate = std::max(s.aircraftFate, fate);
+        entry.aircraftFate = std::max(entry.aircraftFate, fate);
     }
 
     // A line about a crew position of the sortie's aircraft: what follows "(n) ".
     void OnPersonEvent(Entry& entry, string_view event, string_view clock) {
-        Sortie& s = entry.sortie;
-        if (entry.ending == Ending::Open && !clock.empty()) SetClock(entry, s.end, clock);
+        if (entry.ending == Ending::Open && !clock.empty()) SetClock(entry, kEnd, clock);
         PilotFate fate = PilotFate::Unhurt;
         if (StartsWith(event, "bailed out") || StartsWith(event, "successfully bailed out")) {
             fate = PilotFate::BailedOut;
@@ -563,7 +724,7 @@ struct SortieScan::State {
         } else if (StartsWith(event, "was killed") || StartsWith(event, "has chute destroyed")) {
             fate = PilotFate::Killed;
         }
-        s.pilotFate = std::max(s.pilotFate, fate);
+        entry.pilotFate = std::max(entry.pilotFate, fate);
     }
 
     static std::uint64_t LengthBit(std::size_t length) {
@@ -572,8 +733,8 @@ struct SortieScan::State {
 
     const Actor* FindActor(string_view name) const {
         if ((actorLengths & LengthBit(name.size())) == 0) return nullptr;
-        const auto found = actors.find(name);
-        return found == actors.end() ? nullptr : &found->second;
+        const std::uint32_t found = actorIndex.IndexOf(name);
+        return found == kNone ? nullptr : &actors[found];
     }
 
     // The actor the text starts with, the whole of it followed by a blank or "(": an AI slot,
@@ -610,13 +771,14 @@ struct SortieScan::State {
                 crew = std::min(crew * 10 + (c - '0'), 1000);
             }
             const string_view event = rest.substr(close + 2);
-            for (std::uint32_t e : actor.entries) {
+            ForEachFlown(actor, [&](std::uint32_t e) {
                 if (entries[e].crew == crew) OnPersonEvent(entries[e], event, clock);
-            }
+            });
             return;
         }
         if (rest[0] != ' ') return;
-        for (std::uint32_t e : actor.entries) OnAircraftEvent(entries[e], rest.substr(1), clock);
+        ForEachFlown(actor,
+                     [&](std::uint32_t e) { OnAircraftEvent(entries[e], rest.substr(1), clock); });
     }
 
     // The army of a victim, and whether it is the one chosen before the scan's cut; a pilot
@@ -635,20 +797,18 @@ struct SortieScan::State {
         if (!found) return;
         const auto [victimArmy, victimBeforeCut] =
             kind == VictoryKind::Ground ? std::pair(Army::Unknown, false) : ArmyOfVictim(victim);
-        for (std::uint32_t e : found->entries) {
+        ForEachFlown(*found, [&](std::uint32_t e) {
             Entry& entry = entries[e];
-            if (entry.ending == Ending::Open && !clock.empty())
-                SetClock(entry, entry.sortie.end, clock);
-            Sortie& s = entry.sortie;
-            Victory& v = s.victories.emplace_back();
+            if (entry.ending == Ending::Open && !clock.empty()) SetClock(entry, kEnd, clock);
+            Victory& v = RareOf(entry).victories.emplace_back();
             v.kind = kind;
             v.victim.assign(victim);
-            v.shooterArmy = s.army;
-            v.shooterArmyBeforeCut = s.armyBeforeCut;
+            v.shooterArmy = entry.army;
+            v.shooterArmyBeforeCut = entry.armyBeforeCut;
             v.victimArmy = victimArmy;
             v.victimArmyBeforeCut = victimBeforeCut;
-            v.friendly = IsFriendly(s.army, victimArmy);
-        }
+            v.friendly = IsFriendly(entry.army, victimArmy);
+        });
     }
 
     // "<victim> shot down by <shooters> at" or "<victim> destroyed by <shooters> at".
@@ -677,8 +837,8 @@ struct SortieScan::State {
                                        : Army::Unknown;
         person.armyBeforeCut = false;
         if (person.open != kNone) {
-            entries[person.open].sortie.army = person.army;
-            entries[person.open].sortie.armyBeforeCut = false;
+            entries[person.open].army = person.army;
+            entries[person.open].armyBeforeCut = false;
         }
     }
 
@@ -708,9 +868,9 @@ struct SortieScan::State {
             if (!person || person->last == kNone) return;
             string_view state = text.substr(kStateLine.size());
             while (!state.empty() && (state[0] == ' ' || state[0] == '\t')) state.remove_prefix(1);
-            Sortie& s = entries[person->last].sortie;
-            s.hasState = true;
-            s.state.assign(state);
+            Entry& entry = entries[person->last];
+            entry.hasState = true;
+            RareOf(entry).state.assign(state);
             return;
         }
         // One search for " by " finds the seat lines, which end their token with one, and both
@@ -785,8 +945,9 @@ void SortieScan::StartAtCut() { state_->atCut = true; }
 
 void SortieScan::ForEachArmyChosen(
     const std::function<void(std::string_view name, Army army)>& f) const {
-    for (const State::Person& person : state_->people) {
-        if (!person.armyBeforeCut) f(person.name, person.army);
+    const State& s = *state_;
+    for (std::size_t i = 0; i < s.people.size(); ++i) {
+        if (!s.people[i].armyBeforeCut) f(s.personNames[i], s.people[i].army);
     }
 }
 

@@ -104,6 +104,11 @@ TEST(SplitStamp, EveryClockLayout) {
         {"[Sep 15, 2013 8:33:05 PM] Mission: net/x.mis is Playing\n", "Sep 15, 2013", "8:33:05 PM",
          "Mission: net/x.mis is Playing"},
         {"[15:20:01] Ada has connected\n", "", "15:20:01", "Ada has connected"},
+        {"[5:20:01] Ada has connected\n", "", "5:20:01", "Ada has connected"},
+        {"[15:20:01]Ada\n", "", "15:20:01", "Ada"},
+        {"[5:20:01]]\n", "", "5:20:01", "]"},
+        {"[5 20:01] Ada\n", "5", "20:01", "Ada"},
+        {"[15:20:01\n", "", "", "[15:20:01"},
         {"[22.3.2009 19:56:26] Mission BEGIN\n", "22.3.2009", "19:56:26", "Mission BEGIN"},
         {"14:50:16 Ada:Pe-8 landed at 1 2\n", "", "14:50:16", "Ada:Pe-8 landed at 1 2"},
         // A bridge keeps its leading blank; a line end written as CR LF loses both.
