@@ -2,6 +2,7 @@
 // thousands of pilots cost their bytes and an offset each, not a string each.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -82,6 +83,7 @@ class NameStore {
 class NameIndex {
   public:
     static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+    static constexpr std::size_t kKeptSlots = 4096;
 
     explicit NameIndex(const NameStore& names) : names_(names) { slots_.assign(16, kNone); }
     // The index of the name, or kNone.
@@ -101,8 +103,13 @@ class NameIndex {
     // Forgets every name (the store is cleared beside it).
     void clear() {
         if (count_ == 0) return;
-        slots_.assign(16, kNone);
-        slots_.shrink_to_fit();
+        // A small table is kept for the next names; a large one goes.
+        if (slots_.size() > kKeptSlots) {
+            slots_.assign(16, kNone);
+            slots_.shrink_to_fit();
+        } else {
+            std::fill(slots_.begin(), slots_.end(), kNone);
+        }
         count_ = 0;
     }
 

@@ -13,6 +13,10 @@
 #include "log/LogRules.h"
 #include "scan/NameStore.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sortiebook {
 
 namespace {
@@ -61,6 +65,10 @@ string_view BeforePosition(string_view text) {
 [[gnu::always_inline]] inline bool StartsWith(string_view text, string_view start) {
     return text.size() >= start.size() && std::memcmp(text.data(), start.data(), start.size()) == 0;
 }
+[[gnu::always_inline]] inline bool EndsWith(string_view text, string_view end) {
+    return text.size() >= end.size() &&
+           std::memcmp(text.data() + text.size() - end.size(), end.data(), end.size()) == 0;
+}
 
 // The first place of `token` in `text` at or after `from`, or npos, found by its byte at
 // `rare`, a byte seldom met in log lines: a search that stops at every blank or every "s"
@@ -77,6 +85,43 @@ string_view BeforePosition(string_view text) {
         ++at;
     }
     return npos;
+}
+
+// The first " by " in `text` at or after `from`, or npos: where the processor has SSE2, sixteen
+// places at a time, each place's four bytes compared at once.
+std::size_t FindByWord(string_view text, std::size_t from) {
+#if defined(__SSE2__)
+    static_assert(kBy == " by ");
+    constexpr std::size_t kSpan = 16 + 3;  // the bytes sixteen places read
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    if (from + kSpan > size) {
+        for (std::size_t i = from; i + kBy.size() <= size; ++i) {
+            if (data[i] == ' ' && data[i + 1] == 'b' && data[i + 2] == 'y' && data[i + 3] == ' ') {
+                return i;
+            }
+        }
+        return npos;
+    }
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i b = _mm_set1_epi8('b');
+    const __m128i y = _mm_set1_epi8('y');
+    // The last sixteen places overlap the ones before them, which held none.
+    for (std::size_t i = from;; i = std::min(i + 16, size - kSpan)) {
+        const auto at = [&](std::size_t k) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + k));
+        };
+        const __m128i hits =
+            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(at(0), blank), _mm_cmpeq_epi8(at(1), b)),
+                          _mm_and_si128(_mm_cmpeq_epi8(at(2), y), _mm_cmpeq_epi8(at(3), blank)));
+        if (const int mask = _mm_movemask_epi8(hits)) {
+            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+        }
+        if (i == size - kSpan) return npos;
+    }
+#else
+    return FindBy(text, kBy, 2, from);
+#endif
 }
 
 // The first blank or "(" at or after `from`, or npos: eight bytes at a time, where a byte equal
@@ -254,7 +299,7 @@ StampedLine SplitStamp(string_view line) {
         string_view text = line.substr(close + 1);
         if (!text.empty() && text[0] == ' ') text.remove_prefix(1);
         std::size_t clockStart = last;
-        if (clockStart != npos && (inner.ends_with(" AM") || inner.ends_with(" PM"))) {
+        if (clockStart != npos && (EndsWith(inner, " AM") || EndsWith(inner, " PM"))) {
             clockStart = before;
         }
         if (clockStart == npos) {
@@ -875,9 +920,9 @@ struct SortieScan::State {
         }
         // One search for " by " finds the seat lines, which end their token with one, and both
         // kinds of victory line.
-        const std::size_t firstBy = FindBy(text, kBy, 2);
-        for (std::size_t by = firstBy; by != npos; by = FindBy(text, kBy, 2, by + 1)) {
-            if (by >= kSeatByAt && text.substr(by - kSeatByAt).starts_with(kSeatToken)) {
+        const std::size_t firstBy = FindByWord(text, 0);
+        for (std::size_t by = firstBy; by != npos; by = FindByWord(text, by + 1)) {
+            if (by >= kSeatByAt && StartsWith(text.substr(by - kSeatByAt), kSeatToken)) {
                 OnSeat(line, by - kSeatByAt);
                 return;
             }
@@ -885,14 +930,14 @@ struct SortieScan::State {
         std::size_t length = 0;
         const Actor* actor = ActorAtStart(text, length);
         if (actor) OnActorLine(*actor, text.substr(length), line.clock);
-        for (std::size_t by = firstBy; by != npos; by = FindBy(text, kBy, 2, by + 1)) {
+        for (std::size_t by = firstBy; by != npos; by = FindByWord(text, by + 1)) {
             const string_view before = text.substr(0, by + 1);
-            if (before.ends_with(kShotDownBy.substr(0, kShotDownBy.size() - 3))) {
+            if (EndsWith(before, kShotDownBy.substr(0, kShotDownBy.size() - 3))) {
                 OnVictoryLine(text, by + 1 - (kShotDownBy.size() - 3), kShotDownBy.size(), false,
                               line.clock);
                 return;
             }
-            if (before.ends_with(kDestroyedBy.substr(0, kDestroyedBy.size() - 3))) {
+            if (EndsWith(before, kDestroyedBy.substr(0, kDestroyedBy.size() - 3))) {
                 OnVictoryLine(text, by + 1 - (kDestroyedBy.size() - 3), kDestroyedBy.size(), true,
                               line.clock);
                 return;
@@ -900,8 +945,8 @@ struct SortieScan::State {
         }
         if (actor) return;
         // A human's session: "<name> entered refly menu", "<name> has disconnected".
-        const bool refly = text.ends_with(kRefly);
-        if (refly || text.ends_with(kDisconnected)) {
+        const bool refly = EndsWith(text, kRefly);
+        if (refly || EndsWith(text, kDisconnected)) {
             const string_view name =
                 text.substr(0, text.size() - (refly ? kRefly : kDisconnected).size());
             if (Person* p = FindPerson(name); p && p->open != kNone) {
