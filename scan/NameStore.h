@@ -132,9 +132,14 @@ class NameIndex {
             h = (h ^ word) * 0xFF51AFD7ED558CCDu;
             h ^= h >> 32;
         }
+        // The last bytes: the last eight of a longer name (some read twice), else one by one.
         std::uint64_t tail = 0;
-        for (std::size_t k = 0; i + k < name.size(); ++k) {
-            tail |= std::uint64_t{static_cast<unsigned char>(name[i + k])} << (8 * k);
+        if (i < name.size() && name.size() >= 8) {
+            std::memcpy(&tail, name.data() + name.size() - 8, sizeof tail);
+        } else {
+            for (std::size_t k = 0; i + k < name.size(); ++k) {
+                tail |= std::uint64_t{static_cast<unsigned char>(name[i + k])} << (8 * k);
+            }
         }
         h = (h ^ tail) * 0xC4CEB9FE1A85EC53u;
         return static_cast<std::size_t>(h ^ (h >> 29));

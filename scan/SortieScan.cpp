@@ -420,6 +420,9 @@ struct SortieScan::State {
     // The lengths of the actors' names, one bit each (the last for 63 and more): most texts
     // looked up are of no actor's length.
     std::uint64_t actorLengths = 0;
+    // Whether an actor's name holds a blank or "(": only then may a line's actor run past the
+    // line's first blank or "(".
+    bool actorsSpaced = false;
     // The aircraft the pilot took in this mission whose names do not hold the pilot's.
     std::vector<std::string> slots;
     std::string pendingName;
@@ -604,6 +607,7 @@ struct SortieScan::State {
         actorNames.clear();
         actorIndex.clear();
         actorLengths = 0;
+        actorsSpaced = false;
         if (!slots.empty()) {
             slots.clear();
             BuildNeedles();
@@ -691,6 +695,7 @@ struct SortieScan::State {
             actorNames.push_back(actorText);
             actorIndex.Add(actor);
             actorLengths |= LengthBit(actorText.size());
+            actorsSpaced = actorsSpaced || ActorEnd(actorText, 0) != npos;
         }
         const std::uint32_t index = entries.size();
         Entry& entry = entries.push_back();
@@ -793,6 +798,7 @@ struct SortieScan::State {
                 return found;
             }
         }
+        if (!actorsSpaced) return nullptr;
         for (std::size_t colon = text.find(':'); colon != npos && colon < text.size();
              colon = text.find(':', colon + 1)) {
             end = ActorEnd(text, colon + 1);
