@@ -431,6 +431,7 @@ struct SortieScan::State {
     std::vector<std::string_view> needles;
     // The last clock read and its seconds: the lines of one second come one after another.
     std::string lastClock;
+    char lastClockBytes[kShortClock] = {};  // its bytes when short, zeros after them
     std::int32_t lastSeconds = SecondsOf({});
     // The sortie given to the sink, its buffers kept from one to the next.
     Sortie given;
@@ -438,11 +439,28 @@ struct SortieScan::State {
     State(SortieKinds k, SortieSink& s) : kinds(k), sink(s) {}
 
     std::int32_t Seconds(string_view clock) {
-        if (clock != lastClock) {
+        if (!SameClock(clock, lastClock)) {
             lastClock.assign(clock);
+            std::memset(lastClockBytes, 0, sizeof lastClockBytes);
+            std::memcpy(lastClockBytes, clock.data(), std::min(clock.size(), kShortClock));
             lastSeconds = SecondsOf(clock);
         }
         return lastSeconds;
+    }
+
+    // Whether two clocks are the same text; the common lengths compared in place.
+    static bool SameClock(string_view a, string_view b) {
+        if (a.size() != b.size()) return false;
+        switch (a.size()) {
+            case 8:
+                return std::memcmp(a.data(), b.data(), 8) == 0;
+            case 10:
+                return std::memcmp(a.data(), b.data(), 10) == 0;
+            case 11:
+                return std::memcmp(a.data(), b.data(), 11) == 0;
+            default:
+                return a == b;
+        }
     }
 
     void BuildNeedles() {
@@ -497,7 +515,8 @@ struct SortieScan::State {
 
     void SetClockText(Entry& entry, Which w, string_view clock) {
         if (clock.size() <= kShortClock) {
-            std::memcpy(entry.clocks[w], clock.data(), clock.size());
+            Seconds(clock);  // the clock is the last one read, its bytes at hand
+            std::memcpy(entry.clocks[w], lastClockBytes, kShortClock);
             entry.clockSizes[w] = static_cast<std::uint8_t>(clock.size());
         } else {
             RareOf(entry).clocks[w].assign(clock);
@@ -523,7 +542,7 @@ struct SortieScan::State {
 
     void SetClock(Entry& entry, Which w, string_view clock) {
         if (clock.empty()) return;
-        if (ClockText(entry, w) != clock) SetClockText(entry, w, clock);
+        SetClockText(entry, w, clock);
         entry.seconds[w] = Place(entry, clock);
     }
 
