@@ -330,6 +330,53 @@ TEST(SortieScan, WhereSortiesStartAndEnd) {
     });
 }
 
+// Thousands of pilots seated at once (their sorties kept past the first thousand), a clock too
+// long to keep with the sortie's own, and a second mission whose sorties must carry nothing of
+// the first's victories, losses and crews.
+TEST(SortieScan, ACrowdedMissionLongClocksAndTheNextMission) {
+    constexpr int kPilots = 2500;
+    std::string log = "[Jan 1, 2020 8:00:00 PM] Mission: net/dogfight/a/B.mis is Playing\n";
+    for (int i = 0; i < kPilots; ++i) {
+        const std::string name = "P" + std::to_string(i);
+        log += "[8:00:00 PM] " + name + ":Hawk(0) seat occupied by " + name + " at 1 2\n";
+    }
+    log +=
+        "[8:00:30 PM] P9:Hawk(1) seat occupied by P10 at 1 2\n"
+        "[8:01:00 PM] P7:Hawk in flight at 1 2\n"
+        "[8:02:00 PM] P8:Hawk shot down by P7:Hawk at 1 2\n"
+        "[2020-01-01T20:03:00.125] P9 entered refly menu\n"
+        "[8:04:00 PM] Mission END\n"
+        "[Jan 1, 2020 9:00:00 PM] Mission: net/dogfight/a/C.mis is Playing\n"
+        "[9:00:00 PM] P8:Hawk(0) seat occupied by P8 at 1 2\n"
+        "[9:00:01 PM] P9:Hawk(1) seat occupied by P7 at 1 2\n"
+        "[9:01:00 PM] P8:Hawk in flight at 1 2\n"
+        "[9:01:30 PM] r02000 shot down by P8:Hawk at 1 2\n"
+        "[9:02:00 PM] P8:Hawk landed at 1 2\n";
+    const std::vector<Sortie> sorties = ScanAll(log);
+    ASSERT_EQ(sorties.size(), std::size_t{kPilots} + 3);
+    for (int i = 0; i < kPilots; ++i) {
+        ASSERT_EQ(sorties[i].pilot, "P" + std::to_string(i)) << "in seat order";
+        EXPECT_EQ(sorties[i].mission, "net/dogfight/a/B.mis");
+        EXPECT_EQ(sorties[i].date, "Jan 1, 2020");
+    }
+    EXPECT_EQ(Describe(sorties[7]),
+              "P7 Hawk [8:00:00 PM 8:01:00 PM 8:04:00 PM] 180s in flight at mission end, unhurt "
+              "+air P8:Hawk");
+    EXPECT_EQ(Describe(sorties[8]),
+              "P8 Hawk [8:00:00 PM  8:04:00 PM] 0s shot down by P7:Hawk, unhurt");
+    EXPECT_EQ(Describe(sorties[9]),
+              "P9 Hawk [8:00:00 PM  2020-01-01T20:03:00.125] 0s not flown, unhurt");
+    EXPECT_EQ(Describe(sorties[10]), "P10 Hawk [8:00:00 PM  8:00:30 PM] 0s not flown, unhurt");
+    EXPECT_EQ(Describe(sorties[kPilots - 1]),
+              "P2499 Hawk [8:00:00 PM  8:04:00 PM] 0s not flown, unhurt");
+    EXPECT_EQ(Describe(sorties[kPilots]), "P10 Hawk [8:00:30 PM  8:04:00 PM] 0s not flown, unhurt");
+    EXPECT_EQ(Describe(sorties[kPilots + 1]),
+              "P8 Hawk [9:00:00 PM 9:01:00 PM 9:02:00 PM] 60s landed, unhurt +air r02000");
+    EXPECT_EQ(sorties[kPilots + 1].mission, "net/dogfight/a/C.mis");
+    EXPECT_EQ(Describe(sorties[kPilots + 2]),
+              "P7 Hawk [9:00:01 PM  9:00:01 PM] 0s not flown, unhurt");
+}
+
 TEST(SortieScan, LateLinesCountForTheSortieThatFlewTheAircraft) {
     CheckCases({
         {"a parachute landing and a capture after the pilot took a new aircraft",
