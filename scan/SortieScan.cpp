@@ -865,8 +865,11 @@ struct SortieScan::State {
         if (shooter == victim) return;
         const Actor* found = FindActor(shooter);
         if (!found) return;
-        const auto [victimArmy, victimBeforeCut] =
+        // Two values, not a structured binding: clang's lambdas cannot take a binding.
+        const std::pair<Army, bool> victimArmyOf =
             kind == VictoryKind::Ground ? std::pair(Army::Unknown, false) : ArmyOfVictim(victim);
+        const Army victimArmy = victimArmyOf.first;
+        const bool victimBeforeCut = victimArmyOf.second;
         ForEachFlown(*found, [&](std::uint32_t e) {
             Entry& entry = entries[e];
             if (entry.ending == Ending::Open && !clock.empty()) SetClock(entry, kEnd, clock);
