@@ -145,9 +145,10 @@ void TakeRecord(std::string_view record, Key& key, CombatFigures& f) {
     }
 }
 
-// What a name and its figures take in memory besides the name's characters and the months
-// (a node or an element, its hash or its place), and what a month takes.
-constexpr std::size_t kHeldBytes = sizeof(std::pair<WideText, CombatFigures>) + 32;
+// What a name and its figures take in memory besides the name's characters and the months:
+// the entry, its node or place, its hash, the allocations' own bytes, and its record once the
+// entries held are sealed into a run. And what a month takes.
+constexpr std::size_t kHeldBytes = sizeof(std::pair<WideText, CombatFigures>) + 160;
 constexpr std::size_t kMonthBytes = 64;
 
 // The stretch of a run's records read from the scratch file at once.
@@ -337,7 +338,12 @@ void CombatBook::SealBytes(bool last) {
     std::string bytes;
     for (const auto* entry : held) PutRecord(bytes, entry->first, entry->second);
     held = {};
-    byBytes_ = {};
+    // The buckets stay for the next run's names.
+    if (last) {
+        byBytes_ = {};
+    } else {
+        byBytes_.clear();
+    }
     heldBytes_ = 0;
     bytesRuns_->Add(std::move(bytes), last);
 }
