@@ -3,6 +3,10 @@
 // log in every format, for one pilot, a squadron and every pilot, and as logbook pages.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,6 +148,93 @@ TEST(CombatFigures, BookKeepsTheMissionsAskedFor) {
         EXPECT_EQ(book.Find(u"Ada")->air, c.ada);
         EXPECT_EQ(book.Find(u"ada"), nullptr);
         EXPECT_EQ(book.Find(u"J\u00E9r\u00F4me") != nullptr, c.jerome);
+    }
+}
+
+// The figures as text, to compare one book's with another's.
+std::string Figures(const CombatFigures* f) {
+    if (!f) return "none";
+    std::string text;
+    for (const long long count : {f->sorties, f->airborneSeconds, f->air, f->shared, f->ground,
+                                  f->losses, f->deaths, f->captures}) {
+        text += std::to_string(count) + " ";
+    }
+    for (const auto& [month, combat] : f->months) {
+        text += std::to_string(month) + ":" + std::to_string(combat.victories) + "/" +
+                std::to_string(combat.losses) + " ";
+    }
+    return text;
+}
+
+// A page on which a name's "!" is no character: "Bob!" and "Bob" are one pilot.
+class BanglessPage final : public CodePage {
+  public:
+    int Number() const override { return 1252; }
+    WideText Decode(std::string_view bytes) const override {
+        WideText text = BuiltInCodePage(1252)->Decode(bytes);
+        std::erase(text, u'!');
+        return text;
+    }
+    std::optional<std::string> Encode(WideView text) const override {
+        return BuiltInCodePage(1252)->Encode(text);
+    }
+};
+
+// Past its budget the book keeps its figures in a scratch file, in runs read back together:
+// each name is found with the figures of the book held whole, whether the names are asked for
+// in the order of the pilot list, each twice, or against it, those equal but for case in any
+// order; names whose bytes decode alike are one pilot's, across runs too.
+TEST(CombatFigures, BookPastItsBudgetFindsWhatTheWholeBookFinds) {
+    using K = VictoryKind;
+    std::vector<Sortie> sorties;
+    const auto give = [&](std::string pilot, Sortie s) {
+        s.pilot = std::move(pilot);
+        sorties.push_back(std::move(s));
+    };
+    std::vector<std::string> names;
+    for (int i = 0; i < 120; ++i) names.push_back("P" + std::to_string(i));
+    for (const char* name : {"ada", "Ada", "ADA", "Ad\xE1", "AD\xC1", "Bob", "Bob!", "!Bob!"}) {
+        names.push_back(name);
+    }
+    for (std::size_t i = 0; i < 3 * names.size(); ++i) {
+        // The names in a scattered order, each three times, in months apart.
+        const std::string& name = names[i * 37 % names.size()];
+        give(name, Flown(AircraftFate::Landed, PilotFate::Unhurt, {K::Air},
+                         i % 2 ? "Sep 15, 2013" : "Oct 2, 2013"));
+        if (i % 3 == 0) {
+            give(name, Flown(AircraftFate::ShotDown, PilotFate::Killed, {K::Ground, K::SharedAir},
+                             i % 4 ? "" : "Nov 1, 2013"));
+        }
+    }
+    const BanglessPage page;
+    std::vector<WideText> asked;
+    for (const std::string& name : names) asked.push_back(page.Decode(name));
+    asked.push_back(u"Nobody");
+    asked.push_back(u"P10a");
+    std::vector<WideText> listed;
+    for (const std::size_t i : PilotListOrder(asked)) listed.push_back(asked[i]);
+
+    CombatBook whole({}, MissionFolders::Net, std::numeric_limits<std::size_t>::max());
+    for (const Sortie& s : sorties) whole.OnSortie(s);
+    whole.DecodeNames(page);
+    std::map<WideText, std::string> expected;
+    for (const WideText& name : listed) expected[name] = Figures(whole.Find(name));
+    EXPECT_EQ(expected[u"Bob"], Figures(whole.Find(u"Bob")));
+    EXPECT_NE(expected[u"Ada"], expected[u"ada"]);
+    EXPECT_EQ(expected[u"Nobody"], "none");
+
+    for (const std::size_t budget : {std::size_t{1}, std::size_t{2000}, std::size_t{20000}}) {
+        CombatBook book({}, MissionFolders::Net, budget);
+        for (const Sortie& s : sorties) book.OnSortie(s);
+        book.DecodeNames(page);
+        for (const WideText& name : listed) {
+            EXPECT_EQ(Figures(book.Find(name)), expected[name]) << budget;
+            EXPECT_EQ(Figures(book.Find(name)), expected[name]) << budget << ", again";
+        }
+        for (auto name = listed.rbegin(); name != listed.rend(); ++name) {
+            EXPECT_EQ(Figures(book.Find(*name)), expected[*name]) << budget << ", backwards";
+        }
+        EXPECT_EQ(book.Failure(), std::nullopt);
     }
 }
 
@@ -458,6 +549,46 @@ TEST_F(CombatSummary, EverySortieCountsApartFromTheSeatsTaken) {
         for (const char* counted : {"Missions", "missions", " mission "}) {
             EXPECT_EQ(words.find(counted), std::string::npos)
                 << page.args[0] << ": " << words.substr(words.find(counted), 60);
+        }
+    }
+}
+
+// Every pilot's figures kept in a scratch file past the book's budget (one sortie's, or a
+// few pilots'): every output, for every pilot and for a squadron, is the one of the book held
+// in memory, on a log of many pilots, some named alike but for case.
+TEST_F(CombatSummary, FiguresPastTheBudgetAreTheFiguresInMemory) {
+    std::string bytes = kLog;
+    for (const char* date : {"Dec 1, 2013 8:00:00 PM", "Jan 5, 2014 8:00:00 PM"}) {
+        bytes += std::string("[") + date + "] Mission: net/dogfight/Cup/E.mis is Playing\r\n";
+        for (int i = 0; i < 150; ++i) {
+            const std::string name = (i % 3 ? "=JG5=P" : "=jg5=p") + std::to_string(i % 110);
+            bytes += "[8:01:00 PM] " + name + ":Yak-3(0) seat occupied by " + name +
+                     " at 1.5 2.5\r\n[8:02:00 PM] " + name + ":Yak-3 in flight at 1.5 2.5\r\n";
+        }
+        for (int i = 1; i < 150; i += 4) {
+            const std::string name = (i % 3 ? "=JG5=P" : "=jg5=p") + std::to_string(i % 110);
+            const std::string shooter = "=JG5=P" + std::to_string((i * 7 + 2) % 110);
+            bytes +=
+                "[8:10:00 PM] " + name + ":Yak-3 shot down by " + shooter + ":Yak-3 at 1.5 2.5\r\n";
+        }
+        bytes += "[8:40:00 PM] Mission END\r\n";
+    }
+    log = dir.Write("many.lst", bytes).string();
+    for (const std::vector<std::string>& pilots :
+         std::vector<std::vector<std::string>>{{"--all-pilots"}, {"--squadron", "=JG5="}}) {
+        for (const char* format : {"text", "csv", "json", "html"}) {
+            std::vector<std::string> args = pilots;
+            args.insert(args.end(), {"--combat", "--format", format});
+            const ProgramRun whole = Run(args);
+            ASSERT_EQ(whole.status, 0) << whole.err;
+            EXPECT_NE(whole.out.find("P17"), std::string::npos);
+            for (const char* budget : {"1", "3000"}) {
+                setenv("SORTIEBOOK_COMBAT_BUDGET", budget, 1);
+                const ProgramRun spilled = Run(args);
+                unsetenv("SORTIEBOOK_COMBAT_BUDGET");
+                EXPECT_EQ(spilled.status, 0) << spilled.err;
+                EXPECT_EQ(spilled.out, whole.out) << pilots[0] << " " << format << ", " << budget;
+            }
         }
     }
 }
