@@ -304,6 +304,63 @@ TEST(CombatFigures, ServerPage) {
               "of the table, which would be too large to open.");
 }
 
+// The table of pilots by victories on a page of many pilots: past its share of the list's
+// bytes (a quarter) it stops, the rows it shows the first of the whole table, each pilot of
+// the rest counted.
+TEST(CombatFigures, ServerPageTableStopsPastItsBytes) {
+    CombatBook book({}, MissionFolders::Net);
+    std::vector<PilotLogbook> pilots;
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "P" + std::to_string(i);
+        pilots.emplace_back(name, false);
+        // Victories and losses alike for many, so the place breaks the ties.
+        std::vector<VictoryKind> victories(static_cast<std::size_t>(i % 4), VictoryKind::Air);
+        Sortie s = Flown(i % 3 ? AircraftFate::Landed : AircraftFate::Crashed, PilotFate::Unhurt,
+                         victories);
+        s.pilot = name;
+        book.OnSortie(s);
+    }
+    book.DecodeNames(*BuiltInCodePage(1252));
+    auto rowsOf = [&](std::size_t listBytes, std::string* note) {
+        std::string page;
+        WriteServerPage(
+            pilots, {"server.lst", ""}, [&](std::string_view bytes) { page.append(bytes); }, {},
+            {300, listBytes}, &book);
+        *note = std::string(Between(page, "<p class=\"note\" id=\"combat-untabled\">", "</p>"));
+        const std::string_view body = Between(
+            Between(page, "<table id=\"combat-pilots\"", "</table>"), "<tbody>\n", "</tbody>");
+        std::vector<std::string> rows;
+        for (std::size_t at = body.find("<tr>"); at != std::string_view::npos;) {
+            const std::size_t next = body.find("<tr>", at + 1);
+            rows.emplace_back(
+                body.substr(at, next == std::string_view::npos ? body.size() - at : next - at));
+            at = next;
+        }
+        return rows;
+    };
+    std::string note;
+    const std::vector<std::string> all = rowsOf(std::size_t{1} << 30, &note);
+    ASSERT_EQ(all.size(), 200u);
+    EXPECT_EQ(note, "");
+    for (const std::size_t listBytes :
+         {std::size_t{4000}, std::size_t{20000}, std::size_t{60000}}) {
+        const std::vector<std::string> rows = rowsOf(listBytes, &note);
+        ASSERT_LT(rows.size(), all.size());
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i], all[i]) << listBytes;
+            bytes += rows[i].size();
+        }
+        EXPECT_GE(bytes, listBytes / 4) << rows.size() << " rows";
+        EXPECT_LT(bytes - rows.back().size(), listBytes / 4 + 1) << rows.size() << " rows";
+        EXPECT_EQ(note, "<p class=\"note\" id=\"combat-untabled\">" +
+                            std::to_string(200 - rows.size()) +
+                            " pilots with fewer victories are left out of the table, which "
+                            "would be too large to open.")
+            << listBytes;
+    }
+}
+
 // Two dogfights a month apart, one outside net/ and a coop: =JG5=Ada shoots Bob down, shares
 // an AI and destroys a column member; Bob bails out, is captured, and flies on; next month
 // Bob shoots Ada down (killed), lands, and crashes another aircraft; Ada shoots down an AI in
