@@ -82,7 +82,7 @@ std::size_t CombatBookBudget() {
         const long long bytes = std::strtoll(wanted, nullptr, 10);
         if (bytes > 0) return static_cast<std::size_t>(bytes);
     }
-    return std::size_t{8} << 20;
+    return std::size_t{4} << 20;
 }
 
 namespace {
@@ -152,7 +152,7 @@ constexpr std::size_t kHeldBytes = sizeof(std::pair<WideText, CombatFigures>) + 
 constexpr std::size_t kMonthBytes = 64;
 
 // The stretch of a run's records read from the scratch file at once.
-constexpr std::size_t kWindow = std::size_t{64} << 10;
+constexpr std::size_t kWindow = std::size_t{32} << 10;
 
 }  // namespace
 

@@ -59,7 +59,7 @@ inline constexpr int kUnknownCombatMonth = -1;
 std::string RatioText(std::optional<double> ratio, std::string_view none = "-");
 
 // The bytes of figures a book holds in memory while they are added up and again while they
-// are read: 8 MiB, or the number SORTIEBOOK_COMBAT_BUDGET gives, to try the scratch file on a
+// are read: 4 MiB, or the number SORTIEBOOK_COMBAT_BUDGET gives, to try the scratch file on a
 // small log.
 std::size_t CombatBookBudget();
 

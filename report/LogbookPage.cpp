@@ -1123,23 +1123,49 @@ std::string EscapeHtml(std::string_view utf8) {
 
 namespace {
 
-// Whether a row of the table of pilots by victories comes before another: most victories
-// first, then most air victories, then fewest aircraft lost, then the pilot's place.
-bool VictoriesBefore(std::size_t a, const CombatFigures& x, std::size_t b, const CombatFigures& y) {
-    if (x.Victories() != y.Victories()) return x.Victories() > y.Victories();
-    if (x.air != y.air) return x.air > y.air;
-    if (x.losses != y.losses) return x.losses < y.losses;
-    return a < b;
+// A row of the table of pilots by victories: the pilot's place and figures, without the months.
+struct CombatRow {
+    CombatRow(std::size_t at, const CombatFigures& f)
+        : place(at),
+          sorties(f.sorties),
+          airborneSeconds(f.airborneSeconds),
+          air(f.air),
+          shared(f.shared),
+          ground(f.ground),
+          losses(f.losses),
+          deaths(f.deaths),
+          captures(f.captures) {}
+
+    CombatFigures Figures() const {
+        CombatFigures f;
+        f.sorties = sorties;
+        f.airborneSeconds = airborneSeconds;
+        f.air = air;
+        f.shared = shared;
+        f.ground = ground;
+        f.losses = losses;
+        f.deaths = deaths;
+        f.captures = captures;
+        return f;
+    }
+
+    std::size_t place;
+    long long sorties, airborneSeconds, air, shared, ground, losses, deaths, captures;
+};
+
+// Whether a row comes before another: most victories first, then most air victories, then
+// fewest aircraft lost, then the pilot's place.
+bool RowBefore(const CombatRow& a, const CombatRow& b) {
+    const long long x = a.air + a.shared + a.ground, y = b.air + b.shared + b.ground;
+    if (x != y) return x > y;
+    if (a.air != b.air) return a.air > b.air;
+    if (a.losses != b.losses) return a.losses < b.losses;
+    return a.place < b.place;
 }
 
-bool RowBefore(const std::pair<std::size_t, CombatFigures>& a,
-               const std::pair<std::size_t, CombatFigures>& b) {
-    return VictoriesBefore(a.first, a.second, b.first, b.second);
-}
-
-// The fewest bytes a row of the table of pilots by victories takes: ten cells of at least
-// 33 bytes each.
-constexpr std::size_t kLeastCombatRowBytes = 330;
+// The fewest bytes a row of the table takes: its markup and twelve cells, the time airborne
+// written "00:00:00" at least.
+constexpr std::size_t kLeastCombatRowBytes = 400;
 
 // The server's victories and losses per month and the pilots by victories, of the pilots on
 // the page; the table stops past `listBytes`, as the pilots table does. The book is read once,
@@ -1151,7 +1177,7 @@ std::vector<CombatFigures> CombatSection(Page& page, const ServerPilots& pilots,
     // Of the pilots by victories, only those the table's bytes can hold are kept (as a heap
     // whose first is the last of them); the others are counted.
     const std::size_t most = listBytes / kLeastCombatRowBytes + 1;
-    std::vector<std::pair<std::size_t, CombatFigures>> rows;
+    std::vector<CombatRow> rows;
     long long flown = 0;
     CombatFigures all;
     std::vector<CombatFigures> sections(sectionPlaces.size());
@@ -1165,12 +1191,9 @@ std::vector<CombatFigures> CombatSection(Page& page, const ServerPilots& pilots,
         if (!figures || figures->sorties == 0) continue;
         all.Append(*figures);
         ++flown;
-        if (rows.size() == most &&
-            !VictoriesBefore(i, *figures, rows.front().first, rows.front().second)) {
-            continue;
-        }
-        rows.emplace_back(i, *figures);
-        rows.back().second.months.clear();
+        const CombatRow row(i, *figures);
+        if (rows.size() == most && !RowBefore(row, rows.front())) continue;
+        rows.push_back(row);
         std::push_heap(rows.begin(), rows.end(), RowBefore);
         if (rows.size() > most) {
             std::pop_heap(rows.begin(), rows.end(), RowBefore);
@@ -1208,7 +1231,9 @@ std::vector<CombatFigures> CombatSection(Page& page, const ServerPilots& pilots,
     const auto cell = [&page](long long value, const std::string& text) {
         page << "<td class=\"num\" data-v=\"" << Number(value) << "\">" << text << "</td>";
     };
-    for (const auto& [i, f] : rows) {
+    for (const CombatRow& row : rows) {
+        const std::size_t i = row.place;
+        const CombatFigures f = row.Figures();
         if (page.Size() >= listEnd) {
             ++leftOut;
             continue;
