@@ -180,7 +180,11 @@ class CombatBook::Runs {
         }
         runs_.push_back(Run{std::move(bytes), 0, size, true});
     }
-    const std::optional<ScratchFailure>& Failure() const { return scratch_.Failure(); }
+    // Why the scratch file failed, once a read of it did. (Records it could not take are
+    // held in memory.)
+    std::optional<ScratchFailure> ReadFailure() const {
+        return readFailed_ ? scratch_.Failure() : std::nullopt;
+    }
 
     // One run read record by record from its start.
     class Cursor {
@@ -215,6 +219,7 @@ class CombatBook::Runs {
             const std::size_t before = window_.size();
             window_.resize(before + want);
             if (!runs_->scratch_.ReadAt(window_.data() + before, want, TheRun().at + read_)) {
+                runs_->readFailed_ = true;
                 window_.resize(before);
                 return false;
             }
@@ -234,6 +239,7 @@ class CombatBook::Runs {
   private:
     std::vector<Run> runs_;
     ScratchFile scratch_;
+    bool readFailed_ = false;
 };
 
 // The records of every run in the order of their keys, those of one key added up.
@@ -381,7 +387,7 @@ void CombatBook::DecodeNames(const CodePage& codePage) {
             figures = CombatFigures();
             if (heldBytes_ > budget_) SealNames(false);
         }
-        if (bytesRuns_->Failure()) failure_ = bytesRuns_->Failure();
+        if (!failure_) failure_ = bytesRuns_->ReadFailure();
     }
     bytesRuns_.reset();
     SealNames(true);
@@ -396,7 +402,7 @@ void CombatBook::Restart() const {
 
 void CombatBook::Pull() const {
     haveNext_ = pass_->Next(nextName_, nextFigures_);
-    if (!haveNext_ && nameRuns_->Failure() && !failure_) failure_ = nameRuns_->Failure();
+    if (!failure_) failure_ = nameRuns_->ReadFailure();
 }
 
 const CombatFigures* CombatBook::Find(WideView pilot) const {

@@ -611,8 +611,9 @@ TEST_F(CombatSummary, EverySortieCountsApartFromTheSeatsTaken) {
 }
 
 // Every pilot's figures kept in a scratch file past the book's budget (one sortie's, or a
-// few pilots'): every output, for every pilot and for a squadron, is the one of the book held
-// in memory, on a log of many pilots, some named alike but for case.
+// few pilots'), or in memory when no scratch file can be made: every output, for every pilot
+// and for a squadron, is the one of the book held whole, on a log of many pilots, some named
+// alike but for case.
 TEST_F(CombatSummary, FiguresPastTheBudgetAreTheFiguresInMemory) {
     std::string bytes = kLog;
     for (const char* date : {"Dec 1, 2013 8:00:00 PM", "Jan 5, 2014 8:00:00 PM"}) {
@@ -642,9 +643,23 @@ TEST_F(CombatSummary, FiguresPastTheBudgetAreTheFiguresInMemory) {
             for (const char* budget : {"1", "3000"}) {
                 setenv("SORTIEBOOK_COMBAT_BUDGET", budget, 1);
                 const ProgramRun spilled = Run(args);
-                unsetenv("SORTIEBOOK_COMBAT_BUDGET");
                 EXPECT_EQ(spilled.status, 0) << spilled.err;
                 EXPECT_EQ(spilled.out, whole.out) << pilots[0] << " " << format << ", " << budget;
+                // A scratch file that cannot be made leaves the figures in memory.
+                const char* tmpdir = std::getenv("TMPDIR");
+                const std::optional<std::string> before =
+                    tmpdir ? std::optional<std::string>(tmpdir) : std::nullopt;
+                setenv("TMPDIR", (dir / "missing").c_str(), 1);
+                const ProgramRun held = Run(args);
+                if (before) {
+                    setenv("TMPDIR", before->c_str(), 1);
+                } else {
+                    unsetenv("TMPDIR");
+                }
+                unsetenv("SORTIEBOOK_COMBAT_BUDGET");
+                EXPECT_EQ(held.status, 0) << held.err;
+                EXPECT_EQ(held.out, whole.out)
+                    << pilots[0] << " " << format << ", " << budget << ", no scratch file";
             }
         }
     }
