@@ -157,7 +157,8 @@ constexpr std::size_t kWindow = std::size_t{32} << 10;
 }  // namespace
 
 // Runs of records sorted by their keys, each kept in the scratch file; in memory while the
-// book fits in one (the last) or once the scratch file could not be written.
+// book fits in one (the last), or once the scratch file failed (a run written before can then
+// no longer be read, which a read tells).
 template <class Key>
 class CombatBook::Runs {
     struct Run {

@@ -87,7 +87,7 @@ class CombatBook final : public SortieSink {
     // Decodes the names the sorties gave, once they are all in.
     void DecodeNames(const CodePage& codePage);
     // Why the scratch file failed, once a read of it did: the figures asked for since then
-    // are missing. (A scratch file that cannot be written leaves the figures in memory.)
+    // are missing. (A scratch file that cannot be made leaves the figures in memory.)
     const std::optional<ScratchFailure>& Failure() const { return failure_; }
 
   private:
@@ -101,7 +101,8 @@ class CombatBook final : public SortieSink {
     using NameRuns = Runs<WideText>;
     using NamesMerged = Merged<WideText, NameLess>;
 
-    // The figures held by the names' bytes sorted into a run, the last one kept in memory.
+    // The figures held by the names' bytes sorted into a run; the last one stays in memory
+    // when it is the only one.
     void SealBytes(bool last);
     // The same of the figures held by the names decoded, those of one name added up.
     void SealNames(bool last);
