@@ -230,6 +230,11 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     if (!upToDate) {
         if (const auto failed = report.Write(out, roster, run.Choice(), source,
                                              emptyNote.value_or(""), combat.Book())) {
+            // The combat figures kept in a scratch file did not all read back.
+            if (combat.Book() && combat.Book()->Failure()) {
+                ReportError(ScratchFailedMessage("the combat figures", &*combat.Book()->Failure()));
+                return 1;
+            }
             return recordsFailed(*failed);
         }
     }

@@ -1,5 +1,7 @@
 #include "report/CombatRead.h"
 
+#include <cstddef>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -12,7 +14,9 @@ CombatRead::CombatRead(Opener open, CombatAsked asked, const CodePage& codePage)
     : open_(std::move(open)),
       asked_(std::move(asked)),
       codePage_(codePage),
-      book_(asked_.dates, asked_.folders) {
+      // One pilot's figures are one name's: they stay in memory.
+      book_(asked_.dates, asked_.folders,
+            asked_.pilot ? std::numeric_limits<std::size_t>::max() : CombatBookBudget()) {
     read_ = std::make_unique<SideThread>([this] {
         const std::optional<std::vector<InputFile*>> files = open_();
         if (!files) {

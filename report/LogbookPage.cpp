@@ -792,11 +792,6 @@ std::vector<std::pair<std::string, std::string>> CombatStats(const CombatFigures
             {"Victories per aircraft lost", PageRatio(f.PerAircraftLost())}};
 }
 
-// A pilot's combat figures from the book; zeros for a pilot without a sortie.
-CombatFigures CombatOf(const CombatBook& book, const std::string& pilot) {
-    return book.Of(FromUtf8(pilot));
-}
-
 // The cells of a mission's row, from its date on.
 void MissionCells(Page& page, const LogbookMission& m) {
     page << "<td class=\"nowrap\">";
@@ -1128,30 +1123,88 @@ std::string EscapeHtml(std::string_view utf8) {
 
 namespace {
 
+// A row of the table of pilots by victories: the pilot's place and figures, without the months.
+struct CombatRow {
+    CombatRow(std::size_t at, const CombatFigures& f)
+        : place(at),
+          sorties(f.sorties),
+          airborneSeconds(f.airborneSeconds),
+          air(f.air),
+          shared(f.shared),
+          ground(f.ground),
+          losses(f.losses),
+          deaths(f.deaths),
+          captures(f.captures) {}
+
+    CombatFigures Figures() const {
+        CombatFigures f;
+        f.sorties = sorties;
+        f.airborneSeconds = airborneSeconds;
+        f.air = air;
+        f.shared = shared;
+        f.ground = ground;
+        f.losses = losses;
+        f.deaths = deaths;
+        f.captures = captures;
+        return f;
+    }
+
+    std::size_t place;
+    long long sorties, airborneSeconds, air, shared, ground, losses, deaths, captures;
+};
+
+// Whether a row comes before another: most victories first, then most air victories, then
+// fewest aircraft lost, then the pilot's place.
+bool RowBefore(const CombatRow& a, const CombatRow& b) {
+    const long long x = a.air + a.shared + a.ground, y = b.air + b.shared + b.ground;
+    if (x != y) return x > y;
+    if (a.air != b.air) return a.air > b.air;
+    if (a.losses != b.losses) return a.losses < b.losses;
+    return a.place < b.place;
+}
+
+// The fewest bytes a row of the table takes: its markup and twelve cells, the time airborne
+// written "00:00:00" at least.
+constexpr std::size_t kLeastCombatRowBytes = 400;
+
 // The server's victories and losses per month and the pilots by victories, of the pilots on
-// the page; the table stops past `listBytes`, as the pilots table does.
-void CombatSection(Page& page, const ServerPilots& pilots, const CombatBook& book,
-                   std::size_t listBytes) {
-    // The figures stay in the book: a row is the pilot's place and where they are.
-    std::vector<std::pair<std::size_t, const CombatFigures*>> rows;
+// the page; the table stops past `listBytes`, as the pilots table does. The book is read once,
+// in the order of the places: the figures of the pilots at `sectionPlaces` (in that order) are
+// kept for their sections and returned.
+std::vector<CombatFigures> CombatSection(Page& page, const ServerPilots& pilots,
+                                         const CombatBook& book, std::size_t listBytes,
+                                         const std::vector<std::size_t>& sectionPlaces) {
+    // Of the pilots by victories, only those the table's bytes can hold are kept (as a heap
+    // whose first is the last of them); the others are counted.
+    const std::size_t most = listBytes / kLeastCombatRowBytes + 1;
+    std::vector<CombatRow> rows;
+    long long flown = 0;
     CombatFigures all;
+    std::vector<CombatFigures> sections(sectionPlaces.size());
+    std::size_t nextSection = 0;
     for (std::size_t i = 0; i < pilots.size(); ++i) {
         const CombatFigures* figures = book.Find(FromUtf8(pilots[i].name));
+        if (nextSection < sectionPlaces.size() && sectionPlaces[nextSection] == i) {
+            if (figures) sections[nextSection] = *figures;
+            ++nextSection;
+        }
         if (!figures || figures->sorties == 0) continue;
         all.Append(*figures);
-        rows.emplace_back(i, figures);
+        ++flown;
+        const CombatRow row(i, *figures);
+        if (rows.size() == most && !RowBefore(row, rows.front())) continue;
+        rows.push_back(row);
+        std::push_heap(rows.begin(), rows.end(), RowBefore);
+        if (rows.size() > most) {
+            std::pop_heap(rows.begin(), rows.end(), RowBefore);
+            rows.pop_back();
+        }
     }
-    // Most victories first, then most air victories, then fewest aircraft lost.
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-        const CombatFigures &x = *a.second, &y = *b.second;
-        if (x.Victories() != y.Victories()) return x.Victories() > y.Victories();
-        if (x.air != y.air) return x.air > y.air;
-        return x.losses < y.losses;
-    });
+    std::sort_heap(rows.begin(), rows.end(), RowBefore);
     page << "<section id=\"combat\">\n<h2>Victories and losses</h2>\n";
     if (rows.empty()) {
         page << "<p class=\"note\">No sortie of the kinds asked for in the log.</p>\n</section>\n";
-        return;
+        return sections;
     }
     page.Stats(CombatStats(all), "Combat");
     page.CombatMonthChart("Victories and aircraft lost per month, all pilots", all.months);
@@ -1170,7 +1223,7 @@ void CombatSection(Page& page, const ServerPilots& pilots, const CombatBook& boo
          << "<th scope=\"col\" class=\"num\">Per death</th>"
          << "<th scope=\"col\" class=\"num\">Per aircraft lost</th></tr></thead>\n<tbody>\n";
     const std::size_t listEnd = page.Size() + listBytes;
-    long long leftOut = 0;
+    long long leftOut = flown - static_cast<long long>(rows.size());
     // A ratio without a death or a loss sorts above every other.
     const auto order = [](std::optional<double> r) {
         return r ? RatioText(r) : std::string("1e300");
@@ -1178,8 +1231,9 @@ void CombatSection(Page& page, const ServerPilots& pilots, const CombatBook& boo
     const auto cell = [&page](long long value, const std::string& text) {
         page << "<td class=\"num\" data-v=\"" << Number(value) << "\">" << text << "</td>";
     };
-    for (const auto& [i, figures] : rows) {
-        const CombatFigures& f = *figures;
+    for (const CombatRow& row : rows) {
+        const std::size_t i = row.place;
+        const CombatFigures f = row.Figures();
         if (page.Size() >= listEnd) {
             ++leftOut;
             continue;
@@ -1205,6 +1259,7 @@ void CombatSection(Page& page, const ServerPilots& pilots, const CombatBook& boo
                 "open.</p>\n";
     }
     page << "</section>\n";
+    return sections;
 }
 
 }  // namespace
@@ -1449,7 +1504,17 @@ void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const
         page << ".</p>\n";
     }
     page << "</section>\n";
-    if (combat) CombatSection(page, pilots, *combat, combatBytes);
+    // The pilots with sections, in the order of their places.
+    std::vector<std::size_t> sectionPlaces;
+    for (const std::size_t i : order) {
+        if (sectionPlaces.size() == limits.sections) break;
+        if (pilots.Totals(i).missions > 0) sectionPlaces.push_back(i);
+    }
+    std::sort(sectionPlaces.begin(), sectionPlaces.end());
+    std::vector<CombatFigures> sectionCombat;
+    if (combat) {
+        sectionCombat = CombatSection(page, pilots, *combat, combatBytes, sectionPlaces);
+    }
     {
         // In the pilots table's order.
         std::vector<const PilotLogbook*> listed;
@@ -1478,7 +1543,12 @@ void WriteServerPage(const ServerPilots& pilots, const PageSource& source, const
         page.Text(pilot.name);
         page << "</h3>\n";
         page.Stats(PilotStats(pilot, page.Words()), "Totals");
-        if (combat) page.Stats(CombatStats(CombatOf(*combat, pilot.name)), "Combat");
+        if (combat) {
+            const auto at = std::lower_bound(sectionPlaces.begin(), sectionPlaces.end(), i);
+            page.Stats(
+                CombatStats(sectionCombat[static_cast<std::size_t>(at - sectionPlaces.begin())]),
+                "Combat");
+        }
         page << "<div class=\"charts\">\n";
         page.BarChart("Time flown per aircraft",
                       AircraftBars(AircraftOf(pilot), kPilotAircraftBars, page.Words()), true);

@@ -698,6 +698,8 @@ std::optional<RecordsFailed> ServerReport::Write(BufferedWriter& out, const Serv
         // Text, as the terminal shows it or as the report file holds it.
         written = forEachRecord([&](std::string_view run) { out.Write(run); });
     }
+    // The combat figures kept in a scratch file must all have been read back.
+    if (combat && combat->Failure()) return RecordsFailed{combat->Failure()};
     if (!scratchFailed) return std::nullopt;
     // Dropped unfinished: an earlier output file stays as it was.
     if (spoolFailure) return RecordsFailed{spoolFailure};
@@ -853,6 +855,7 @@ std::optional<RecordsFailed> ServerReport::WriteSpilledPage(
     WriteServerPage(pilots, source, PageTo(out), emptyNote, limits, combat);
     // Dropped unfinished: an earlier output file stays as it was.
     if (!rowsRead) return RecordsFailed{rows.Failure()};
+    if (combat && combat->Failure()) return RecordsFailed{combat->Failure()};
     return std::nullopt;
 }
 

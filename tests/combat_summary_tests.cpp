@@ -3,6 +3,10 @@
 // log in every format, for one pilot, a squadron and every pilot, and as logbook pages.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,6 +151,93 @@ TEST(CombatFigures, BookKeepsTheMissionsAskedFor) {
     }
 }
 
+// The figures as text, to compare one book's with another's.
+std::string Figures(const CombatFigures* f) {
+    if (!f) return "none";
+    std::string text;
+    for (const long long count : {f->sorties, f->airborneSeconds, f->air, f->shared, f->ground,
+                                  f->losses, f->deaths, f->captures}) {
+        text += std::to_string(count) + " ";
+    }
+    for (const auto& [month, combat] : f->months) {
+        text += std::to_string(month) + ":" + std::to_string(combat.victories) + "/" +
+                std::to_string(combat.losses) + " ";
+    }
+    return text;
+}
+
+// A page on which a name's "!" is no character: "Bob!" and "Bob" are one pilot.
+class BanglessPage final : public CodePage {
+  public:
+    int Number() const override { return 1252; }
+    WideText Decode(std::string_view bytes) const override {
+        WideText text = BuiltInCodePage(1252)->Decode(bytes);
+        std::erase(text, u'!');
+        return text;
+    }
+    std::optional<std::string> Encode(WideView text) const override {
+        return BuiltInCodePage(1252)->Encode(text);
+    }
+};
+
+// Past its budget the book keeps its figures in a scratch file, in runs read back together:
+// each name is found with the figures of the book held whole, whether the names are asked for
+// in the order of the pilot list, each twice, or against it, those equal but for case in any
+// order; names whose bytes decode alike are one pilot's, across runs too.
+TEST(CombatFigures, BookPastItsBudgetFindsWhatTheWholeBookFinds) {
+    using K = VictoryKind;
+    std::vector<Sortie> sorties;
+    const auto give = [&](std::string pilot, Sortie s) {
+        s.pilot = std::move(pilot);
+        sorties.push_back(std::move(s));
+    };
+    std::vector<std::string> names;
+    for (int i = 0; i < 120; ++i) names.push_back("P" + std::to_string(i));
+    for (const char* name : {"ada", "Ada", "ADA", "Ad\xE1", "AD\xC1", "Bob", "Bob!", "!Bob!"}) {
+        names.push_back(name);
+    }
+    for (std::size_t i = 0; i < 3 * names.size(); ++i) {
+        // The names in a scattered order, each three times, in months apart.
+        const std::string& name = names[i * 37 % names.size()];
+        give(name, Flown(AircraftFate::Landed, PilotFate::Unhurt, {K::Air},
+                         i % 2 ? "Sep 15, 2013" : "Oct 2, 2013"));
+        if (i % 3 == 0) {
+            give(name, Flown(AircraftFate::ShotDown, PilotFate::Killed, {K::Ground, K::SharedAir},
+                             i % 4 ? "" : "Nov 1, 2013"));
+        }
+    }
+    const BanglessPage page;
+    std::vector<WideText> asked;
+    for (const std::string& name : names) asked.push_back(page.Decode(name));
+    asked.push_back(u"Nobody");
+    asked.push_back(u"P10a");
+    std::vector<WideText> listed;
+    for (const std::size_t i : PilotListOrder(asked)) listed.push_back(asked[i]);
+
+    CombatBook whole({}, MissionFolders::Net, std::numeric_limits<std::size_t>::max());
+    for (const Sortie& s : sorties) whole.OnSortie(s);
+    whole.DecodeNames(page);
+    std::map<WideText, std::string> expected;
+    for (const WideText& name : listed) expected[name] = Figures(whole.Find(name));
+    EXPECT_EQ(expected[u"Bob"], Figures(whole.Find(u"Bob")));
+    EXPECT_NE(expected[u"Ada"], expected[u"ada"]);
+    EXPECT_EQ(expected[u"Nobody"], "none");
+
+    for (const std::size_t budget : {std::size_t{1}, std::size_t{2000}, std::size_t{20000}}) {
+        CombatBook book({}, MissionFolders::Net, budget);
+        for (const Sortie& s : sorties) book.OnSortie(s);
+        book.DecodeNames(page);
+        for (const WideText& name : listed) {
+            EXPECT_EQ(Figures(book.Find(name)), expected[name]) << budget;
+            EXPECT_EQ(Figures(book.Find(name)), expected[name]) << budget << ", again";
+        }
+        for (auto name = listed.rbegin(); name != listed.rend(); ++name) {
+            EXPECT_EQ(Figures(book.Find(*name)), expected[*name]) << budget << ", backwards";
+        }
+        EXPECT_EQ(book.Failure(), std::nullopt);
+    }
+}
+
 // The server page with the figures: the pilots by victories, the victories and losses per
 // month of the pilots on the page, each pilot's figures, and the table's limit.
 TEST(CombatFigures, ServerPage) {
@@ -211,6 +302,63 @@ TEST(CombatFigures, ServerPage) {
     EXPECT_EQ(Between(small, "<p class=\"note\" id=\"combat-untabled\">", "</p>"),
               "<p class=\"note\" id=\"combat-untabled\">1 pilot with fewer victories are left out "
               "of the table, which would be too large to open.");
+}
+
+// The table of pilots by victories on a page of many pilots: past its share of the list's
+// bytes (a quarter) it stops, the rows it shows the first of the whole table, each pilot of
+// the rest counted.
+TEST(CombatFigures, ServerPageTableStopsPastItsBytes) {
+    CombatBook book({}, MissionFolders::Net);
+    std::vector<PilotLogbook> pilots;
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "P" + std::to_string(i);
+        pilots.emplace_back(name, false);
+        // Victories and losses alike for many, so the place breaks the ties.
+        std::vector<VictoryKind> victories(static_cast<std::size_t>(i % 4), VictoryKind::Air);
+        Sortie s = Flown(i % 3 ? AircraftFate::Landed : AircraftFate::Crashed, PilotFate::Unhurt,
+                         victories);
+        s.pilot = name;
+        book.OnSortie(s);
+    }
+    book.DecodeNames(*BuiltInCodePage(1252));
+    auto rowsOf = [&](std::size_t listBytes, std::string* note) {
+        std::string page;
+        WriteServerPage(
+            pilots, {"server.lst", ""}, [&](std::string_view bytes) { page.append(bytes); }, {},
+            {300, listBytes}, &book);
+        *note = std::string(Between(page, "<p class=\"note\" id=\"combat-untabled\">", "</p>"));
+        const std::string_view body = Between(
+            Between(page, "<table id=\"combat-pilots\"", "</table>"), "<tbody>\n", "</tbody>");
+        std::vector<std::string> rows;
+        for (std::size_t at = body.find("<tr>"); at != std::string_view::npos;) {
+            const std::size_t next = body.find("<tr>", at + 1);
+            rows.emplace_back(
+                body.substr(at, next == std::string_view::npos ? body.size() - at : next - at));
+            at = next;
+        }
+        return rows;
+    };
+    std::string note;
+    const std::vector<std::string> all = rowsOf(std::size_t{1} << 30, &note);
+    ASSERT_EQ(all.size(), 200u);
+    EXPECT_EQ(note, "");
+    for (const std::size_t listBytes :
+         {std::size_t{4000}, std::size_t{20000}, std::size_t{60000}}) {
+        const std::vector<std::string> rows = rowsOf(listBytes, &note);
+        ASSERT_LT(rows.size(), all.size());
+        std::size_t bytes = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i], all[i]) << listBytes;
+            bytes += rows[i].size();
+        }
+        EXPECT_GE(bytes, listBytes / 4) << rows.size() << " rows";
+        EXPECT_LT(bytes - rows.back().size(), listBytes / 4 + 1) << rows.size() << " rows";
+        EXPECT_EQ(note, "<p class=\"note\" id=\"combat-untabled\">" +
+                            std::to_string(200 - rows.size()) +
+                            " pilots with fewer victories are left out of the table, which "
+                            "would be too large to open.")
+            << listBytes;
+    }
 }
 
 // Two dogfights a month apart, one outside net/ and a coop: =JG5=Ada shoots Bob down, shares
@@ -458,6 +606,61 @@ TEST_F(CombatSummary, EverySortieCountsApartFromTheSeatsTaken) {
         for (const char* counted : {"Missions", "missions", " mission "}) {
             EXPECT_EQ(words.find(counted), std::string::npos)
                 << page.args[0] << ": " << words.substr(words.find(counted), 60);
+        }
+    }
+}
+
+// Every pilot's figures kept in a scratch file past the book's budget (one sortie's, or a
+// few pilots'), or in memory when no scratch file can be made: every output, for every pilot
+// and for a squadron, is the one of the book held whole, on a log of many pilots, some named
+// alike but for case.
+TEST_F(CombatSummary, FiguresPastTheBudgetAreTheFiguresInMemory) {
+    std::string bytes = kLog;
+    for (const char* date : {"Dec 1, 2013 8:00:00 PM", "Jan 5, 2014 8:00:00 PM"}) {
+        bytes += std::string("[") + date + "] Mission: net/dogfight/Cup/E.mis is Playing\r\n";
+        for (int i = 0; i < 150; ++i) {
+            const std::string name = (i % 3 ? "=JG5=P" : "=jg5=p") + std::to_string(i % 110);
+            bytes += "[8:01:00 PM] " + name + ":Yak-3(0) seat occupied by " + name +
+                     " at 1.5 2.5\r\n[8:02:00 PM] " + name + ":Yak-3 in flight at 1.5 2.5\r\n";
+        }
+        for (int i = 1; i < 150; i += 4) {
+            const std::string name = (i % 3 ? "=JG5=P" : "=jg5=p") + std::to_string(i % 110);
+            const std::string shooter = "=JG5=P" + std::to_string((i * 7 + 2) % 110);
+            bytes +=
+                "[8:10:00 PM] " + name + ":Yak-3 shot down by " + shooter + ":Yak-3 at 1.5 2.5\r\n";
+        }
+        bytes += "[8:40:00 PM] Mission END\r\n";
+    }
+    log = dir.Write("many.lst", bytes).string();
+    for (const std::vector<std::string>& pilots :
+         std::vector<std::vector<std::string>>{{"--all-pilots"}, {"--squadron", "=JG5="}}) {
+        for (const char* format : {"text", "csv", "json", "html"}) {
+            std::vector<std::string> args = pilots;
+            args.insert(args.end(), {"--combat", "--format", format});
+            const ProgramRun whole = Run(args);
+            ASSERT_EQ(whole.status, 0) << whole.err;
+            EXPECT_NE(whole.out.find("P17"), std::string::npos);
+            for (const char* budget : {"1", "3000"}) {
+                setenv("SORTIEBOOK_COMBAT_BUDGET", budget, 1);
+                const ProgramRun spilled = Run(args);
+                EXPECT_EQ(spilled.status, 0) << spilled.err;
+                EXPECT_EQ(spilled.out, whole.out) << pilots[0] << " " << format << ", " << budget;
+                // A scratch file that cannot be made leaves the figures in memory.
+                const char* tmpdir = std::getenv("TMPDIR");
+                const std::optional<std::string> before =
+                    tmpdir ? std::optional<std::string>(tmpdir) : std::nullopt;
+                setenv("TMPDIR", (dir / "missing").c_str(), 1);
+                const ProgramRun held = Run(args);
+                if (before) {
+                    setenv("TMPDIR", before->c_str(), 1);
+                } else {
+                    unsetenv("TMPDIR");
+                }
+                unsetenv("SORTIEBOOK_COMBAT_BUDGET");
+                EXPECT_EQ(held.status, 0) << held.err;
+                EXPECT_EQ(held.out, whole.out)
+                    << pilots[0] << " " << format << ", " << budget << ", no scratch file";
+            }
         }
     }
 }
