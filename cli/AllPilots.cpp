@@ -169,8 +169,11 @@ int RunAllPilots(const CliOptions& options, const CodePage& codePage, FileSystem
     }
 
     PartNotes notes(options, codePage);
-    // The combat figures come from a read of their own, beside this one.
+    // The combat figures come from a read of their own, in parts side by side, before this
+    // one: a server where a million pilots fly at once holds their open sorties for one read
+    // and their missions for the other, never both at once.
     CombatRead combat(options, codePage, files, std::nullopt);
+    combat.Wait();
     const auto scanned =
         run.Read(FilesOf(*logs), report.OnePart() || options.follow, [&](std::size_t parts) {
             return ServerRun::Parts{report.MakeSinks(parts), notes.Make(parts)};

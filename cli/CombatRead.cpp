@@ -1,5 +1,9 @@
 #include "cli/CombatRead.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "cli/LogFiles.h"
 #include "cli/Messages.h"
 
@@ -19,12 +23,25 @@ CombatRead::CombatRead(const CliOptions& options, const CodePage& codePage, File
         codePage);
 }
 
+void CombatRead::Wait() {
+    if (read_) read_->Finish();
+#if defined(__GLIBC__)
+    // The read's threads freed their memory into heaps of their own, which the C library
+    // keeps; given back, the summary's read after this one does not add to it.
+    malloc_trim(0);
+#endif
+}
+
 bool CombatRead::Finish() {
     if (!read_) return true;
     const CombatReadEnd end = read_->Finish();
     // A read error is told once the summary's own read is through, so a log that fails both
     // reads is named once.
     if (end.failedFile) ReportError(ReadErrorMessage((*logs_)[*end.failedFile]));
+    if (end.keepingFailed) {
+        ReportError(ScratchFailedMessage("the combat figures",
+                                         end.keepingFailure ? &*end.keepingFailure : nullptr));
+    }
     return end.Whole();
 }
 

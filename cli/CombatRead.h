@@ -24,6 +24,8 @@ class CombatRead {
 
     // The figures, whole once Finish is true; none without --combat.
     const CombatBook* Book() const { return read_ ? &read_->Book() : nullptr; }
+    // Waits for the read, and says nothing yet of how it ended.
+    void Wait();
     // Waits for the read; false after a read error, which is reported.
     bool Finish();
 

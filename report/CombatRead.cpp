@@ -2,10 +2,10 @@
 
 #include <cstddef>
 #include <limits>
-#include <string_view>
 #include <utility>
 
-#include "log/LogReader.h"
+#include "log/LogParts.h"
+#include "scan/SortieRun.h"
 #include "scan/SortieScan.h"
 
 namespace sortiebook {
@@ -24,26 +24,19 @@ CombatRead::CombatRead(Opener open, CombatAsked asked, const CodePage& codePage)
             return;
         }
         const SortieKinds kinds{asked_.kinds.coop, asked_.kinds.dogfight};
-        std::optional<SortieScan> scan;
-        if (asked_.pilot) {
-            scan.emplace(*asked_.pilot, kinds, book_);
-        } else {
-            scan.emplace(kinds, book_);
-        }
-        LogReader reader(*files);
-        std::string_view piece;
-        if (asked_.pilot) {
-            // One pilot's scan lets most lines pass.
-            reader.TrackPreviousPiece(false);
-            while (reader.NextPieceWith(scan->Needles(), piece)) scan->OnPiece(piece);
-        } else {
-            while (reader.ReadLogLine(piece)) scan->OnPiece(piece);
-        }
-        if (reader.ReadFailed()) {
-            end_.failedFile = reader.FileIndex();
+        // Read in parts side by side, as the sorties command reads.
+        const SortieRunResult run =
+            RunSortieScan(*files, CutForSorties(*files, PartsWanted(), MinPartBytes()),
+                          asked_.pilot, kinds, book_);
+        if (run.failedFile) {
+            end_.failedFile = run.failedFile;
             return;
         }
-        scan->OnEnd();
+        if (run.keepingFailed) {
+            end_.keepingFailed = true;
+            end_.keepingFailure = run.keepingFailure;
+            return;
+        }
         book_.DecodeNames(codePage_);
     });
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "files/File.h"
+#include "files/ScratchFile.h"
 #include "log/DateStamp.h"
 #include "log/LogParts.h"
 #include "report/CombatFigures.h"
@@ -34,8 +35,12 @@ struct CombatReadEnd {
     bool notOpened = false;
     // The log's file whose read failed.
     std::optional<std::size_t> failedFile;
+    // The sorties of a later part could not be kept until the parts before it were read; the
+    // scratch file's failure, when known.
+    bool keepingFailed = false;
+    std::optional<ScratchFailure> keepingFailure;
 
-    bool Whole() const { return !notOpened && !failedFile; }
+    bool Whole() const { return !notOpened && !failedFile && !keepingFailed; }
 };
 
 class CombatRead {

@@ -496,6 +496,13 @@ void CHangarDlg::OnLogbookPage() {
         ops_.ShowError(u"Error reading '" + m_logPath + u"'" + Reason(combatLog->ReadFailure()));
         return;
     }
+    if (combatEnd.keepingFailed) {
+        const std::optional<ScratchFailure>& scratch = combatEnd.keepingFailure;
+        ops_.ShowError(
+            u"Error keeping the combat figures in a scratch file" +
+            (scratch ? u" in " + FromUtf8(scratch->folder) + Reason(scratch->reason) : WideText()));
+        return;
+    }
     PageSource source;
     const std::u8string logName = logPath ? logPath->filename().u8string() : std::u8string();
     source.logs.assign(logName.begin(), logName.end());
