@@ -212,7 +212,9 @@ LogReader::LogReader(std::span<InputFile* const> files, std::size_t bufferSize)
 bool LogReader::NextFile() {
     if (readFailed_ || next_ >= files_.size()) return false;
     file_ = files_[next_++];
+    KeepPrefixes();
     begin_ = end_ = 0;
+    zero_ = npos;
     ended_ = endMarkMet_ = false;
     Fill();
     return true;
@@ -226,10 +228,13 @@ void LogReader::Fill() {
     for (Hit& hit : hits_) hit.valid = false;
     set_.valid = false;
     if (begin_ != 0) {
+        KeepPrefixes();
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        if (zero_ != npos) zero_ -= begin_;
         end_ -= begin_;
         begin_ = 0;
     }
+    const std::size_t before = end_;
     while (!ended_ && end_ < kLookahead) {
         // A file followed as it grows, read to its last line end: the lines in hand go on now
         // rather than after the writer's next line.
@@ -250,6 +255,18 @@ void LogReader::Fill() {
         end_ += static_cast<std::size_t>(n);
         taken_ += static_cast<std::uint64_t>(n);
     }
+    // The bytes already in the buffer were looked at when they came.
+    if (zero_ == npos) zero_ = FindZero(before);
+}
+
+std::size_t LogReader::FindZero(std::size_t from) const {
+    const void* zero = std::memchr(buffer_.data() + from, '\0', end_ - from);
+    return zero ? Offset(zero, buffer_.data()) : npos;
+}
+
+void LogReader::Advance(std::size_t to) {
+    begin_ = to;
+    if (zero_ != npos && zero_ < to) zero_ = FindZero(to);
 }
 
 bool LogReader::ReadLogLine(std::string_view& piece) {
@@ -274,18 +291,39 @@ bool LogReader::ReadLogLine(std::string_view& piece) {
         }
     }
     pieceStart_ = Consumed();
-    begin_ += consumed;
-    const void* zero = std::memchr(start, '\0', length);
-    piece = std::string_view(start, zero ? Offset(zero, start) : length);
+    // A zero byte hides the rest of its piece.
+    if (zero_ != npos && zero_ - begin_ < length) length = zero_ - begin_;
+    piece = std::string_view(start, length);
+    Advance(begin_ + consumed);
     Remember(piece);
     return true;
 }
 
 void LogReader::Remember(std::string_view piece) {
-    previous_ = last_;
-    previousLength_ = lastLength_;
-    lastLength_ = std::min(piece.size(), kPrefixLength);
-    std::copy_n(piece.data(), lastLength_, last_.data());
+    if (last_.data() == lastKept_.data()) {
+        previousKept_ = lastKept_;
+        previous_ = std::string_view(previousKept_.data(), last_.size());
+    } else {
+        previous_ = last_;
+    }
+    last_ = piece.substr(0, kPrefixLength);
+}
+
+void LogReader::RememberCopy(std::string_view prefix) {
+    Remember({});
+    std::copy_n(prefix.data(), prefix.size(), lastKept_.data());
+    last_ = std::string_view(lastKept_.data(), prefix.size());
+}
+
+void LogReader::KeepPrefixes() {
+    if (!previous_.empty() && previous_.data() != previousKept_.data()) {
+        std::copy_n(previous_.data(), previous_.size(), previousKept_.data());
+        previous_ = std::string_view(previousKept_.data(), previous_.size());
+    }
+    if (!last_.empty() && last_.data() != lastKept_.data()) {
+        std::copy_n(last_.data(), last_.size(), lastKept_.data());
+        last_ = std::string_view(lastKept_.data(), last_.size());
+    }
 }
 
 std::size_t LogReader::LineStart(std::size_t pos) const {
@@ -364,8 +402,8 @@ std::size_t LogReader::FindFirstOf(std::span<const std::string_view> needles, st
 void LogReader::PassOver(std::size_t to) {
     if (to == begin_) return;
     if (!trackPrevious_) {
-        begin_ = to;
-        lastLength_ = 0;
+        Advance(to);
+        last_ = {};
         return;
     }
     // The last piece of [begin_, to), as ReadLogLine would give it: a line runs in steps of a
@@ -382,8 +420,8 @@ void LogReader::PassOver(std::size_t to) {
     std::copy_n(base + start, kept, prefix.data());
     if (crlf && length <= kPrefixLength) prefix[length - 1] = '\n';
     const void* zero = std::memchr(prefix.data(), '\0', kept);
-    begin_ = to;
-    Remember(std::string_view(prefix.data(), zero ? Offset(zero, prefix.data()) : kept));
+    Advance(to);
+    RememberCopy(std::string_view(prefix.data(), zero ? Offset(zero, prefix.data()) : kept));
 }
 
 bool LogReader::NextPieceWith(std::span<const std::string_view> needles, std::string_view& piece) {
