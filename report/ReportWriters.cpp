@@ -321,10 +321,17 @@ void AppendCsvField(std::string_view utf8, std::string& out, CsvCells cells) {
         out += utf8;
         return;
     }
+    // In quotes, each quote doubled: the text between them appended a run at a time.
     out.push_back('"');
-    for (const char c : utf8) {
-        if (c == '"') out.push_back('"');
-        out.push_back(c);
+    for (std::size_t from = 0;;) {
+        const std::size_t quote = utf8.find('"', from);
+        if (quote == std::string_view::npos) {
+            out.append(utf8.substr(from));
+            break;
+        }
+        out.append(utf8.substr(from, quote + 1 - from));
+        out.push_back('"');
+        from = quote + 1;
     }
     out.push_back('"');
 }

@@ -199,8 +199,25 @@ class RowWording final : public SortieWording {
         if (!AppendAsciiCsvField(bytes, out, cells_)) AppendCsvField(Utf8(bytes), out, cells_);
         out += ',';
     }
+    // A field most rows in a row share (the date, the mission): worded again only when it
+    // changes.
+    struct Shared {
+        bool known = false;
+        std::string bytes;
+        std::string worded;
+    };
+    void SharedField(std::string_view bytes, Shared& last, std::string& out) {
+        if (!last.known || bytes != last.bytes) {
+            last.known = true;
+            last.bytes.assign(bytes);
+            last.worded.clear();
+            Field(bytes, last.worded);
+        }
+        out += last.worded;
+    }
+    // A clock as the line writes it, not decoded.
     void ClockField(const SortieClock& clock, std::string& out) {
-        AppendCsvField(clock.text, out, cells_);
+        if (!AppendAsciiCsvField(clock.text, out, cells_)) AppendCsvField(clock.text, out, cells_);
         out += ',';
     }
     // A word of our own: no comma, quote or line break, and no formula's first character.
@@ -211,8 +228,8 @@ class RowWording final : public SortieWording {
 
     void Csv(const Sortie& s, std::string& out) {
         Field(s.pilot, out);
-        Field(s.date, out);
-        Field(s.mission, out);
+        SharedField(s.date, date_, out);
+        SharedField(s.mission, mission_, out);
         Word(s.coop ? "coop" : "dogfight", out);
         Field(s.aircraft, out);
         Word(ArmyText(s.army), out);
@@ -324,6 +341,7 @@ class RowWording final : public SortieWording {
     SortieFormat format_;
     CsvCells cells_;
     std::string utf8_;
+    Shared date_, mission_;
 };
 
 class Printer final : public SortiePrinter {

@@ -141,5 +141,34 @@ TEST(SortieRows, NamesOfTheLogAreDecodedOrCopiedWhateverTheirLength) {
     }
 }
 
+TEST(SortieRows, EachRowHasItsOwnDateAndMission) {
+    // Rows of one mission share its date and mission; each row still says its own.
+    const std::pair<std::string_view, std::string_view> missions[] = {
+        {"", ""},
+        {"Mar 4, 2013", "net/coop/A.mis"},
+        {"Mar 4, 2013", "net/coop/A.mis"},
+        {"Mar 4, 2013", "net/coop/B.mis"},
+        {"", "net/coop/B.mis"},
+        {"Mar 5, 2013", ""},
+        {"", ""},
+    };
+    MemoryOutput file;
+    BufferedWriter out(file);
+    auto csv = MakeSortiePrinter(out, *BuiltInCodePage(1252), SortieFormat::Csv,
+                                 CsvCells::ForSpreadsheets, {});
+    std::string expected = std::string(kSortieCsvHeader) + "\r\n";
+    for (const auto& [date, mission] : missions) {
+        Sortie s;
+        s.pilot = "Ada";
+        s.date = date;
+        s.mission = mission;
+        csv->OnSortie(s);
+        expected += "Ada," + CsvField(date) + "," + std::string(mission) +
+                    ",dogfight,,,,,,,not flown,unhurt,,0,0,0,0,\r\n";
+    }
+    ASSERT_TRUE(csv->Finish());
+    EXPECT_EQ(file.bytes, expected);
+}
+
 }  // namespace
 }  // namespace sortiebook
