@@ -214,7 +214,7 @@ bool LogReader::NextFile() {
     file_ = files_[next_++];
     KeepPrefixes();
     begin_ = end_ = 0;
-    zero_ = npos;
+    zero_ = kZeroUnknown;
     ended_ = endMarkMet_ = false;
     Fill();
     return true;
@@ -230,7 +230,7 @@ void LogReader::Fill() {
     if (begin_ != 0) {
         KeepPrefixes();
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-        if (zero_ != npos) zero_ -= begin_;
+        if (zero_ < kZeroUnknown) zero_ -= begin_;
         end_ -= begin_;
         begin_ = 0;
     }
@@ -255,8 +255,8 @@ void LogReader::Fill() {
         end_ += static_cast<std::size_t>(n);
         taken_ += static_cast<std::uint64_t>(n);
     }
-    // The bytes already in the buffer were looked at when they came.
-    if (zero_ == npos) zero_ = FindZero(before);
+    // A zero byte known stays the first; where none was, the new bytes are yet to be looked at.
+    if (zero_ == npos && end_ != before) zero_ = kZeroUnknown;
 }
 
 std::size_t LogReader::FindZero(std::size_t from) const {
@@ -266,10 +266,10 @@ std::size_t LogReader::FindZero(std::size_t from) const {
 
 void LogReader::Advance(std::size_t to) {
     begin_ = to;
-    if (zero_ != npos && zero_ < to) zero_ = FindZero(to);
+    if (zero_ < to) zero_ = kZeroUnknown;
 }
 
-bool LogReader::ReadLogLine(std::string_view& piece) {
+bool LogReader::GivePiece(std::string_view& piece, bool reading) {
     if (end_ - begin_ < kLookahead && !ended_) Fill();
     while (begin_ == end_) {
         if (!NextFile()) return false;
@@ -291,8 +291,15 @@ bool LogReader::ReadLogLine(std::string_view& piece) {
         }
     }
     pieceStart_ = Consumed();
-    // A zero byte hides the rest of its piece.
-    if (zero_ != npos && zero_ - begin_ < length) length = zero_ - begin_;
+    // A zero byte hides the rest of its piece. A read of every piece looks for one in the
+    // rest of the buffer once; a search, which gives few of the pieces, in the piece alone.
+    if (reading && zero_ == kZeroUnknown) zero_ = FindZero(begin_);
+    if (zero_ != kZeroUnknown) {
+        // None is npos, far past any piece.
+        if (zero_ - begin_ < length) length = zero_ - begin_;
+    } else if (const void* zero = std::memchr(start, '\0', length)) {
+        length = Offset(zero, start);
+    }
     piece = std::string_view(start, length);
     Advance(begin_ + consumed);
     Remember(piece);
@@ -306,7 +313,7 @@ void LogReader::Remember(std::string_view piece) {
     } else {
         previous_ = last_;
     }
-    last_ = piece.substr(0, kPrefixLength);
+    last_ = std::string_view(piece.data(), std::min(piece.size(), kPrefixLength));
 }
 
 void LogReader::RememberCopy(std::string_view prefix) {
@@ -401,11 +408,15 @@ std::size_t LogReader::FindFirstOf(std::span<const std::string_view> needles, st
 
 void LogReader::PassOver(std::size_t to) {
     if (to == begin_) return;
-    if (!trackPrevious_) {
-        Advance(to);
+    if (trackPrevious_) {
+        RememberPassed(to);
+    } else {
         last_ = {};
-        return;
     }
+    Advance(to);
+}
+
+void LogReader::RememberPassed(std::size_t to) {
     // The last piece of [begin_, to), as ReadLogLine would give it: a line runs in steps of a
     // piece from its start (begin_ is a piece boundary too), a final CR LF counting as one LF.
     const char* base = buffer_.data();
@@ -420,7 +431,6 @@ void LogReader::PassOver(std::size_t to) {
     std::copy_n(base + start, kept, prefix.data());
     if (crlf && length <= kPrefixLength) prefix[length - 1] = '\n';
     const void* zero = std::memchr(prefix.data(), '\0', kept);
-    Advance(to);
     RememberCopy(std::string_view(prefix.data(), zero ? Offset(zero, prefix.data()) : kept));
 }
 
@@ -460,7 +470,7 @@ bool LogReader::NextPieceWith(std::span<const std::string_view> needles, std::st
             if (at + size <= pieceStart + kPieceLimit &&
                 !std::memchr(base + pieceStart, '\0', at + size - pieceStart)) {
                 PassOver(pieceStart);
-                return ReadLogLine(piece);
+                return GivePiece(piece, false);
             }
             from = at + 1;
         }
@@ -481,7 +491,7 @@ bool LogReader::NextPieceWith(std::span<const std::string_view> needles, std::st
         }
         if (to == begin_) {
             std::string_view ignored;
-            ReadLogLine(ignored);
+            GivePiece(ignored, false);
         } else {
             PassOver(to);
         }

@@ -42,7 +42,7 @@ class LogReader {
     // Gives the next piece, its line feed kept, cut before its first zero byte; the view
     // stays valid until the next call. False, and nothing given, at the end of the log.
     // A read error ends the log like its end.
-    bool ReadLogLine(std::string_view& piece);
+    bool ReadLogLine(std::string_view& piece) { return GivePiece(piece, true); }
 
     // Reads on past an end that was only where a followed file's writer had got to (its read
     // gave 0 at a line's end): what the file gives later comes as the log's next pieces.
@@ -99,12 +99,16 @@ class LogReader {
     void RememberCopy(std::string_view prefix);
     // Copies the starts of the last two pieces out of the buffer before it moves its bytes.
     void KeepPrefixes();
+    // Gives the next piece; `reading` when every piece is read, not searched for.
+    bool GivePiece(std::string_view& piece, bool reading);
     // Moves the first unread byte to `to`, a piece boundary at or after it.
     void Advance(std::size_t to);
     // Where the first zero byte at or after `from` stands in the buffer, or npos.
     std::size_t FindZero(std::size_t from) const;
     // Passes over the pieces of [begin_, to); `to` is a piece boundary.
     void PassOver(std::size_t to);
+    // Records the start of the last piece of [begin_, to), passed over.
+    void RememberPassed(std::size_t to);
     // The start of the line that holds `pos`, or begin_ when that line started before it.
     std::size_t LineStart(std::size_t pos) const;
     // The position of the first occurrence of `needle` at or after `from`, or npos.
@@ -120,9 +124,10 @@ class LogReader {
     std::vector<char> buffer_;
     std::size_t begin_ = 0;  // first unread byte, always a piece boundary
     std::size_t end_ = 0;    // end of the bytes read so far
-    // The first zero byte of [begin_, end_), or npos: a piece is cut there without a search
-    // of its own.
-    std::size_t zero_ = std::string_view::npos;
+    // The first zero byte of [begin_, end_), npos for none, once looked for: a piece is cut
+    // there without a search of its own.
+    static constexpr std::size_t kZeroUnknown = std::string_view::npos - 1;
+    std::size_t zero_ = kZeroUnknown;
     bool ended_ = false;  // the end of the file, a read error or a 0x1A has been met
     bool trackPrevious_ = true;
     bool readFailed_ = false;
