@@ -269,7 +269,8 @@ void LogReader::Advance(std::size_t to) {
     if (zero_ < to) zero_ = kZeroUnknown;
 }
 
-bool LogReader::GivePiece(std::string_view& piece, bool reading) {
+template <bool reading>
+bool LogReader::GivePiece(std::string_view& piece) {
     if (end_ - begin_ < kLookahead && !ended_) Fill();
     while (begin_ == end_) {
         if (!NextFile()) return false;
@@ -293,7 +294,9 @@ bool LogReader::GivePiece(std::string_view& piece, bool reading) {
     pieceStart_ = Consumed();
     // A zero byte hides the rest of its piece. A read of every piece looks for one in the
     // rest of the buffer once; a search, which gives few of the pieces, in the piece alone.
-    if (reading && zero_ == kZeroUnknown) zero_ = FindZero(begin_);
+    if constexpr (reading) {
+        if (zero_ == kZeroUnknown) zero_ = FindZero(begin_);
+    }
     if (zero_ != kZeroUnknown) {
         // None is npos, far past any piece.
         if (zero_ - begin_ < length) length = zero_ - begin_;
@@ -470,7 +473,7 @@ bool LogReader::NextPieceWith(std::span<const std::string_view> needles, std::st
             if (at + size <= pieceStart + kPieceLimit &&
                 !std::memchr(base + pieceStart, '\0', at + size - pieceStart)) {
                 PassOver(pieceStart);
-                return GivePiece(piece, false);
+                return GivePiece<false>(piece);
             }
             from = at + 1;
         }
@@ -491,11 +494,14 @@ bool LogReader::NextPieceWith(std::span<const std::string_view> needles, std::st
         }
         if (to == begin_) {
             std::string_view ignored;
-            GivePiece(ignored, false);
+            GivePiece<false>(ignored);
         } else {
             PassOver(to);
         }
     }
 }
+
+// A read of every piece, as ReadLogLine gives it.
+template bool LogReader::GivePiece<true>(std::string_view& piece);
 
 }  // namespace sortiebook

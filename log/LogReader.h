@@ -42,7 +42,7 @@ class LogReader {
     // Gives the next piece, its line feed kept, cut before its first zero byte; the view
     // stays valid until the next call. False, and nothing given, at the end of the log.
     // A read error ends the log like its end.
-    bool ReadLogLine(std::string_view& piece) { return GivePiece(piece, true); }
+    bool ReadLogLine(std::string_view& piece) { return GivePiece<true>(piece); }
 
     // Reads on past an end that was only where a followed file's writer had got to (its read
     // gave 0 at a line's end): what the file gives later comes as the log's next pieces.
@@ -100,7 +100,8 @@ class LogReader {
     // Copies the starts of the last two pieces out of the buffer before it moves its bytes.
     void KeepPrefixes();
     // Gives the next piece; `reading` when every piece is read, not searched for.
-    bool GivePiece(std::string_view& piece, bool reading);
+    template <bool reading>
+    bool GivePiece(std::string_view& piece);
     // Moves the first unread byte to `to`, a piece boundary at or after it.
     void Advance(std::size_t to);
     // Where the first zero byte at or after `from` stands in the buffer, or npos.
