@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -264,10 +263,16 @@ class Relay {
   public:
     Relay(SortieSink& sink, std::span<const std::unique_ptr<KeptSorties>> kept,
           std::span<const std::unique_ptr<SortieScan>> scans)
-        : sink_(sink), kept_(kept), scans_(scans), ended_(kept.size()), atCut_(kept.size()) {
+        : sink_(sink),
+          kept_(kept),
+          scans_(scans),
+          ended_(kept.size()),
+          passed_(kept.size()),
+          failed_(kept.size()),
+          atCut_(kept.size()) {
         for (std::size_t k = 1; k < kept_.size(); ++k) {
             kept_[k]->beforeSortie = [this, k] {
-                if (turn_.load(std::memory_order_acquire) == k) Take(k);
+                if (turn_.load() == k) Take(k);
             };
         }
     }
@@ -275,35 +280,42 @@ class Relay {
     // The part's read has ended: at its cut when it read all of its bytes, or by a read error,
     // which leaves the sorties it kept to the caller.
     void Ended(std::size_t part, bool atCut, bool readFailed) {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        ended_[part] = readFailed ? kFailed : kEnded;
+        failed_[part] = readFailed;
         atCut_[part] = atCut;
-        for (std::size_t k = turn_.load(std::memory_order_relaxed);
-             k < kept_.size() && ended_[k] != kRunning; ++k) {
-            if (ended_[k] == kFailed) return;
-            if (k > 0 && !kept_[k]->Giving() && !Take(k)) return;
-            // The log ends in a part that did not read up to its cut.
-            if (!atCut_[k] || k + 1 == kept_.size()) return;
-            scans_[k]->ForEachArmyChosen(
-                [this](std::string_view name, Army army) { armies_.Chosen(name, army); });
-            turn_.store(k + 1, std::memory_order_release);
-        }
+        ended_[part].store(true);
+        if (turn_.load() == part) PassOn(part);
     }
 
     // The parts whose sorties have all been given, and whose armies are known.
-    std::size_t Given() const { return turn_.load(std::memory_order_acquire); }
+    std::size_t Given() const { return turn_.load(); }
     Armies& ArmiesGiven() { return armies_; }
 
   private:
     bool Take(std::size_t k) { return kept_[k]->GiveFromNowOn(sink_, armies_); }
 
+    // Passes the turn on from part k, whose turn it is, while the parts have ended. The part
+    // that ends and the one that passes the turn to it may both get here for it: one of them
+    // goes on, and at least one gets here, as the atomics' steps fall in one order for all.
+    void PassOn(std::size_t k) {
+        for (; k < kept_.size() && ended_[k].load(); ++k) {
+            if (passed_[k].exchange(true)) return;
+            if (failed_[k]) return;
+            if (k > 0 && !kept_[k]->Giving() && !Take(k)) return;
+            // The log ends in a part that did not read up to its cut.
+            if (!atCut_[k] || k + 1 == kept_.size()) return;
+            scans_[k]->ForEachArmyChosen(
+                [this](std::string_view name, Army army) { armies_.Chosen(name, army); });
+            turn_.store(k + 1);
+        }
+    }
+
     SortieSink& sink_;
     std::span<const std::unique_ptr<KeptSorties>> kept_;
     std::span<const std::unique_ptr<SortieScan>> scans_;
-    std::mutex mutex_;
     std::atomic<std::size_t> turn_{0};
-    enum : char { kRunning, kEnded, kFailed };
-    std::vector<char> ended_, atCut_;
+    std::vector<std::atomic<bool>> ended_, passed_;
+    // Each written by its part's thread before it says it has ended.
+    std::vector<char> failed_, atCut_;
     Armies armies_;  // chosen in the parts before the turn
 };
 
