@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t bufferSize = 4096 + input.Byte() * std::size_t{61};
     const std::size_t chunk = kChunks[input.Byte() % std::size(kChunks)];
     const std::uint8_t failAt = input.Byte();
-    // Which calls search for needles, and whether the previous piece is tracked.
+    // Which calls search for needles, and whether the previous piece is tracked always or
+    // only by some calls.
     const std::uint8_t calls = input.Byte();
     const bool track = (calls & 1) == 0;
     std::minstd_rand pick(calls >> 1);
@@ -62,11 +63,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     MemoryFile file(log, chunk, failAfter);
     LogReader reader(file, bufferSize);
-    reader.TrackPreviousPiece(track);
     std::size_t next = 0;  // the reference piece the next plain read gives
     std::string_view piece;
     for (;;) {
         const bool search = calls != 0 && pick() % 2 == 0;
+        const bool tracked = track || pick() % 2 == 0;
+        reader.TrackPreviousPiece(tracked);
+        const std::size_t given = next;  // the pieces before it were given or passed before
         if (!search) {
             if (!reader.ReadLogLine(piece)) break;
             FUZZ_CHECK(next < expected.size());
@@ -85,7 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(piece == expected[next].text);
         }
         FUZZ_CHECK(piece.size() <= kPieceLimit);
-        if (track) {
+        // The piece before is known when it was given, whether tracked or not then, or
+        // passed over while tracked.
+        if (next == given || tracked) {
             FUZZ_CHECK(reader.PreviousPiecePrefix() ==
                        (next == 0 ? std::string_view() : Prefix(expected[next - 1])));
         }

@@ -113,6 +113,16 @@ namespace {
 
 template <class Text>
 void AppendDurationTo(long long seconds, Text& out) {
+    using Char = typename Text::value_type;
+    if (seconds >= 0 && seconds < 100 * 3600) {
+        // Eight characters appended at once.
+        const auto h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
+        const Char text[8] = {static_cast<Char>('0' + h / 10), static_cast<Char>('0' + h % 10), ':',
+                              static_cast<Char>('0' + m / 10), static_cast<Char>('0' + m % 10), ':',
+                              static_cast<Char>('0' + s / 10), static_cast<Char>('0' + s % 10)};
+        out.append(text, 8);
+        return;
+    }
     AppendTwoDigits(seconds / 3600, out);
     out.push_back(':');
     AppendTwoDigits((seconds / 60) % 60, out);

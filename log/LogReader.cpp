@@ -212,7 +212,9 @@ LogReader::LogReader(std::span<InputFile* const> files, std::size_t bufferSize)
 bool LogReader::NextFile() {
     if (readFailed_ || next_ >= files_.size()) return false;
     file_ = files_[next_++];
+    KeepPrefixes();
     begin_ = end_ = 0;
+    zero_ = kZeroUnknown;
     ended_ = endMarkMet_ = false;
     Fill();
     return true;
@@ -226,10 +228,13 @@ void LogReader::Fill() {
     for (Hit& hit : hits_) hit.valid = false;
     set_.valid = false;
     if (begin_ != 0) {
+        KeepPrefixes();
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        if (zero_ < kZeroUnknown) zero_ -= begin_;
         end_ -= begin_;
         begin_ = 0;
     }
+    const std::size_t before = end_;
     while (!ended_ && end_ < kLookahead) {
         // A file followed as it grows, read to its last line end: the lines in hand go on now
         // rather than after the writer's next line.
@@ -250,9 +255,22 @@ void LogReader::Fill() {
         end_ += static_cast<std::size_t>(n);
         taken_ += static_cast<std::uint64_t>(n);
     }
+    // A zero byte known stays the first; where none was, the new bytes are yet to be looked at.
+    if (zero_ == npos && end_ != before) zero_ = kZeroUnknown;
 }
 
-bool LogReader::ReadLogLine(std::string_view& piece) {
+std::size_t LogReader::FindZero(std::size_t from) const {
+    const void* zero = std::memchr(buffer_.data() + from, '\0', end_ - from);
+    return zero ? Offset(zero, buffer_.data()) : npos;
+}
+
+void LogReader::Advance(std::size_t to) {
+    begin_ = to;
+    if (zero_ < to) zero_ = kZeroUnknown;
+}
+
+template <bool reading>
+bool LogReader::GivePiece(std::string_view& piece) {
     if (end_ - begin_ < kLookahead && !ended_) Fill();
     while (begin_ == end_) {
         if (!NextFile()) return false;
@@ -274,18 +292,48 @@ bool LogReader::ReadLogLine(std::string_view& piece) {
         }
     }
     pieceStart_ = Consumed();
-    begin_ += consumed;
-    const void* zero = std::memchr(start, '\0', length);
-    piece = std::string_view(start, zero ? Offset(zero, start) : length);
+    // A zero byte hides the rest of its piece. A read of every piece looks for one in the
+    // rest of the buffer once; a search, which gives few of the pieces, in the piece alone.
+    if constexpr (reading) {
+        if (zero_ == kZeroUnknown) zero_ = FindZero(begin_);
+    }
+    if (zero_ != kZeroUnknown) {
+        // None is npos, far past any piece.
+        if (zero_ - begin_ < length) length = zero_ - begin_;
+    } else if (const void* zero = std::memchr(start, '\0', length)) {
+        length = Offset(zero, start);
+    }
+    piece = std::string_view(start, length);
+    Advance(begin_ + consumed);
     Remember(piece);
     return true;
 }
 
 void LogReader::Remember(std::string_view piece) {
-    previous_ = last_;
-    previousLength_ = lastLength_;
-    lastLength_ = std::min(piece.size(), kPrefixLength);
-    std::copy_n(piece.data(), lastLength_, last_.data());
+    if (last_.data() == lastKept_.data()) {
+        previousKept_ = lastKept_;
+        previous_ = std::string_view(previousKept_.data(), last_.size());
+    } else {
+        previous_ = last_;
+    }
+    last_ = std::string_view(piece.data(), std::min(piece.size(), kPrefixLength));
+}
+
+void LogReader::RememberCopy(std::string_view prefix) {
+    Remember({});
+    std::copy_n(prefix.data(), prefix.size(), lastKept_.data());
+    last_ = std::string_view(lastKept_.data(), prefix.size());
+}
+
+void LogReader::KeepPrefixes() {
+    if (!previous_.empty() && previous_.data() != previousKept_.data()) {
+        std::copy_n(previous_.data(), previous_.size(), previousKept_.data());
+        previous_ = std::string_view(previousKept_.data(), previous_.size());
+    }
+    if (!last_.empty() && last_.data() != lastKept_.data()) {
+        std::copy_n(last_.data(), last_.size(), lastKept_.data());
+        last_ = std::string_view(lastKept_.data(), last_.size());
+    }
 }
 
 std::size_t LogReader::LineStart(std::size_t pos) const {
@@ -363,11 +411,15 @@ std::size_t LogReader::FindFirstOf(std::span<const std::string_view> needles, st
 
 void LogReader::PassOver(std::size_t to) {
     if (to == begin_) return;
-    if (!trackPrevious_) {
-        begin_ = to;
-        lastLength_ = 0;
-        return;
+    if (trackPrevious_) {
+        RememberPassed(to);
+    } else {
+        last_ = {};
     }
+    Advance(to);
+}
+
+void LogReader::RememberPassed(std::size_t to) {
     // The last piece of [begin_, to), as ReadLogLine would give it: a line runs in steps of a
     // piece from its start (begin_ is a piece boundary too), a final CR LF counting as one LF.
     const char* base = buffer_.data();
@@ -382,8 +434,7 @@ void LogReader::PassOver(std::size_t to) {
     std::copy_n(base + start, kept, prefix.data());
     if (crlf && length <= kPrefixLength) prefix[length - 1] = '\n';
     const void* zero = std::memchr(prefix.data(), '\0', kept);
-    begin_ = to;
-    Remember(std::string_view(prefix.data(), zero ? Offset(zero, prefix.data()) : kept));
+    RememberCopy(std::string_view(prefix.data(), zero ? Offset(zero, prefix.data()) : kept));
 }
 
 bool LogReader::NextPieceWith(std::span<const std::string_view> needles, std::string_view& piece) {
@@ -422,7 +473,7 @@ bool LogReader::NextPieceWith(std::span<const std::string_view> needles, std::st
             if (at + size <= pieceStart + kPieceLimit &&
                 !std::memchr(base + pieceStart, '\0', at + size - pieceStart)) {
                 PassOver(pieceStart);
-                return ReadLogLine(piece);
+                return GivePiece<false>(piece);
             }
             from = at + 1;
         }
@@ -443,11 +494,14 @@ bool LogReader::NextPieceWith(std::span<const std::string_view> needles, std::st
         }
         if (to == begin_) {
             std::string_view ignored;
-            ReadLogLine(ignored);
+            GivePiece<false>(ignored);
         } else {
             PassOver(to);
         }
     }
 }
+
+// A read of every piece, as ReadLogLine gives it.
+template bool LogReader::GivePiece<true>(std::string_view& piece);
 
 }  // namespace sortiebook

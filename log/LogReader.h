@@ -42,7 +42,7 @@ class LogReader {
     // Gives the next piece, its line feed kept, cut before its first zero byte; the view
     // stays valid until the next call. False, and nothing given, at the end of the log.
     // A read error ends the log like its end.
-    bool ReadLogLine(std::string_view& piece);
+    bool ReadLogLine(std::string_view& piece) { return GivePiece<true>(piece); }
 
     // Reads on past an end that was only where a followed file's writer had got to (its read
     // gave 0 at a line's end): what the file gives later comes as the log's next pieces.
@@ -83,7 +83,7 @@ class LogReader {
 
     // The first bytes (at most kPrefixLength) of the piece before the one given last, whether
     // that piece was given or passed over (while tracked); empty when there was none.
-    std::string_view PreviousPiecePrefix() const { return {previous_.data(), previousLength_}; }
+    std::string_view PreviousPiecePrefix() const { return previous_; }
 
   private:
     using Prefix = std::array<char, kPrefixLength>;
@@ -93,10 +93,23 @@ class LogReader {
     // The buffer holds nothing more of the file being read: goes on with the next file of the
     // log; false at the end of the log or after a read error.
     bool NextFile();
-    // Records a piece given or passed over.
+    // Records a piece given, whose bytes stay in the buffer until it moves them.
     void Remember(std::string_view piece);
+    // Records the start of a piece passed over, copied from `prefix`.
+    void RememberCopy(std::string_view prefix);
+    // Copies the starts of the last two pieces out of the buffer before it moves its bytes.
+    void KeepPrefixes();
+    // Gives the next piece; `reading` when every piece is read, not searched for.
+    template <bool reading>
+    bool GivePiece(std::string_view& piece);
+    // Moves the first unread byte to `to`, a piece boundary at or after it.
+    void Advance(std::size_t to);
+    // Where the first zero byte at or after `from` stands in the buffer, or npos.
+    std::size_t FindZero(std::size_t from) const;
     // Passes over the pieces of [begin_, to); `to` is a piece boundary.
     void PassOver(std::size_t to);
+    // Records the start of the last piece of [begin_, to), passed over.
+    void RememberPassed(std::size_t to);
     // The start of the line that holds `pos`, or begin_ when that line started before it.
     std::size_t LineStart(std::size_t pos) const;
     // The position of the first occurrence of `needle` at or after `from`, or npos.
@@ -112,7 +125,11 @@ class LogReader {
     std::vector<char> buffer_;
     std::size_t begin_ = 0;  // first unread byte, always a piece boundary
     std::size_t end_ = 0;    // end of the bytes read so far
-    bool ended_ = false;     // the end of the file, a read error or a 0x1A has been met
+    // The first zero byte of [begin_, end_), npos for none, once looked for: a piece is cut
+    // there without a search of its own.
+    static constexpr std::size_t kZeroUnknown = std::string_view::npos - 1;
+    std::size_t zero_ = kZeroUnknown;
+    bool ended_ = false;  // the end of the file, a read error or a 0x1A has been met
     bool trackPrevious_ = true;
     bool readFailed_ = false;
     bool endMarkMet_ = false;
@@ -123,10 +140,12 @@ class LogReader {
     std::uint64_t progressStep_ = 0;
     std::uint64_t nextProgress_ = 0;
 
-    Prefix previous_{};
-    std::size_t previousLength_ = 0;
-    Prefix last_{};
-    std::size_t lastLength_ = 0;
+    // The starts of the piece before the last and of the last: in the buffer while its bytes
+    // stay there (a piece given costs no copy), else in the arrays below.
+    std::string_view previous_;
+    std::string_view last_;
+    Prefix previousKept_{};
+    Prefix lastKept_{};
 
     // The next occurrence of each recent needle in the buffer (npos: none before end_).
     struct Hit {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -180,9 +181,38 @@ void AppendCsvSortie(const MissionRecord& mission, std::string& out, CsvCells ce
 
 namespace {
 
+// Whether one of the bytes of `word` is `c`.
+constexpr bool HasByte(std::uint64_t word, char c) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+}
+
 bool NeedsQuotes(std::string_view utf8) {
-    return std::any_of(utf8.begin(), utf8.end(),
-                       [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+    const auto quotes = [](std::uint64_t word) {
+        return HasByte(word, ',') || HasByte(word, '"') || HasByte(word, '\r') ||
+               HasByte(word, '\n');
+    };
+    const char* data = utf8.data();
+    const std::size_t size = utf8.size();
+    if (size < 8) {
+        // Two words of four bytes that may overlap; the bytes of a shorter text one by one.
+        if (size >= 4) {
+            std::uint32_t head, tail;
+            std::memcpy(&head, data, 4);
+            std::memcpy(&tail, data + size - 4, 4);
+            return quotes(std::uint64_t{head} << 32 | tail);
+        }
+        return std::any_of(utf8.begin(), utf8.end(),
+                           [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; });
+    }
+    // Eight bytes at a time, the last word ending with the text.
+    for (std::size_t i = 0;; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + std::min(i, size - 8), 8);
+        if (quotes(word)) return true;
+        if (i + 8 >= size) return false;
+    }
 }
 
 // Whether a spreadsheet takes a cell that starts with the character for a formula.
@@ -291,19 +321,83 @@ void AppendCsvField(std::string_view utf8, std::string& out, CsvCells cells) {
         out += utf8;
         return;
     }
+    // In quotes, each quote doubled: the text between them appended a run at a time.
     out.push_back('"');
-    for (const char c : utf8) {
-        if (c == '"') out.push_back('"');
-        out.push_back(c);
+    for (std::size_t from = 0;;) {
+        const std::size_t quote = utf8.find('"', from);
+        if (quote == std::string_view::npos) {
+            out.append(utf8.substr(from));
+            break;
+        }
+        out.append(utf8.substr(from, quote + 1 - from));
+        out.push_back('"');
+        from = quote + 1;
     }
     out.push_back('"');
 }
 
+bool AppendAsciiCsvField(std::string_view bytes, std::string& out, CsvCells cells) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = kOnes << 7;
+    // The high bit of each byte that is not ASCII, a control character, a comma or a quote
+    // (and of some bytes after one): a field without one is written as it is.
+    const auto unusual = [](std::uint64_t word) {
+        const std::uint64_t comma = word ^ (kOnes * ','), quote = word ^ (kOnes * '"');
+        return (word | ((word - kOnes * 0x20) & ~word) | ((comma - kOnes) & ~comma) |
+                ((quote - kOnes) & ~quote)) &
+               kHigh;
+    };
+    const char* data = bytes.data();
+    const std::size_t size = bytes.size();
+    std::uint64_t found = 0;
+    if (size >= 8) {
+        for (std::size_t i = 0; i < size && found == 0; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + std::min(i, size - 8), sizeof word);
+            found = unusual(word);
+        }
+    } else if (size >= 4) {
+        std::uint32_t head, tail;
+        std::memcpy(&head, data, sizeof head);
+        std::memcpy(&tail, data + size - 4, sizeof tail);
+        found = unusual(std::uint64_t{head} << 32 | tail);
+    } else if (size > 0) {
+        // The bytes in a word of letters.
+        const auto byte = [&](std::size_t i) {
+            return std::uint64_t{static_cast<unsigned char>(data[i])};
+        };
+        const std::uint64_t word =
+            (kOnes * 'a') << 24 | byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
+        found = unusual(word);
+    }
+    const bool formula = cells == CsvCells::ForSpreadsheets && size > 0 &&
+                         StartsFormula(static_cast<unsigned char>(data[0]));
+    if (found == 0 && !formula) {
+        out += bytes;
+        return true;
+    }
+    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; }))
+        return false;
+    AppendCsvField(bytes, out, cells);
+    return true;
+}
+
 std::string JsonString(std::string_view utf8) {
+    std::string out;
+    AppendJsonString(utf8, out);
+    return out;
+}
+
+void AppendJsonString(std::string_view utf8, std::string& out) {
     static const char kHex[] = "0123456789abcdef";
-    std::string out = "\"";
-    for (const char c : utf8) {
+    out.push_back('"');
+    // The bytes that need no escape are appended a run at a time.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
         const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && c != '"' && c != '\\') continue;
+        out.append(utf8.data() + run, i - run);
+        run = i + 1;
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -321,17 +415,13 @@ std::string JsonString(std::string_view utf8) {
                 out += "\\t";
                 break;
             default:
-                if (byte < 0x20) {
-                    out += "\\u00";
-                    out.push_back(kHex[byte >> 4]);
-                    out.push_back(kHex[byte & 0xF]);
-                } else {
-                    out.push_back(c);
-                }
+                out += "\\u00";
+                out.push_back(kHex[byte >> 4]);
+                out.push_back(kHex[byte & 0xF]);
         }
     }
+    out.append(utf8.data() + run, utf8.size() - run);
     out.push_back('"');
-    return out;
 }
 
 }  // namespace sortiebook

@@ -68,7 +68,13 @@ std::string CsvField(std::string_view utf8, CsvCells cells = CsvCells::Exact);
 void AppendCsvField(std::string_view utf8, std::string& out, CsvCells cells = CsvCells::Exact);
 // The same of a wide text, appended to `out` in UTF-8.
 void AppendCsvField(WideView text, std::string& out, CsvCells cells = CsvCells::Exact);
+// The same of text that may be in a code page: false, appending nothing, when a byte is not
+// ASCII.
+bool AppendAsciiCsvField(std::string_view bytes, std::string& out,
+                         CsvCells cells = CsvCells::Exact);
 // A json string, quotes included.
 std::string JsonString(std::string_view utf8);
+// The same, appended to `out`.
+void AppendJsonString(std::string_view utf8, std::string& out);
 
 }  // namespace sortiebook

@@ -1,5 +1,6 @@
 #include "report/SortieRows.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -91,6 +92,10 @@ struct Counts {
 };
 
 void AppendNumber(long long value, std::string& out) {
+    if (value >= 0 && value < 10) {
+        out.push_back(static_cast<char>('0' + value));
+        return;
+    }
     char digits[24];
     const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
     out.append(digits, end);
@@ -127,16 +132,26 @@ class RowWording final : public SortieWording {
         return utf8_;
     }
 
-    // Eight bytes at a time.
+    // Eight bytes at a time, the last word ending with the text; a short text in two words of
+    // four that may overlap.
     static bool IsAscii(std::string_view bytes) {
+        const char* data = bytes.data();
+        const std::size_t size = bytes.size();
         std::uint64_t high = 0;
-        std::size_t i = 0;
-        for (; i + 8 <= bytes.size(); i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes.data() + i, sizeof word);
-            high |= word;
+        if (size >= 8) {
+            for (std::size_t i = 0; i < size; i += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, data + std::min(i, size - 8), sizeof word);
+                high |= word;
+            }
+        } else if (size >= 4) {
+            std::uint32_t head, tail;
+            std::memcpy(&head, data, sizeof head);
+            std::memcpy(&tail, data + size - 4, sizeof tail);
+            high = head | tail;
+        } else {
+            for (std::size_t i = 0; i < size; ++i) high |= static_cast<unsigned char>(data[i]);
         }
-        for (; i < bytes.size(); ++i) high |= static_cast<unsigned char>(bytes[i]);
         return (high & 0x8080808080808080u) == 0;
     }
 
@@ -178,8 +193,31 @@ class RowWording final : public SortieWording {
         out += "\n";
     }
 
-    void Field(std::string_view utf8, std::string& out) {
-        AppendCsvField(utf8, out, cells_);
+    // A field of the log's bytes: most are ASCII and need no quotes, and are copied as they
+    // are.
+    void Field(std::string_view bytes, std::string& out) {
+        if (!AppendAsciiCsvField(bytes, out, cells_)) AppendCsvField(Utf8(bytes), out, cells_);
+        out += ',';
+    }
+    // A field most rows in a row share (the date, the mission): worded again only when it
+    // changes.
+    struct Shared {
+        bool known = false;
+        std::string bytes;
+        std::string worded;
+    };
+    void SharedField(std::string_view bytes, Shared& last, std::string& out) {
+        if (!last.known || bytes != last.bytes) {
+            last.known = true;
+            last.bytes.assign(bytes);
+            last.worded.clear();
+            Field(bytes, last.worded);
+        }
+        out += last.worded;
+    }
+    // A clock as the line writes it, not decoded.
+    void ClockField(const SortieClock& clock, std::string& out) {
+        if (!AppendAsciiCsvField(clock.text, out, cells_)) AppendCsvField(clock.text, out, cells_);
         out += ',';
     }
     // A word of our own: no comma, quote or line break, and no formula's first character.
@@ -189,72 +227,113 @@ class RowWording final : public SortieWording {
     }
 
     void Csv(const Sortie& s, std::string& out) {
-        Field(Utf8(s.pilot), out);
-        Field(Utf8(s.date), out);
-        Field(Utf8(s.mission), out);
+        Field(s.pilot, out);
+        SharedField(s.date, date_, out);
+        SharedField(s.mission, mission_, out);
         Word(s.coop ? "coop" : "dogfight", out);
-        Field(Utf8(s.aircraft), out);
+        Field(s.aircraft, out);
         Word(ArmyText(s.army), out);
-        Field(s.seat.text, out);
-        Field(s.takeoff.text, out);
-        Field(s.end.text, out);
+        ClockField(s.seat, out);
+        ClockField(s.takeoff, out);
+        ClockField(s.end, out);
         // Digits and colons.
         if (s.takeoff.known) AppendDuration(s.airborneSeconds, out);
         out += ',';
         Word(AircraftFateText(s.aircraftFate), out);
         Word(PilotFateText(s.pilotFate), out);
-        Field(Utf8(s.shotDownBy), out);
+        Field(s.shotDownBy, out);
         const Counts n(s);
         for (const int count : {n.air, n.shared, n.ground, n.friendly}) {
             AppendNumber(count, out);
             out += ',';
         }
-        AppendCsvField(s.hasState ? Utf8(s.state) : std::string_view(), out, cells_);
-        out += "\r\n";
+        if (s.hasState) {
+            Field(s.state, out);
+            out.back() = '\r';
+        } else {
+            out += '\r';
+        }
+        out += '\n';
     }
 
-    static void Member(std::string_view name, const std::string& json, std::string& out,
-                       bool last = false) {
-        out += "\"";
+    // A member's name, written with the brace or comma before it.
+    static void Name(std::string_view name, std::string& out) {
         out += name;
-        out += "\":";
-        out += json;
-        if (!last) out += ",";
+        out += ':';
+    }
+    void String(std::string_view bytes, std::string& out) { AppendJsonString(Utf8(bytes), out); }
+    static void Clock(const SortieClock& clock, std::string& out) {
+        if (clock.known) {
+            AppendJsonString(clock.text, out);
+        } else {
+            out += "null";
+        }
     }
 
     void Json(const Sortie& s, std::string& out) {
-        out += "{";
-        Member("pilot", JsonString(Utf8(s.pilot)), out);
-        Member("date", JsonString(Utf8(s.date)), out);
-        Member("mission", JsonString(Utf8(s.mission)), out);
-        Member("kind", JsonString(s.coop ? "coop" : "dogfight"), out);
-        Member("aircraft", JsonString(Utf8(s.aircraft)), out);
-        Member("army", s.army == Army::Unknown ? "null" : JsonString(ArmyText(s.army)), out);
-        const auto clock = [](const SortieClock& c) {
-            return c.known ? JsonString(c.text) : std::string("null");
-        };
-        Member("seat", clock(s.seat), out);
-        Member("takeoff", clock(s.takeoff), out);
-        Member("end", clock(s.end), out);
-        Member("airborne_seconds", s.takeoff.known ? std::to_string(s.airborneSeconds) : "null",
-               out);
-        Member("aircraft_fate", JsonString(AircraftFateText(s.aircraftFate)), out);
-        Member("pilot_fate", JsonString(PilotFateText(s.pilotFate)), out);
-        Member("shot_down_by", s.shotDownBy.empty() ? "null" : JsonString(Utf8(s.shotDownBy)), out);
-        const Counts n(s);
-        Member("air_victories", std::to_string(n.air), out);
-        Member("shared_victories", std::to_string(n.shared), out);
-        Member("ground_victories", std::to_string(n.ground), out);
-        std::string victims = "[";
-        for (const Victory& v : s.victories) {
-            if (victims.size() > 1) victims += ",";
-            victims += "{\"victim\":" + JsonString(Utf8(v.victim)) +
-                       ",\"kind\":" + JsonString(KindText(v.kind)) +
-                       ",\"friendly\":" + (v.friendly ? "true" : "false") + "}";
+        Name("{\"pilot\"", out);
+        String(s.pilot, out);
+        Name(",\"date\"", out);
+        String(s.date, out);
+        Name(",\"mission\"", out);
+        String(s.mission, out);
+        Name(",\"kind\"", out);
+        AppendJsonString(s.coop ? "coop" : "dogfight", out);
+        Name(",\"aircraft\"", out);
+        String(s.aircraft, out);
+        Name(",\"army\"", out);
+        if (s.army == Army::Unknown) {
+            out += "null";
+        } else {
+            AppendJsonString(ArmyText(s.army), out);
         }
-        victims += "]";
-        Member("victories", victims, out);
-        Member("state", s.hasState ? JsonString(Utf8(s.state)) : "null", out, true);
+        Name(",\"seat\"", out);
+        Clock(s.seat, out);
+        Name(",\"takeoff\"", out);
+        Clock(s.takeoff, out);
+        Name(",\"end\"", out);
+        Clock(s.end, out);
+        Name(",\"airborne_seconds\"", out);
+        if (s.takeoff.known) {
+            AppendNumber(s.airborneSeconds, out);
+        } else {
+            out += "null";
+        }
+        Name(",\"aircraft_fate\"", out);
+        AppendJsonString(AircraftFateText(s.aircraftFate), out);
+        Name(",\"pilot_fate\"", out);
+        AppendJsonString(PilotFateText(s.pilotFate), out);
+        Name(",\"shot_down_by\"", out);
+        if (s.shotDownBy.empty()) {
+            out += "null";
+        } else {
+            String(s.shotDownBy, out);
+        }
+        const Counts n(s);
+        Name(",\"air_victories\"", out);
+        AppendNumber(n.air, out);
+        Name(",\"shared_victories\"", out);
+        AppendNumber(n.shared, out);
+        Name(",\"ground_victories\"", out);
+        AppendNumber(n.ground, out);
+        Name(",\"victories\"", out);
+        out += '[';
+        for (const Victory& v : s.victories) {
+            if (&v != s.victories.data()) out += ',';
+            Name("{\"victim\"", out);
+            String(v.victim, out);
+            Name(",\"kind\"", out);
+            AppendJsonString(KindText(v.kind), out);
+            Name(",\"friendly\"", out);
+            out += v.friendly ? "true}" : "false}";
+        }
+        out += ']';
+        Name(",\"state\"", out);
+        if (s.hasState) {
+            String(s.state, out);
+        } else {
+            out += "null";
+        }
         out += format_ == SortieFormat::JsonLines ? "}\n" : "}";
     }
 
@@ -262,6 +341,7 @@ class RowWording final : public SortieWording {
     SortieFormat format_;
     CsvCells cells_;
     std::string utf8_;
+    Shared date_, mission_;
 };
 
 class Printer final : public SortiePrinter {

@@ -1,5 +1,6 @@
 #include "scan/SortieRun.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -25,6 +26,46 @@ bool DependsOnCut(const Sortie& s) {
     return false;
 }
 
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        return std::hash<std::string_view>{}(text);
+    }
+};
+
+// The armies the pilots chose in the parts given so far, the last choice of each.
+class Armies {
+  public:
+    Army Before(std::string_view name) const {
+        const auto found = armies_.find(name);
+        return found == armies_.end() ? Army::Unknown : found->second;
+    }
+    void Chosen(std::string_view name, Army army) {
+        const auto found = armies_.find(name);
+        if (found == armies_.end()) {
+            armies_.emplace(std::string(name), army);
+        } else {
+            found->second = army;
+        }
+    }
+    // Gives a sortie whose armies wait for the parts before its own, with those armies.
+    void Give(const Sortie& s, SortieSink& sink) const {
+        if (!DependsOnCut(s)) {
+            sink.OnSortie(s);
+            return;
+        }
+        Sortie resolved = s;
+        Resolve(resolved);
+        sink.OnSortie(resolved);
+    }
+    void Resolve(Sortie& s) const {
+        ResolveArmiesBeforeCut(s, [this](std::string_view name) { return Before(name); });
+    }
+
+  private:
+    std::unordered_map<std::string, Army, TextHash, std::equal_to<>> armies_;
+};
+
 // A part's sorties, kept until the parts before it have given theirs: their bytes one after
 // another, held in memory up to a budget and in a scratch file past it. A sortie is kept
 // worded as the sink words it, on the part's own thread; one whose army is chosen before the
@@ -32,10 +73,41 @@ bool DependsOnCut(const Sortie& s) {
 class KeptSorties final : public SortieSink {
   public:
     KeptSorties(std::size_t budget, std::unique_ptr<SortieWording> wording)
-        : spool_(budget), wording_(std::move(wording)) {}
+        : spool_(std::make_unique<Spool>(budget)), wording_(std::move(wording)) {}
+
+    // Once its turn has come: the sorties kept are given to `sink`, and those that come after
+    // them are given as they come. False, with some given perhaps, when the scratch file
+    // failed.
+    bool GiveFromNowOn(SortieSink& sink, const Armies& armies) {
+        if (!ForEach(
+                [&](Sortie& s) {
+                    armies.Resolve(s);
+                    sink.OnSortie(s);
+                },
+                [&](std::string_view row) { sink.OnWorded(row); })) {
+            givingFailed_ = true;
+            return false;
+        }
+        spool_ = std::make_unique<Spool>(0);
+        count_ = 0;
+        sink_ = &sink;
+        armies_ = &armies;
+        return true;
+    }
+    // Whether the sorties are given as they come.
+    bool Giving() const { return sink_ != nullptr; }
+    // Whether the scratch file failed while the sorties kept were given.
+    bool GivingFailed() const { return givingFailed_; }
+    // Called on the part's own thread before each sortie.
+    std::function<void()> beforeSortie;
 
     void OnSortie(const Sortie& s) override {
-        std::string& held = spool_.Held();
+        if (beforeSortie && !sink_ && !givingFailed_) beforeSortie();
+        if (sink_) {
+            armies_->Give(s, *sink_);
+            return;
+        }
+        std::string& held = spool_->Held();
         // Each sortie's bytes follow their size, with kWorded on for a worded one.
         const std::size_t header = held.size();
         held.append(sizeof(std::uint64_t), '\0');
@@ -75,21 +147,21 @@ class KeptSorties final : public SortieSink {
         EndSortie(held, header, held.size() - before);
     }
 
-    const std::optional<ScratchFailure>& Failure() const { return spool_.Failure(); }
+    const std::optional<ScratchFailure>& Failure() const { return spool_->Failure(); }
 
     // Gives each sortie in turn, in the order they came, a worded one to `giveWorded`; false
     // when the scratch file failed.
     template <class Give, class GiveWorded>
     bool ForEach(Give give, GiveWorded giveWorded) {
-        if (!spool_.StartReading()) return false;
+        if (!spool_->StartReading()) return false;
         Sortie s;
         for (std::size_t i = 0; i < count_; ++i) {
-            const std::optional<std::string_view> header = spool_.Take(sizeof(std::uint64_t));
+            const std::optional<std::string_view> header = spool_->Take(sizeof(std::uint64_t));
             if (!header) return false;
             std::uint64_t tagged = 0;
             std::memcpy(&tagged, header->data(), sizeof tagged);
             const auto size = static_cast<std::size_t>(tagged & ~kWorded);
-            const std::optional<std::string_view> bytes = spool_.Take(size);
+            const std::optional<std::string_view> bytes = spool_->Take(size);
             if (!bytes) return false;
             if (tagged & kWorded) {
                 giveWorded(*bytes);
@@ -131,7 +203,7 @@ class KeptSorties final : public SortieSink {
     // Writes the size before the sortie's bytes, which may then spill.
     void EndSortie(std::string& held, std::size_t header, std::uint64_t size) {
         std::memcpy(held.data() + header, &size, sizeof size);
-        spool_.Appended();
+        spool_->Appended();
     }
     static void Byte(std::string& out, std::uint8_t value) {
         out.push_back(static_cast<char>(value));
@@ -175,9 +247,76 @@ class KeptSorties final : public SortieSink {
 
     static constexpr std::uint64_t kWorded = std::uint64_t{1} << 63;
 
-    Spool spool_;
+    std::unique_ptr<Spool> spool_;
     std::unique_ptr<SortieWording> wording_;
     std::size_t count_ = 0;  // the sorties kept
+    SortieSink* sink_ = nullptr;
+    const Armies* armies_ = nullptr;
+    bool givingFailed_ = false;
+};
+
+// The parts' turns at the sink. The first part gives its sorties to the sink as they come; a
+// part that ends in its turn passes the turn on, and the next part gives what it kept and then
+// its sorties as they come, on its own thread, or at once when it has ended too. A turn passes
+// only to a part the log goes on into.
+class Relay {
+  public:
+    Relay(SortieSink& sink, std::span<const std::unique_ptr<KeptSorties>> kept,
+          std::span<const std::unique_ptr<SortieScan>> scans)
+        : sink_(sink),
+          kept_(kept),
+          scans_(scans),
+          ended_(kept.size()),
+          passed_(kept.size()),
+          failed_(kept.size()),
+          atCut_(kept.size()) {
+        for (std::size_t k = 1; k < kept_.size(); ++k) {
+            kept_[k]->beforeSortie = [this, k] {
+                if (turn_.load() == k) Take(k);
+            };
+        }
+    }
+
+    // The part's read has ended: at its cut when it read all of its bytes, or by a read error,
+    // which leaves the sorties it kept to the caller.
+    void Ended(std::size_t part, bool atCut, bool readFailed) {
+        failed_[part] = readFailed;
+        atCut_[part] = atCut;
+        ended_[part].store(true);
+        if (turn_.load() == part) PassOn(part);
+    }
+
+    // The parts whose sorties have all been given, and whose armies are known.
+    std::size_t Given() const { return turn_.load(); }
+    Armies& ArmiesGiven() { return armies_; }
+
+  private:
+    bool Take(std::size_t k) { return kept_[k]->GiveFromNowOn(sink_, armies_); }
+
+    // Passes the turn on from part k, whose turn it is, while the parts have ended. The part
+    // that ends and the one that passes the turn to it may both get here for it: one of them
+    // goes on, and at least one gets here, as the atomics' steps fall in one order for all.
+    void PassOn(std::size_t k) {
+        for (; k < kept_.size() && ended_[k].load(); ++k) {
+            if (passed_[k].exchange(true)) return;
+            if (failed_[k]) return;
+            if (k > 0 && !kept_[k]->Giving() && !Take(k)) return;
+            // The log ends in a part that did not read up to its cut.
+            if (!atCut_[k] || k + 1 == kept_.size()) return;
+            scans_[k]->ForEachArmyChosen(
+                [this](std::string_view name, Army army) { armies_.Chosen(name, army); });
+            turn_.store(k + 1);
+        }
+    }
+
+    SortieSink& sink_;
+    std::span<const std::unique_ptr<KeptSorties>> kept_;
+    std::span<const std::unique_ptr<SortieScan>> scans_;
+    std::atomic<std::size_t> turn_{0};
+    std::vector<std::atomic<bool>> ended_, passed_;
+    // Each written by its part's thread before it says it has ended.
+    std::vector<char> failed_, atCut_;
+    Armies armies_;  // chosen in the parts before the turn
 };
 
 void Feed(LogReader& reader, SortieScan& scan, bool single) {
@@ -189,13 +328,6 @@ void Feed(LogReader& reader, SortieScan& scan, bool single) {
         while (reader.ReadLogLine(piece)) scan.OnPiece(piece);
     }
 }
-
-struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-        return std::hash<std::string_view>{}(text);
-    }
-};
 
 }  // namespace
 
@@ -225,8 +357,17 @@ SortieRunResult RunSortieScan(std::span<InputFile* const> files, std::vector<Log
                              : std::make_unique<SortieScan>(kinds, *to);
             if (k > 0) scans[k]->StartAtCut();
         }
+        // The parts after the first give their sorties as soon as those before them are given;
+        // not for a log of several files, whose parts may not join up.
+        std::unique_ptr<Relay> relay;
+        if (!cuts.empty() && !keepFirst) relay = std::make_unique<Relay>(sink, kept, scans);
         const PartsRead read = ReadInParts(files, cuts, [&](std::size_t k, LogReader& reader) {
             Feed(reader, *scans[k], pilot.has_value());
+            if (!relay) return;
+            const std::uint64_t begin = k == 0 ? 0 : cuts[k - 1].begin;
+            const bool atCut = k == cuts.size() ||
+                               (!reader.EndMarkMet() && reader.Consumed() == cuts[k].end - begin);
+            relay->Ended(k, atCut && !reader.ReadFailed(), reader.ReadFailed());
         });
         if (read.failedFile) {
             result.failedFile = read.failedFile;
@@ -239,32 +380,28 @@ SortieRunResult RunSortieScan(std::span<InputFile* const> files, std::vector<Log
         const std::size_t parts = *read.parts;
         // The last part that holds the log ends it; the parts after it hold nothing.
         scans[parts - 1]->OnEnd();
-        std::unordered_map<std::string, Army, TextHash, std::equal_to<>> armies;
-        const auto armyBefore = [&](std::string_view name) {
-            const auto found = armies.find(name);
-            return found == armies.end() ? Army::Unknown : found->second;
-        };
-        const auto chosen = [&](std::string_view name, Army army) {
-            const auto found = armies.find(name);
-            if (found == armies.end()) {
-                armies.emplace(std::string(name), army);
-            } else {
-                found->second = army;
-            }
-        };
+        // The parts the relay gave are given with their armies; the others are given here.
+        Armies alone;
+        Armies& armies = relay ? relay->ArmiesGiven() : alone;
+        const std::size_t given = relay ? relay->Given() : 0;
         for (std::size_t k = 0; k < parts; ++k) {
             result.seated = result.seated || scans[k]->Seated();
-            if (kept[k] && !kept[k]->ForEach(
-                               [&](Sortie& s) {
-                                   ResolveArmiesBeforeCut(s, armyBefore);
-                                   sink.OnSortie(s);
-                               },
-                               [&](std::string_view row) { sink.OnWorded(row); })) {
+            if (k < given || (kept[k] && kept[k]->Giving())) continue;
+            if (kept[k] && (kept[k]->GivingFailed() ||
+                            !kept[k]->ForEach(
+                                [&](Sortie& s) {
+                                    armies.Resolve(s);
+                                    sink.OnSortie(s);
+                                },
+                                [&](std::string_view row) { sink.OnWorded(row); }))) {
                 result.keepingFailed = true;
                 result.keepingFailure = kept[k]->Failure();
                 return result;
             }
-            if (k + 1 < parts) scans[k]->ForEachArmyChosen(chosen);
+            if (k + 1 < parts) {
+                scans[k]->ForEachArmyChosen(
+                    [&](std::string_view name, Army army) { armies.Chosen(name, army); });
+            }
         }
         return result;
     }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,27 +31,42 @@ class Spool {
     bool StartReading() {
         at_ = 0;
         readAt_ = 0;
-        if (scratch_.Size() == 0 && !scratch_.Failure()) return true;
+        if (scratch_.Size() == 0 && !scratch_.Failure()) {
+            bytes_ = held_;
+            return true;
+        }
         Spill();
+        // The stretches read back take the place of the bytes held.
+        if (held_.empty()) std::string().swap(held_);
         // A scratch file that could not be made holds nothing: everything is in memory.
+        bytes_ = held_;
         return !scratch_.Failure() || scratch_.Size() == 0;
     }
     // The next `size` bytes, valid until the next call; nothing when they are not there.
     std::optional<std::string_view> Take(std::size_t size) {
-        if (held_.size() - at_ < size && readAt_ < scratch_.Size()) {
-            // The next stretch of the scratch file.
-            held_.erase(0, at_);
-            at_ = 0;
+        if (bytes_.size() - at_ < size && readAt_ < scratch_.Size()) {
+            // The next stretch of the scratch file, after the bytes of it not yet taken, in a
+            // buffer of its own whose bytes need no clearing first.
+            const std::size_t kept = bytes_.size() - at_;
             const std::size_t want = static_cast<std::size_t>(
                 std::min<std::uint64_t>(std::max(size, budget_), scratch_.Size() - readAt_));
-            const std::size_t before = held_.size();
-            held_.resize(before + want);
-            if (!scratch_.ReadAt(held_.data() + before, want, readAt_)) return std::nullopt;
+            if (kept + want > stretchCapacity_) {
+                std::unique_ptr<char[]> larger(new char[kept + want]);
+                std::copy_n(bytes_.data() + at_, kept, larger.get());
+                stretch_ = std::move(larger);
+                stretchCapacity_ = kept + want;
+            } else {
+                std::memmove(stretch_.get(), bytes_.data() + at_, kept);
+            }
+            at_ = 0;
+            bytes_ = {};
+            if (!scratch_.ReadAt(stretch_.get() + kept, want, readAt_)) return std::nullopt;
             readAt_ += want;
+            bytes_ = std::string_view(stretch_.get(), kept + want);
         }
-        if (held_.size() - at_ < size) return std::nullopt;
+        if (bytes_.size() - at_ < size) return std::nullopt;
         at_ += size;
-        return std::string_view(held_).substr(at_ - size, size);
+        return bytes_.substr(at_ - size, size);
     }
 
   private:
@@ -65,6 +82,10 @@ class Spool {
   private:
     std::size_t budget_;
     std::string held_;
+    // The bytes being read: held_'s, or a stretch of the scratch file's.
+    std::string_view bytes_;
+    std::unique_ptr<char[]> stretch_;
+    std::size_t stretchCapacity_ = 0;
     std::size_t at_ = 0;
     std::uint64_t readAt_ = 0;  // where the scratch file's next stretch starts
     ScratchFile scratch_;

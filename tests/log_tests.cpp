@@ -191,6 +191,27 @@ TEST(Clock, FormatElapsed) {
     for (const Case& c : cases) EXPECT_EQ(FormatElapsed(c.start, c.end), c.elapsed);
 }
 
+TEST(Clock, DurationsInBothTexts) {
+    // Two digits a part below a hundred hours; past them the hours take what they need.
+    const std::pair<long long, std::string_view> cases[] = {
+        {0, "00:00:00"},
+        {59, "00:00:59"},
+        {3599, "00:59:59"},
+        {36000, "10:00:00"},
+        {359999, "99:59:59"},
+        {360000, "100:00:00"},
+        {1000 * 3600 + 61, "1000:01:01"},
+        {-1, "00:00:-1"},
+        {-3661, "-1:-1:-1"},
+    };
+    for (const auto& [seconds, text] : cases) {
+        std::string out = "x";
+        AppendDuration(seconds, out);
+        EXPECT_EQ(out, "x" + std::string(text)) << seconds;
+        EXPECT_EQ(FormatDuration(seconds), WideText(text.begin(), text.end())) << seconds;
+    }
+}
+
 // An end clock a little before the start is lines out of order; far before it, midnight.
 TEST(Clock, FlownSeconds) {
     struct Case {

@@ -8,6 +8,7 @@
 #include "ReferenceReader.h"
 #include "TestSupport.h"
 #include "log/LogReader.h"
+#include "scan/Spool.h"
 #include "text/CodePage.h"
 #include "text/WideText.h"
 
@@ -176,6 +177,31 @@ TEST(LogReader, SeveralFilesAreOneLogEachEndingItsLastPiece) {
     }
     EXPECT_EQ(pieces, (std::vector<std::string>{"one\n", "two\r", "\n", "three", "four"}));
     EXPECT_EQ(previous, (std::vector<std::string>{"", "one\n", "two\r", "\n", "three"}));
+}
+
+TEST(Spool, GivesBackWhatWasKeptInMemoryOrPastItsBudget) {
+    // Records of every size, one and many times the budget, taken back in the sizes they were
+    // kept in; what is past the end is not there.
+    std::mt19937 random(44);
+    for (const std::size_t budget : {std::size_t{16}, std::size_t{100}, std::size_t{1} << 20}) {
+        Spool spool(budget);
+        std::vector<std::string> records;
+        for (int i = 0; i < 300; ++i) {
+            const std::size_t size = random() % 8 == 0 ? random() % 400 : random() % 24;
+            std::string record;
+            for (std::size_t j = 0; j < size; ++j) record += static_cast<char>('a' + random() % 26);
+            spool.Held() += record;
+            spool.Appended();
+            records.push_back(std::move(record));
+        }
+        ASSERT_TRUE(spool.StartReading());
+        for (const std::string& record : records) {
+            const std::optional<std::string_view> taken = spool.Take(record.size());
+            ASSERT_TRUE(taken) << "budget " << budget;
+            ASSERT_EQ(*taken, record) << "budget " << budget;
+        }
+        EXPECT_FALSE(spool.Take(1)) << "budget " << budget;
+    }
 }
 
 // An output file that records its writes and fails the nth one, or its close.
