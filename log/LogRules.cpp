@@ -9,11 +9,6 @@ constexpr auto npos = std::string_view::npos;
 constexpr std::size_t kMissionNameSkip = 12;  // "Mission: net"
 }  // namespace
 
-std::string_view WithoutLineFeed(std::string_view line) {
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-    return line;
-}
-
 std::string_view ExtractDateStamp(std::string_view line) {
     const auto close = line.find(']');
     return close == npos ? std::string_view() : line.substr(0, close + 1);

@@ -33,7 +33,10 @@ inline bool Contains(std::string_view line, std::string_view token) {
 }
 
 // The line without its final line feed.
-std::string_view WithoutLineFeed(std::string_view line);
+inline std::string_view WithoutLineFeed(std::string_view line) {
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    return line;
+}
 
 // Whether the line starts a mission of either kind, whatever the toggles say.
 inline bool IsMissionStart(std::string_view line) {

@@ -263,7 +263,7 @@ void ResolveArmiesBeforeCut(Sortie& sortie,
 }
 
 StampedLine SplitStamp(string_view line) {
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+    line = WithoutLineFeed(line);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     StampedLine out;
     out.text = line;
@@ -700,9 +700,7 @@ struct SortieScan::State {
         if (!inMission) return;
         Person& person = people[who];
         if (!person.tracked || !missionWanted) return;
-        std::uint32_t actor = (actorLengths & LengthBit(actorText.size())) != 0
-                                  ? actorIndex.IndexOf(actorText)
-                                  : kNone;
+        std::uint32_t actor = ActorIndexOf(actorText);
         if (person.open != kNone && actor != kNone && entries[person.open].actor == actor) {
             entries[person.open].crew = static_cast<std::uint16_t>(crew);  // a change of crew
             return;
@@ -800,9 +798,14 @@ struct SortieScan::State {
         return std::uint64_t{1} << std::min<std::size_t>(length, 63);
     }
 
+    // The index of the actor of that name, or kNone.
+    std::uint32_t ActorIndexOf(string_view name) const {
+        if ((actorLengths & LengthBit(name.size())) == 0) return kNone;
+        return actorIndex.IndexOf(name);
+    }
+
     const Actor* FindActor(string_view name) const {
-        if ((actorLengths & LengthBit(name.size())) == 0) return nullptr;
-        const std::uint32_t found = actorIndex.IndexOf(name);
+        const std::uint32_t found = ActorIndexOf(name);
         return found == kNone ? nullptr : &actors[found];
     }
 
