@@ -269,6 +269,31 @@ StampedLine SplitStamp(string_view line) {
     out.text = line;
     if (line.empty()) return out;
     if (line[0] == '[') {
+#if defined(__SSE2__)
+        // The stamps most lines carry, "[20:15:30]" or "[8:15:30 PM]": the first "]" among the
+        // sixteen bytes after the "[", and no blank before it but the one of " AM" or " PM".
+        if (line.size() >= 17) {
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + 1));
+            const auto closes =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(']'))));
+            if (closes != 0) {
+                const auto close = static_cast<std::size_t>(std::countr_zero(closes));
+                const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(
+                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))) &
+                                        ((1u << close) - 1);
+                const char* const inner = line.data() + 1;
+                if (blanks == 0 ||
+                    (close >= 3 && blanks == 1u << (close - 3) && inner[close - 1] == 'M' &&
+                     (inner[close - 2] == 'A' || inner[close - 2] == 'P'))) {
+                    out.clock = line.substr(1, close);
+                    out.text = line.substr(close + 2);
+                    if (!out.text.empty() && out.text[0] == ' ') out.text.remove_prefix(1);
+                    return out;
+                }
+            }
+        }
+#endif
         // The stamp most lines carry, "[20:15:30]" or "[8:15:30]": no blank and no other "]"
         // inside.
         if (std::endian::native == std::endian::little && line.size() >= 10) {

@@ -109,6 +109,17 @@ TEST(SplitStamp, EveryClockLayout) {
         {"[5:20:01]]\n", "", "5:20:01", "]"},
         {"[5 20:01] Ada\n", "5", "20:01", "Ada"},
         {"[15:20:01\n", "", "", "[15:20:01"},
+        // Twelve-hour clocks long and short, and stamps that only look like one.
+        {"[12:33:05 AM] Ada\n", "", "12:33:05 AM", "Ada"},
+        {"[8:33:05 PM] A\n", "", "8:33:05 PM", "A"},
+        {"[8:33:05 PM]] Ada has connected\n", "", "8:33:05 PM", "] Ada has connected"},
+        {"[8:33 05 PM] Ada has connected\n", "8:33", "05 PM", "Ada has connected"},
+        {"[8:33:05 QM] Ada has connected\n", "8:33:05", "QM", "Ada has connected"},
+        {"[8:33:05 AMX] Ada has connected\n", "8:33:05", "AMX", "Ada has connected"},
+        {"[ AM] Ada has connected\n", "", " AM", "Ada has connected"},
+        {"[] Ada has connected\n", "", "", "Ada has connected"},
+        {"[Sep 15, 2013 8:33:05 AM] Ada has connected\n", "Sep 15, 2013", "8:33:05 AM",
+         "Ada has connected"},
         {"[22.3.2009 19:56:26] Mission BEGIN\n", "22.3.2009", "19:56:26", "Mission BEGIN"},
         {"14:50:16 Ada:Pe-8 landed at 1 2\n", "", "14:50:16", "Ada:Pe-8 landed at 1 2"},
         // A bridge keeps its leading blank; a line end written as CR LF loses both.
