@@ -57,8 +57,9 @@ int RunSorties(const CliOptions& options, const CodePage& codePage, FileSystem& 
     // Every sortie ends at a mission start, so the log is cut there and its parts are read
     // side by side.
     const std::vector<InputFile*> inputs = FilesOf(*logs);
+    const std::size_t threads = PartsWanted();
     const SortieRunResult run = RunSortieScan(
-        inputs, CutForSorties(inputs, PartsWanted(), MinPartBytes()), pilot, kinds, *printer);
+        inputs, CutForSorties(inputs, threads, MinPartBytes()), pilot, kinds, *printer, threads);
     if (run.failedFile) {
         ReportError(ReadErrorMessage((*logs)[*run.failedFile]));
         return 1;

@@ -91,16 +91,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     memory.push_back(std::make_unique<MemoryFile>(rest, chunk));
     files.push_back(memory.back().get());
-    const std::vector<LogCut> cuts = CutForSorties(files, 2 + ((options >> 2) & 3), 1);
+    const std::size_t threads = 2 + ((options >> 2) & 3);
+    const std::vector<LogCut> cuts = CutForSorties(files, threads, 1);
     for (const std::optional<std::string>& pilot :
          {std::optional<std::string>(), std::optional(cut)}) {
         Rows once;
         Rows parts;
+        Rows shared;  // the parts read by fewer threads, taken in turn
         const SortieRunResult a = RunSortieScan(files, {}, pilot, kinds, once);
         const SortieRunResult b = RunSortieScan(files, cuts, pilot, kinds, parts);
+        const SortieRunResult c = RunSortieScan(files, cuts, pilot, kinds, shared, threads - 1);
         FUZZ_CHECK(!a.failedFile && !b.failedFile && !a.keepingFailed && !b.keepingFailed);
-        FUZZ_CHECK(a.seated == b.seated);
-        FUZZ_CHECK(once.rows == parts.rows);
+        FUZZ_CHECK(!c.failedFile && !c.keepingFailed);
+        FUZZ_CHECK(a.seated == b.seated && a.seated == c.seated);
+        FUZZ_CHECK(once.rows == parts.rows && once.rows == shared.rows);
     }
     return 0;
 }

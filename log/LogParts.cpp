@@ -1,6 +1,7 @@
 #include "log/LogParts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -160,39 +161,65 @@ std::vector<LogCut> FindCuts(std::span<InputFile* const> files, std::size_t part
 }
 
 PartsRead ReadInParts(std::span<InputFile* const> files, std::span<const LogCut> cuts,
-                      const std::function<void(std::size_t part, LogReader& reader)>& work) {
+                      const std::function<void(std::size_t part, LogReader& reader)>& work,
+                      std::size_t threads) {
     std::vector<Part> parts;
-    std::vector<std::unique_ptr<LogReader>> readers;
     const bool inPlace = std::all_of(files.begin(), files.end(),
                                      [](InputFile* file) { return file->Size().has_value(); });
-    if (!inPlace) {
-        readers.push_back(std::make_unique<LogReader>(files));
-    } else {
+    if (inPlace) {
         // Read in place even as one part, so no part depends on where a read left a file.
         for (std::size_t k = 0; k <= cuts.size(); ++k) {
             parts.push_back(PartBetween(files, k == 0 ? nullptr : &cuts[k - 1],
                                         k == cuts.size() ? nullptr : &cuts[k]));
-            readers.push_back(std::make_unique<LogReader>(parts.back().files));
         }
     }
-    RunSideBySide(readers.size(), [&](std::size_t k) { work(k, *readers[k]); });
+    const std::size_t count = inPlace ? parts.size() : 1;
+    // What each part's reader met, kept once the reader is gone.
+    struct Outcome {
+        bool readFailed = false;
+        bool endMarkMet = false;
+        std::size_t fileIndex = 0;
+    };
+    std::vector<Outcome> outcomes(count);
+    const auto readPart = [&](std::size_t k) {
+        LogReader reader(inPlace ? std::span<InputFile* const>(parts[k].files) : files);
+        work(k, reader);
+        outcomes[k] = {reader.ReadFailed(), reader.EndMarkMet(), reader.FileIndex()};
+    };
+    if (threads == 0 || threads >= count) {
+        RunSideBySide(count, readPart);
+    } else {
+        std::atomic<std::size_t> next{0};
+        std::atomic<bool> stop{false};
+        RunSideBySide(threads, [&](std::size_t) {
+            for (std::size_t k = next.fetch_add(1); k < count && !stop.load();
+                 k = next.fetch_add(1)) {
+                try {
+                    readPart(k);
+                } catch (...) {
+                    stop.store(true);  // the parts after it are not worth reading
+                    throw;
+                }
+            }
+        });
+    }
 
     PartsRead read;
-    for (std::size_t k = 0; k < readers.size(); ++k) {
-        const LogReader& reader = *readers[k];
-        if (reader.ReadFailed()) {
-            read.failedFile = (parts.empty() ? 0 : parts[k].firstFile) + reader.FileIndex();
+    for (std::size_t k = 0; k < count; ++k) {
+        const Outcome& outcome = outcomes[k];
+        if (outcome.readFailed) {
+            read.failedFile = (parts.empty() ? 0 : parts[k].firstFile) + outcome.fileIndex;
             read.parts = k + 1;
             return read;
         }
-        const bool last = k + 1 == readers.size();
-        if (!last && (reader.EndMarkMet() || !parts[k].ranges.back()->ReadWhole())) {
+        const bool last = k + 1 == count;
+        if (!last && (outcome.endMarkMet || !parts[k].ranges.back()->ReadWhole())) {
             // The part ended before its cut: so does the log, unless more files follow.
             if (cuts[k].file + 1 == files.size()) read.parts = k + 1;
             return read;
         }
     }
-    read.parts = readers.size();
+    read.parts = count;
     return read;
 }
 

@@ -49,9 +49,12 @@ struct PartsRead {
 };
 
 // Reads the log in the parts the cuts give (one part without cuts): `work` gets each part's
-// index and reader, the parts after the first each on a thread of their own.
+// index and reader. Without `threads`, the parts after the first each on a thread of their
+// own; with it, that many threads at most take the parts in order, each the next one not yet
+// taken when it is free, and a part's reader lives only while its part is read.
 PartsRead ReadInParts(std::span<InputFile* const> files, std::span<const LogCut> cuts,
-                      const std::function<void(std::size_t part, LogReader& reader)>& work);
+                      const std::function<void(std::size_t part, LogReader& reader)>& work,
+                      std::size_t threads = 0);
 
 // Runs work(0) on this thread and work(1) to work(count - 1) each on a thread of its own, and
 // waits for all of them; the first exception any of them threw is thrown again here.

@@ -25,9 +25,10 @@ CombatRead::CombatRead(Opener open, CombatAsked asked, const CodePage& codePage)
         }
         const SortieKinds kinds{asked_.kinds.coop, asked_.kinds.dogfight};
         // Read in parts side by side, as the sorties command reads.
+        const std::size_t threads = PartsWanted();
         const SortieRunResult run =
-            RunSortieScan(*files, CutForSorties(*files, PartsWanted(), MinPartBytes()),
-                          asked_.pilot, kinds, book_);
+            RunSortieScan(*files, CutForSorties(*files, threads, MinPartBytes()), asked_.pilot,
+                          kinds, book_, threads);
         if (run.failedFile) {
             end_.failedFile = run.failedFile;
             return;

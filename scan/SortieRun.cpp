@@ -1,5 +1,6 @@
 #include "scan/SortieRun.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -14,8 +15,15 @@ namespace sortiebook {
 
 namespace {
 
-// The sorties held by all parts together in memory while the log is read.
-constexpr std::size_t kKeptBytes = std::size_t{4} << 20;
+// The sorties held by all parts together in memory while the log is read: past it, the part
+// that keeps one more spills what it holds to a scratch file.
+constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
+
+// The log is read in parts of about this many times the smallest part (16 MiB), more of them
+// than threads: a thread that ends its part takes the next one, so the threads end together,
+// and a part whose turn has not come keeps few sorties.
+constexpr std::uint64_t kSortiePartShares = 4;
+constexpr std::uint64_t kMostSortieParts = 4096;
 
 // Whether the sortie's words wait for the armies chosen before the cut its part started at.
 bool DependsOnCut(const Sortie& s) {
@@ -66,14 +74,51 @@ class Armies {
     std::unordered_map<std::string, Army, TextHash, std::equal_to<>> armies_;
 };
 
+// The buffers of the parts whose kept sorties are given, for the parts after them: a buffer
+// grows once, not again for every part.
+class HeldBuffers {
+  public:
+    std::string Take() {
+        const Lock lock(busy_);
+        if (free_.empty()) return {};
+        std::string held = std::move(free_.back());
+        free_.pop_back();
+        return held;
+    }
+    void Give(std::string held) {
+        const Lock lock(busy_);
+        if (free_.size() < kMost) free_.push_back(std::move(held));
+    }
+
+  private:
+    static constexpr std::size_t kMost = 4;
+    // Held for a few steps at a time: waited for by trying again.
+    struct Lock {
+        explicit Lock(std::atomic_flag& busy) : flag(busy) {
+            while (flag.test_and_set(std::memory_order_acquire)) {
+            }
+        }
+        ~Lock() { flag.clear(std::memory_order_release); }
+        std::atomic_flag& flag;
+    };
+    std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
+    std::vector<std::string> free_;
+};
+
 // A part's sorties, kept until the parts before it have given theirs: their bytes one after
 // another, held in memory up to a budget and in a scratch file past it. A sortie is kept
 // worded as the sink words it, on the part's own thread; one whose army is chosen before the
 // part's cut is kept whole, and worded once the army is known.
 class KeptSorties final : public SortieSink {
   public:
-    KeptSorties(std::size_t budget, std::unique_ptr<SortieWording> wording)
-        : spool_(std::make_unique<Spool>(budget)), wording_(std::move(wording)) {}
+    // `held` counts the bytes all parts hold in memory together.
+    KeptSorties(std::atomic<std::size_t>& held, HeldBuffers& buffers,
+                std::unique_ptr<SortieWording> wording)
+        : spool_(std::make_unique<Spool>(kKeptBytes)),
+          wording_(std::move(wording)),
+          held_(held),
+          buffers_(buffers) {}
+    ~KeptSorties() { held_.fetch_sub(counted_); }
 
     // Once its turn has come: the sorties kept are given to `sink`, and those that come after
     // them are given as they come. False, with some given perhaps, when the scratch file
@@ -88,7 +133,9 @@ class KeptSorties final : public SortieSink {
             givingFailed_ = true;
             return false;
         }
+        buffers_.Give(spool_->TakeHeld());
         spool_ = std::make_unique<Spool>(0);
+        Count();
         count_ = 0;
         sink_ = &sink;
         armies_ = &armies;
@@ -106,6 +153,11 @@ class KeptSorties final : public SortieSink {
         if (sink_) {
             armies_->Give(s, *sink_);
             return;
+        }
+        if (!reused_) {
+            // A part that keeps sorties holds them in a buffer another part grew, if any.
+            spool_ = std::make_unique<Spool>(kKeptBytes, buffers_.Take());
+            reused_ = true;
         }
         std::string& held = spool_->Held();
         // Each sortie's bytes follow their size, with kWorded on for a worded one.
@@ -204,6 +256,19 @@ class KeptSorties final : public SortieSink {
     void EndSortie(std::string& held, std::size_t header, std::uint64_t size) {
         std::memcpy(held.data() + header, &size, sizeof size);
         spool_->Appended();
+        if (Count() > kKeptBytes) {
+            spool_->Spill();
+            Count();
+        }
+    }
+    // Counts the bytes the spool holds in memory now among all parts'; gives the count.
+    std::size_t Count() {
+        const std::size_t now = spool_->Held().size();
+        const std::size_t all = now >= counted_
+                                    ? held_.fetch_add(now - counted_) + (now - counted_)
+                                    : held_.fetch_sub(counted_ - now) - (counted_ - now);
+        counted_ = now;
+        return all;
     }
     static void Byte(std::string& out, std::uint8_t value) {
         out.push_back(static_cast<char>(value));
@@ -250,6 +315,10 @@ class KeptSorties final : public SortieSink {
     std::unique_ptr<Spool> spool_;
     std::unique_ptr<SortieWording> wording_;
     std::size_t count_ = 0;  // the sorties kept
+    std::atomic<std::size_t>& held_;
+    std::size_t counted_ = 0;  // the bytes of this part counted in held_
+    HeldBuffers& buffers_;
+    bool reused_ = false;  // whether the spool holds a buffer from buffers_
     SortieSink* sink_ = nullptr;
     const Armies* armies_ = nullptr;
     bool givingFailed_ = false;
@@ -261,8 +330,8 @@ class KeptSorties final : public SortieSink {
 // only to a part the log goes on into.
 class Relay {
   public:
-    Relay(SortieSink& sink, std::span<const std::unique_ptr<KeptSorties>> kept,
-          std::span<const std::unique_ptr<SortieScan>> scans)
+    Relay(SortieSink& sink, std::span<std::unique_ptr<KeptSorties>> kept,
+          std::span<std::unique_ptr<SortieScan>> scans)
         : sink_(sink),
           kept_(kept),
           scans_(scans),
@@ -305,13 +374,16 @@ class Relay {
             if (!atCut_[k] || k + 1 == kept_.size()) return;
             scans_[k]->ForEachArmyChosen(
                 [this](std::string_view name, Army army) { armies_.Chosen(name, army); });
+            // A part passed on is done with: what it holds goes before the next parts'.
+            scans_[k].reset();
+            kept_[k].reset();
             turn_.store(k + 1);
         }
     }
 
     SortieSink& sink_;
-    std::span<const std::unique_ptr<KeptSorties>> kept_;
-    std::span<const std::unique_ptr<SortieScan>> scans_;
+    std::span<std::unique_ptr<KeptSorties>> kept_;
+    std::span<std::unique_ptr<SortieScan>> scans_;
     std::atomic<std::size_t> turn_{0};
     std::vector<std::atomic<bool>> ended_, passed_;
     // Each written by its part's thread before it says it has ended.
@@ -331,44 +403,59 @@ void Feed(LogReader& reader, SortieScan& scan, bool single) {
 
 }  // namespace
 
-std::vector<LogCut> CutForSorties(std::span<InputFile* const> files, std::size_t parts,
+std::vector<LogCut> CutForSorties(std::span<InputFile* const> files, std::size_t threads,
                                   std::uint64_t minPartBytes) {
+    std::size_t parts = threads;
+    if (threads > 1) {
+        std::uint64_t total = 0;
+        for (InputFile* file : files) total += file->Size().value_or(0);
+        const std::uint64_t partBytes =
+            std::max<std::uint64_t>(minPartBytes, 1) * kSortiePartShares;
+        parts = static_cast<std::size_t>(std::clamp<std::uint64_t>(
+            (total + partBytes - 1) / partBytes, threads, kMostSortieParts));
+    }
     return FindCuts(files, parts, minPartBytes, kAnyFolderMissionKey, IsSortieMissionStart);
 }
 
 SortieRunResult RunSortieScan(std::span<InputFile* const> files, std::vector<LogCut> cuts,
                               const std::optional<std::string>& pilot, SortieKinds kinds,
-                              SortieSink& sink) {
+                              SortieSink& sink, std::size_t threads) {
     SortieRunResult result;
     for (;;) {
+        std::atomic<std::size_t> held{0};  // the bytes the parts keep in memory
+        HeldBuffers buffers;
         std::vector<std::unique_ptr<SortieScan>> scans(cuts.size() + 1);
         std::vector<std::unique_ptr<KeptSorties>> kept(cuts.size() + 1);
+        std::vector<char> seated(cuts.size() + 1);
         // A log of several files may be read again as one when its parts do not join up: the
         // first part's sorties are then kept too until the parts are known to join.
         const bool keepFirst = !cuts.empty() && files.size() > 1;
         for (std::size_t k = 0; k <= cuts.size(); ++k) {
-            SortieSink* to = &sink;
-            if (k > 0 || keepFirst) {
-                kept[k] =
-                    std::make_unique<KeptSorties>(kKeptBytes / (cuts.size() + 1), sink.Wording());
-                to = kept[k].get();
-            }
-            scans[k] = pilot ? std::make_unique<SortieScan>(*pilot, kinds, *to)
-                             : std::make_unique<SortieScan>(kinds, *to);
-            if (k > 0) scans[k]->StartAtCut();
+            if (k > 0 || keepFirst)
+                kept[k] = std::make_unique<KeptSorties>(held, buffers, sink.Wording());
         }
         // The parts after the first give their sorties as soon as those before them are given;
         // not for a log of several files, whose parts may not join up.
         std::unique_ptr<Relay> relay;
         if (!cuts.empty() && !keepFirst) relay = std::make_unique<Relay>(sink, kept, scans);
-        const PartsRead read = ReadInParts(files, cuts, [&](std::size_t k, LogReader& reader) {
-            Feed(reader, *scans[k], pilot.has_value());
-            if (!relay) return;
-            const std::uint64_t begin = k == 0 ? 0 : cuts[k - 1].begin;
-            const bool atCut = k == cuts.size() ||
-                               (!reader.EndMarkMet() && reader.Consumed() == cuts[k].end - begin);
-            relay->Ended(k, atCut && !reader.ReadFailed(), reader.ReadFailed());
-        });
+        const PartsRead read = ReadInParts(
+            files, cuts,
+            [&](std::size_t k, LogReader& reader) {
+                // A part's scan is made when its read starts, so parts not yet read hold
+                // nothing.
+                SortieSink& to = kept[k] ? static_cast<SortieSink&>(*kept[k]) : sink;
+                scans[k] = pilot ? std::make_unique<SortieScan>(*pilot, kinds, to)
+                                 : std::make_unique<SortieScan>(kinds, to);
+                if (k > 0) scans[k]->StartAtCut();
+                Feed(reader, *scans[k], pilot.has_value());
+                seated[k] = scans[k]->Seated();
+                if (!relay) return;
+                const std::uint64_t begin = k == 0 ? 0 : cuts[k - 1].begin;
+                const bool atCut = k == cuts.size() || (!reader.EndMarkMet() &&
+                                                        reader.Consumed() == cuts[k].end - begin);
+                relay->Ended(k, atCut && !reader.ReadFailed(), reader.ReadFailed());
+            },
+            threads);
         if (read.failedFile) {
             result.failedFile = read.failedFile;
             return result;
@@ -385,7 +472,7 @@ SortieRunResult RunSortieScan(std::span<InputFile* const> files, std::vector<Log
         Armies& armies = relay ? relay->ArmiesGiven() : alone;
         const std::size_t given = relay ? relay->Given() : 0;
         for (std::size_t k = 0; k < parts; ++k) {
-            result.seated = result.seated || scans[k]->Seated();
+            result.seated = result.seated || seated[k];
             if (k < given || (kept[k] && kept[k]->Giving())) continue;
             if (kept[k] && (kept[k]->GivingFailed() ||
                             !kept[k]->ForEach(

@@ -27,16 +27,18 @@ struct SortieRunResult {
     std::optional<ScratchFailure> keepingFailure;
 };
 
-// Where the log is cut for its sorties: up to `parts - 1` cuts at mission starts, no part
-// smaller than `minPartBytes`.
-std::vector<LogCut> CutForSorties(std::span<InputFile* const> files, std::size_t parts,
+// Where the log is cut for its sorties, to be read by `threads` threads: at mission starts,
+// no part smaller than `minPartBytes`; for two threads or more, one part a thread or more,
+// each of about four times `minPartBytes`.
+std::vector<LogCut> CutForSorties(std::span<InputFile* const> files, std::size_t threads,
                                   std::uint64_t minPartBytes);
 
 // Reads the log in the parts the cuts give, every pilot's sorties or one pilot's (the name in
-// the log's bytes), and gives them to `sink` in the order one read of the log gives them. When
-// the parts do not join up the log is read again as one part.
+// the log's bytes), and gives them to `sink` in the order one read of the log gives them: one
+// thread a part, or `threads` threads taking the parts in turn. When the parts do not join up
+// the log is read again as one part.
 SortieRunResult RunSortieScan(std::span<InputFile* const> files, std::vector<LogCut> cuts,
                               const std::optional<std::string>& pilot, SortieKinds kinds,
-                              SortieSink& sink);
+                              SortieSink& sink, std::size_t threads = 0);
 
 }  // namespace sortiebook

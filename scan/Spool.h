@@ -18,6 +18,10 @@ namespace sortiebook {
 class Spool {
   public:
     explicit Spool(std::size_t budget) : budget_(budget) {}
+    // Holds the bytes in `held`'s room, its bytes dropped: a buffer used before grows no more.
+    Spool(std::size_t budget, std::string held) : budget_(budget), held_(std::move(held)) {
+        held_.clear();
+    }
     Spool(const Spool&) = delete;
     Spool& operator=(const Spool&) = delete;
 
@@ -69,13 +73,19 @@ class Spool {
         return bytes_.substr(at_ - size, size);
     }
 
-  private:
+    // The buffer of the bytes held, for another spool; this one is then empty.
+    std::string TakeHeld() {
+        bytes_ = {};
+        at_ = 0;
+        return std::move(held_);
+    }
+
+    // Moves the bytes held to the scratch file now.
     void Spill() {
         // Past a failure everything stays in memory.
         if (!scratch_.Failure() && scratch_.Append(held_)) held_.clear();
     }
 
-  public:
     // Why the scratch file failed, once it did.
     const std::optional<ScratchFailure>& Failure() const { return scratch_.Failure(); }
 

@@ -282,6 +282,52 @@ TEST(ServerScan, PartsThatDoNotJoinUp) {
     }
 }
 
+TEST(LogParts, FewerThreadsThanParts) {
+    // Threads that take the parts in turn read each part once, each from its own reader, and
+    // tell a read error in a later part by its file, as one thread a part does.
+    std::string log;
+    for (int m = 0; m < 8; ++m) {
+        log += "[Jan 1, 2020 8:00:00 PM] Mission: net/dogfight/a/M" + std::to_string(m) +
+               ".mis is Playing\n[8:00:01 PM] Al:P-39 seat occupied by Al at 1 2\n";
+    }
+    const auto accepts = [](std::string_view piece) { return piece.find(".mis") != piece.npos; };
+    for (const std::size_t failAfter : {SIZE_MAX, log.size() - 20}) {
+        MemoryFile file(log, SIZE_MAX, failAfter);
+        InputFile* const files[] = {&file};
+        const std::vector<LogCut> cuts = FindCuts(files, 8, 1, "Mission: ", accepts);
+        ASSERT_EQ(cuts.size(), 7u);
+        for (const std::size_t threads : {0, 1, 2, 3}) {
+            std::vector<std::string> read(cuts.size() + 1);
+            std::vector<int> times(cuts.size() + 1);
+            const PartsRead parts = ReadInParts(
+                files, cuts,
+                [&](std::size_t k, LogReader& reader) {
+                    ++times[k];
+                    std::string_view piece;
+                    while (reader.ReadLogLine(piece)) read[k] += piece;
+                },
+                threads);
+            for (std::size_t k = 0; k <= cuts.size(); ++k) {
+                EXPECT_EQ(times[k], 1) << threads << " threads, part " << k;
+            }
+            if (failAfter != SIZE_MAX) {
+                EXPECT_EQ(parts.failedFile, 0u) << threads;
+                EXPECT_EQ(parts.parts, cuts.size() + 1) << threads;
+                continue;
+            }
+            EXPECT_EQ(parts.parts, cuts.size() + 1) << threads;
+            // Each part holds the mission its cut starts, and the cut's line once more.
+            std::string joined = read[0];
+            for (std::size_t k = 1; k < read.size(); ++k) {
+                const std::size_t line = read[k].find('\n') + 1;
+                ASSERT_EQ(read[k].find("Mission: "), 25u) << threads << " threads, part " << k;
+                joined += read[k].substr(line);
+            }
+            EXPECT_EQ(joined, log) << threads;
+        }
+    }
+}
+
 // Flying names that share their first bytes are looked up by length once more than two fly;
 // a pilot learned after them, of one of their lengths, is named by its own seat line but does
 // not fly yet.
