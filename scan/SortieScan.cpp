@@ -597,9 +597,6 @@ struct SortieScan::State {
         Sortie& s = given;
         const string_view name = personNames[entry.person];
         s.pilot.assign(name);
-        s.date = missionDate;
-        s.mission = missionPath;
-        s.coop = missionCoop;
         s.aircraft.assign(AircraftOf(actorNames[entry.actor], name));
         s.army = entry.army;
         s.armyBeforeCut = entry.armyBeforeCut;
@@ -638,6 +635,12 @@ struct SortieScan::State {
     }
 
     void Flush() {
+        // The mission's words, the same for all its sorties.
+        if (entries.size() != 0) {
+            given.date = missionDate;
+            given.mission = missionPath;
+            given.coop = missionCoop;
+        }
         for (std::uint32_t i = 0; i < entries.size(); ++i) {
             Entry& entry = entries[i];
             Give(entry);
@@ -836,9 +839,10 @@ struct SortieScan::State {
 
     // The actor the text starts with, the whole of it followed by a blank or "(": an AI slot,
     // or a "Name:Aircraft" cut at one of its colons.
-    const Actor* ActorAtStart(string_view text, std::size_t& length) {
+    // `firstEnd` is the text's first blank or "(" (ActorEnd from its start).
+    const Actor* ActorAtStart(string_view text, std::size_t firstEnd, std::size_t& length) {
         if (actors.empty()) return nullptr;
-        std::size_t end = ActorEnd(text, 0);
+        std::size_t end = firstEnd;
         if (end != npos) {
             if (const Actor* found = FindActor(text.substr(0, end))) {
                 length = end;
@@ -975,8 +979,9 @@ struct SortieScan::State {
             return;
         }
         // One search for " by " finds the seat lines, which end their token with one, and both
-        // kinds of victory line.
-        const std::size_t firstBy = FindByWord(text, 0);
+        // kinds of victory line; it starts at the first blank, which is where it could.
+        const std::size_t firstEnd = ActorEnd(text, 0);
+        const std::size_t firstBy = firstEnd == npos ? npos : FindByWord(text, firstEnd);
         for (std::size_t by = firstBy; by != npos; by = FindByWord(text, by + 1)) {
             if (by >= kSeatByAt && StartsWith(text.substr(by - kSeatByAt), kSeatToken)) {
                 OnSeat(line, by - kSeatByAt);
@@ -984,7 +989,7 @@ struct SortieScan::State {
             }
         }
         std::size_t length = 0;
-        const Actor* actor = ActorAtStart(text, length);
+        const Actor* actor = ActorAtStart(text, firstEnd, length);
         if (actor) OnActorLine(*actor, text.substr(length), line.clock);
         for (std::size_t by = firstBy; by != npos; by = FindByWord(text, by + 1)) {
             const string_view before = text.substr(0, by + 1);
