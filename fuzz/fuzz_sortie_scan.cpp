@@ -91,8 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     memory.push_back(std::make_unique<MemoryFile>(rest, chunk));
     files.push_back(memory.back().get());
+    // Two to five threads, and parts of about a quarter of the log: as many parts as threads
+    // or a few more.
     const std::size_t threads = 2 + ((options >> 2) & 3);
-    const std::vector<LogCut> cuts = CutForSorties(files, threads, 1);
+    const std::vector<LogCut> cuts = CutForSorties(files, threads, 1 + log.size() / 16);
     for (const std::optional<std::string>& pilot :
          {std::optional<std::string>(), std::optional(cut)}) {
         Rows once;
