@@ -128,9 +128,20 @@ std::size_t FindByWord(string_view text, std::size_t from) {
 // to the one looked for leaves a zero byte in the word's exclusive or with it (the lowest one
 // flagged is always a true one).
 std::size_t ActorEnd(string_view text, std::size_t from) {
+    std::size_t i = from;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while there are, which holds most actors whole.
+    for (; i + 16 <= text.size(); i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+        const __m128i stops = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('(')));
+        if (const int mask = _mm_movemask_epi8(stops)) {
+            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+        }
+    }
+#endif
     constexpr std::uint64_t kOnes = 0x0101010101010101u;
     constexpr std::uint64_t kHighs = 0x8080808080808080u;
-    std::size_t i = from;
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + i, sizeof word);
