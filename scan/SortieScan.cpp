@@ -273,38 +273,52 @@ void ResolveArmiesBeforeCut(Sortie& sortie,
     }
 }
 
-StampedLine SplitStamp(string_view line) {
+// The line without its line end, CR LF or LF.
+[[gnu::always_inline]] inline string_view WithoutLineEnd(string_view line) {
     line = WithoutLineFeed(line);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
+// The stamps most lines carry, "[20:15:30]" or "[8:15:30 PM]", read in place: the first "]"
+// among the sixteen bytes after the "[", and no blank before it but the one of " AM" or " PM".
+// False, `out` untouched, for any other line. Inline, so the scan's lines need no call.
+[[gnu::always_inline]] inline bool CommonStamp(string_view line, StampedLine& out) {
+#if defined(__SSE2__)
+    if (line.size() < 17 || line[0] != '[') return false;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + 1));
+    const auto closes =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(']'))));
+    if (closes == 0) return false;
+    const auto close = static_cast<std::size_t>(std::countr_zero(closes));
+    const unsigned blanks =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))) &
+        ((1u << close) - 1);
+    const char* const inner = line.data() + 1;
+    if (blanks != 0 && (close < 3 || blanks != 1u << (close - 3) || inner[close - 1] != 'M' ||
+                        (inner[close - 2] != 'A' && inner[close - 2] != 'P'))) {
+        return false;
+    }
+    // Past the "]" and the blank after it, if any.
+    const std::size_t text = close + 2 + (close + 2 < line.size() && line[close + 2] == ' ');
+    out.date = {};
+    out.clock = string_view(inner, close);
+    out.text = string_view(line.data() + text, line.size() - text);
+    return true;
+#else
+    (void)line;
+    (void)out;
+    return false;
+#endif
+}
+
+StampedLine SplitStamp(string_view line) {
+    line = WithoutLineEnd(line);
     StampedLine out;
+    if (CommonStamp(line, out)) return out;
     out.text = line;
     if (line.empty()) return out;
     if (line[0] == '[') {
-#if defined(__SSE2__)
-        // The stamps most lines carry, "[20:15:30]" or "[8:15:30 PM]": the first "]" among the
-        // sixteen bytes after the "[", and no blank before it but the one of " AM" or " PM".
-        if (line.size() >= 17) {
-            const __m128i bytes =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + 1));
-            const auto closes =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(']'))));
-            if (closes != 0) {
-                const auto close = static_cast<std::size_t>(std::countr_zero(closes));
-                const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(
-                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')))) &
-                                        ((1u << close) - 1);
-                const char* const inner = line.data() + 1;
-                if (blanks == 0 ||
-                    (close >= 3 && blanks == 1u << (close - 3) && inner[close - 1] == 'M' &&
-                     (inner[close - 2] == 'A' || inner[close - 2] == 'P'))) {
-                    out.clock = line.substr(1, close);
-                    out.text = line.substr(close + 2);
-                    if (!out.text.empty() && out.text[0] == ' ') out.text.remove_prefix(1);
-                    return out;
-                }
-            }
-        }
-#endif
         // The stamp most lines carry, "[20:15:30]" or "[8:15:30]": no blank and no other "]"
         // inside.
         if (std::endian::native == std::endian::little && line.size() >= 10) {
@@ -959,7 +973,8 @@ struct SortieScan::State {
     }
 
     void OnLine(string_view piece) {
-        const StampedLine line = SplitStamp(piece);
+        StampedLine line;
+        if (!CommonStamp(WithoutLineEnd(piece), line)) line = SplitStamp(piece);
         const string_view text = line.text;
         if (text.empty()) return;
         if (StartsMission(text)) {
