@@ -336,7 +336,7 @@ void AppendCsvField(std::string_view utf8, std::string& out, CsvCells cells) {
     out.push_back('"');
 }
 
-bool AppendAsciiCsvField(std::string_view bytes, std::string& out, CsvCells cells) {
+char* WritePlainCsvField(std::string_view bytes, char* to, CsvCells cells) {
     constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = kOnes << 7;
     // The high bit of each byte that is not ASCII, a control character, a comma or a quote
     // (and of some bytes after one): a field without one is written as it is.
@@ -348,37 +348,51 @@ bool AppendAsciiCsvField(std::string_view bytes, std::string& out, CsvCells cell
     };
     const char* data = bytes.data();
     const std::size_t size = bytes.size();
-    std::uint64_t found = 0;
+    if (cells == CsvCells::ForSpreadsheets && size > 0 &&
+        StartsFormula(static_cast<unsigned char>(data[0]))) {
+        return nullptr;
+    }
+    // Each word is written as it is looked at: the bytes are copied in the same pass.
     if (size >= 8) {
-        for (std::size_t i = 0; i < size && found == 0; i += 8) {
+        // Eight bytes at a time, the last word ending with the text: most fields are two
+        // words that may overlap.
+        std::uint64_t head, tail;
+        std::memcpy(&head, data, sizeof head);
+        std::memcpy(&tail, data + size - 8, sizeof tail);
+        if (unusual(head) | unusual(tail)) return nullptr;
+        for (std::size_t i = 8; i + 8 < size; i += 8) {
             std::uint64_t word;
-            std::memcpy(&word, data + std::min(i, size - 8), sizeof word);
-            found = unusual(word);
+            std::memcpy(&word, data + i, sizeof word);
+            if (unusual(word)) return nullptr;
+            std::memcpy(to + i, &word, sizeof word);
         }
-    } else if (size >= 4) {
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + size - 8, &tail, sizeof tail);
+        return to + size;
+    }
+    if (size >= 4) {
+        // Two words of four bytes that may overlap.
         std::uint32_t head, tail;
         std::memcpy(&head, data, sizeof head);
         std::memcpy(&tail, data + size - 4, sizeof tail);
-        found = unusual(std::uint64_t{head} << 32 | tail);
-    } else if (size > 0) {
-        // The bytes in a word of letters.
+        if (unusual(std::uint64_t{head} << 32 | tail)) return nullptr;
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + size - 4, &tail, sizeof tail);
+        return to + size;
+    }
+    if (size > 0) {
+        // The first, middle and last bytes (all there are) in a word of letters.
         const auto byte = [&](std::size_t i) {
             return std::uint64_t{static_cast<unsigned char>(data[i])};
         };
         const std::uint64_t word =
             (kOnes * 'a') << 24 | byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
-        found = unusual(word);
+        if (unusual(word)) return nullptr;
+        to[0] = data[0];
+        to[size / 2] = data[size / 2];
+        to[size - 1] = data[size - 1];
     }
-    const bool formula = cells == CsvCells::ForSpreadsheets && size > 0 &&
-                         StartsFormula(static_cast<unsigned char>(data[0]));
-    if (found == 0 && !formula) {
-        out += bytes;
-        return true;
-    }
-    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; }))
-        return false;
-    AppendCsvField(bytes, out, cells);
-    return true;
+    return to + size;
 }
 
 std::string JsonString(std::string_view utf8) {

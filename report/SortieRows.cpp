@@ -1,6 +1,7 @@
 #include "report/SortieRows.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -101,12 +102,74 @@ void AppendNumber(long long value, std::string& out) {
     out.append(digits, end);
 }
 
+// A word of our own with the comma after it, copied as one block of a fixed size (every word
+// is shorter than the block).
+struct CsvWord {
+    char bytes[32] = {};
+    std::size_t size = 0;
+};
+
+CsvWord MakeCsvWord(std::string_view word) {
+    CsvWord csv;
+    const std::size_t size = std::min(word.size(), sizeof csv.bytes - 1);
+    std::copy_n(word.data(), size, csv.bytes);
+    csv.bytes[size] = ',';
+    csv.size = size + 1;
+    return csv;
+}
+
+template <typename Enum, std::size_t N>
+std::array<CsvWord, N> CsvWords(std::string_view (*text)(Enum)) {
+    std::array<CsvWord, N> words;
+    for (std::size_t i = 0; i < N; ++i) words[i] = MakeCsvWord(text(static_cast<Enum>(i)));
+    return words;
+}
+
+char* PutWord(const CsvWord& word, char* to) {
+    std::memcpy(to, word.bytes, sizeof word.bytes);
+    return to + word.size;
+}
+
+// The bytes of a row, written by pointer: the row makes room once for what its fields write
+// as they are, and a field that needs more (quotes, a decoded name) makes its own. The room
+// is kept from row to row.
+class RowBytes {
+  public:
+    // The start of a row that needs `room` bytes.
+    char* Start(std::size_t room) {
+        room_ = room;
+        return Room(bytes_.data(), 0);
+    }
+    // `at`, with room for `more` bytes there and the row's room after them.
+    char* Room(char* at, std::size_t more) {
+        const auto used = static_cast<std::size_t>(at - bytes_.data());
+        const std::size_t need = used + more + room_;
+        if (bytes_.size() < need) bytes_.resize(std::max(need, 2 * bytes_.size()));
+        return bytes_.data() + used;
+    }
+    // The row that ends at `end`.
+    std::string_view Row(const char* end) const {
+        return std::string_view(bytes_.data(), static_cast<std::size_t>(end - bytes_.data()));
+    }
+
+  private:
+    std::string bytes_;
+    std::size_t room_ = 0;
+};
+
 // The rows of one format, worded on any one thread; the JSON array's commas between the rows
 // are the printer's.
 class RowWording final : public SortieWording {
   public:
     RowWording(const CodePage& codePage, SortieFormat format, CsvCells cells)
-        : codePage_(codePage), format_(format), cells_(cells) {}
+        : codePage_(codePage),
+          format_(format),
+          cells_(cells),
+          coop_(MakeCsvWord("coop")),
+          dogfight_(MakeCsvWord("dogfight")),
+          armies_(CsvWords<Army, 4>(ArmyText)),
+          aircraftFates_(CsvWords<AircraftFate, 7>(AircraftFateText)),
+          pilotFates_(CsvWords<PilotFate, 6>(PilotFateText)) {}
 
     void Word(const Sortie& s, std::string& out) override {
         switch (format_) {
@@ -114,13 +177,21 @@ class RowWording final : public SortieWording {
                 Text(s, out);
                 break;
             case SortieFormat::Csv:
-                Csv(s, out);
+                out += Csv(s);
                 break;
             case SortieFormat::Json:
             case SortieFormat::JsonLines:
                 Json(s, out);
                 break;
         }
+    }
+
+    // The sortie's row, valid until the next call.
+    std::string_view Row(const Sortie& s) {
+        if (format_ == SortieFormat::Csv) return Csv(s);
+        row_.clear();
+        Word(s, row_);
+        return row_;
     }
 
   private:
@@ -193,12 +264,21 @@ class RowWording final : public SortieWording {
         out += "\n";
     }
 
-    // A field of the log's bytes: most are ASCII and need no quotes, and are copied as they
-    // are.
-    void Field(std::string_view bytes, std::string& out) {
-        if (!AppendAsciiCsvField(bytes, out, cells_)) AppendCsvField(Utf8(bytes), out, cells_);
-        out += ',';
+    // A field of the log's bytes and its comma: most are ASCII and need no quotes, and are
+    // copied as they are. A clock is written as the line writes it, not decoded.
+    char* Field(std::string_view bytes, char* to, bool decode = true) {
+        if (char* end = WritePlainCsvField(bytes, to, cells_)) {
+            *end = ',';
+            return end + 1;
+        }
+        field_.clear();
+        AppendCsvField(decode ? Utf8(bytes) : bytes, field_, cells_);
+        field_ += ',';
+        to = bytes_.Room(to, field_.size());
+        std::memcpy(to, field_.data(), field_.size());
+        return to + field_.size();
     }
+    char* ClockField(const SortieClock& clock, char* to) { return Field(clock.text, to, false); }
     // A field most rows in a row share (the date, the mission): worded again only when it
     // changes.
     struct Shared {
@@ -206,54 +286,67 @@ class RowWording final : public SortieWording {
         std::string bytes;
         std::string worded;
     };
-    void SharedField(std::string_view bytes, Shared& last, std::string& out) {
-        if (!last.known || bytes != last.bytes) {
-            last.known = true;
-            last.bytes.assign(bytes);
-            last.worded.clear();
-            Field(bytes, last.worded);
-        }
-        out += last.worded;
+    void Share(std::string_view bytes, Shared& last) {
+        if (last.known && bytes == last.bytes) return;
+        last.known = true;
+        last.bytes.assign(bytes);
+        last.worded.clear();
+        AppendCsvField(Utf8(bytes), last.worded, cells_);
+        last.worded += ',';
     }
-    // A clock as the line writes it, not decoded.
-    void ClockField(const SortieClock& clock, std::string& out) {
-        if (!AppendAsciiCsvField(clock.text, out, cells_)) AppendCsvField(clock.text, out, cells_);
-        out += ',';
-    }
-    // A word of our own: no comma, quote or line break, and no formula's first character.
-    static void Word(std::string_view word, std::string& out) {
-        out += word;
-        out += ',';
+    static char* PutShared(const Shared& shared, char* to) {
+        std::memcpy(to, shared.worded.data(), shared.worded.size());
+        return to + shared.worded.size();
     }
 
-    void Csv(const Sortie& s, std::string& out) {
-        Field(s.pilot, out);
-        SharedField(s.date, date_, out);
-        SharedField(s.mission, mission_, out);
-        Word(s.coop ? "coop" : "dogfight", out);
-        Field(s.aircraft, out);
-        Word(ArmyText(s.army), out);
-        ClockField(s.seat, out);
-        ClockField(s.takeoff, out);
-        ClockField(s.end, out);
+    std::string_view Csv(const Sortie& s) {
+        Share(s.date, date_);
+        Share(s.mission, mission_);
+        // Room for every field written as it is, the words of our own as whole blocks, the
+        // numbers and the commas.
+        constexpr std::size_t kNumberRoom = 24;
+        const std::size_t room = s.pilot.size() + date_.worded.size() + mission_.worded.size() +
+                                 s.aircraft.size() + s.seat.text.size() + s.takeoff.text.size() +
+                                 s.end.text.size() + s.shotDownBy.size() + s.state.size() +
+                                 4 * sizeof(CsvWord::bytes) + kDurationRoom + 4 * kNumberRoom + 16;
+        char* to = bytes_.Start(room);
+        to = Field(s.pilot, to);
+        to = PutShared(date_, to);
+        to = PutShared(mission_, to);
+        to = PutWord(s.coop ? coop_ : dogfight_, to);
+        to = Field(s.aircraft, to);
+        to = PutWord(armies_[static_cast<std::size_t>(s.army)], to);
+        to = ClockField(s.seat, to);
+        to = ClockField(s.takeoff, to);
+        to = ClockField(s.end, to);
         // Digits and colons.
-        if (s.takeoff.known) AppendDuration(s.airborneSeconds, out);
-        out += ',';
-        Word(AircraftFateText(s.aircraftFate), out);
-        Word(PilotFateText(s.pilotFate), out);
-        Field(s.shotDownBy, out);
+        if (s.takeoff.known) to = WriteDuration(s.airborneSeconds, to);
+        *to++ = ',';
+        to = PutWord(aircraftFates_[static_cast<std::size_t>(s.aircraftFate)], to);
+        to = PutWord(pilotFates_[static_cast<std::size_t>(s.pilotFate)], to);
+        to = Field(s.shotDownBy, to);
         const Counts n(s);
-        for (const int count : {n.air, n.shared, n.ground, n.friendly}) {
-            AppendNumber(count, out);
-            out += ',';
+        if (n.air < 10 && n.shared < 10 && n.ground < 10 && n.friendly < 10) {
+            // One digit each, as most rows have.
+            const char counts[8] = {
+                static_cast<char>('0' + n.air),    ',', static_cast<char>('0' + n.shared),   ',',
+                static_cast<char>('0' + n.ground), ',', static_cast<char>('0' + n.friendly), ','};
+            std::memcpy(to, counts, sizeof counts);
+            to += sizeof counts;
+        } else {
+            for (const int count : {n.air, n.shared, n.ground, n.friendly}) {
+                to = std::to_chars(to, to + kNumberRoom, count).ptr;
+                *to++ = ',';
+            }
         }
         if (s.hasState) {
-            Field(s.state, out);
-            out.back() = '\r';
+            to = Field(s.state, to);
+            to[-1] = '\r';
         } else {
-            out += '\r';
+            *to++ = '\r';
         }
-        out += '\n';
+        *to++ = '\n';
+        return bytes_.Row(to);
     }
 
     // A member's name, written with the brace or comma before it.
@@ -342,6 +435,13 @@ class RowWording final : public SortieWording {
     CsvCells cells_;
     std::string utf8_;
     Shared date_, mission_;
+    CsvWord coop_, dogfight_;
+    std::array<CsvWord, 4> armies_;
+    std::array<CsvWord, 7> aircraftFates_;
+    std::array<CsvWord, 6> pilotFates_;
+    RowBytes bytes_;
+    std::string field_;
+    std::string row_;
 };
 
 class Printer final : public SortiePrinter {
@@ -355,11 +455,7 @@ class Printer final : public SortiePrinter {
           onFirst_(std::move(onFirst)),
           wording_(codePage, format, cells) {}
 
-    void OnSortie(const Sortie& s) override {
-        row_.clear();
-        wording_.Word(s, row_);
-        OnWorded(row_);
-    }
+    void OnSortie(const Sortie& s) override { OnWorded(wording_.Row(s)); }
 
     std::unique_ptr<SortieWording> Wording() const override {
         return std::make_unique<RowWording>(codePage_, format_, cells_);
@@ -394,7 +490,6 @@ class Printer final : public SortiePrinter {
     RowWording wording_;
     bool started_ = false;
     std::size_t rows_ = 0;
-    std::string row_;
 };
 
 }  // namespace
