@@ -336,26 +336,26 @@ void AppendCsvField(std::string_view utf8, std::string& out, CsvCells cells) {
     out.push_back('"');
 }
 
-char* WritePlainCsvField(std::string_view bytes, char* to, CsvCells cells) {
+namespace {
+
+// Copies the bytes to `to` as they are looked at, eight at a time, when every one is ASCII,
+// no control character and neither `A` nor `B`: returns their end, else nullptr (some of them
+// copied perhaps).
+template <char A, char B>
+char* CopyPlain(std::string_view bytes, char* to) {
     constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = kOnes << 7;
-    // The high bit of each byte that is not ASCII, a control character, a comma or a quote
-    // (and of some bytes after one): a field without one is written as it is.
+    // The high bit of each byte that is not ASCII, a control character, A or B (and of some
+    // bytes after one).
     const auto unusual = [](std::uint64_t word) {
-        const std::uint64_t comma = word ^ (kOnes * ','), quote = word ^ (kOnes * '"');
-        return (word | ((word - kOnes * 0x20) & ~word) | ((comma - kOnes) & ~comma) |
-                ((quote - kOnes) & ~quote)) &
+        const std::uint64_t a = word ^ (kOnes * static_cast<unsigned char>(A)),
+                            b = word ^ (kOnes * static_cast<unsigned char>(B));
+        return (word | ((word - kOnes * 0x20) & ~word) | ((a - kOnes) & ~a) | ((b - kOnes) & ~b)) &
                kHigh;
     };
     const char* data = bytes.data();
     const std::size_t size = bytes.size();
-    if (cells == CsvCells::ForSpreadsheets && size > 0 &&
-        StartsFormula(static_cast<unsigned char>(data[0]))) {
-        return nullptr;
-    }
-    // Each word is written as it is looked at: the bytes are copied in the same pass.
     if (size >= 8) {
-        // Eight bytes at a time, the last word ending with the text: most fields are two
-        // words that may overlap.
+        // The last word ends with the text: most texts are two words that may overlap.
         std::uint64_t head, tail;
         std::memcpy(&head, data, sizeof head);
         std::memcpy(&tail, data + size - 8, sizeof tail);
@@ -393,6 +393,24 @@ char* WritePlainCsvField(std::string_view bytes, char* to, CsvCells cells) {
         to[size - 1] = data[size - 1];
     }
     return to + size;
+}
+
+}  // namespace
+
+char* WritePlainCsvField(std::string_view bytes, char* to, CsvCells cells) {
+    if (cells == CsvCells::ForSpreadsheets && !bytes.empty() &&
+        StartsFormula(static_cast<unsigned char>(bytes[0]))) {
+        return nullptr;
+    }
+    return CopyPlain<',', '"'>(bytes, to);
+}
+
+char* WritePlainJsonString(std::string_view bytes, char* to) {
+    *to = '"';
+    char* end = CopyPlain<'"', '\\'>(bytes, to + 1);
+    if (end == nullptr) return nullptr;
+    *end = '"';
+    return end + 1;
 }
 
 std::string JsonString(std::string_view utf8) {

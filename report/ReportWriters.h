@@ -77,5 +77,9 @@ char* WritePlainCsvField(std::string_view bytes, char* to, CsvCells cells = CsvC
 std::string JsonString(std::string_view utf8);
 // The same, appended to `out`.
 void AppendJsonString(std::string_view utf8, std::string& out);
+// The same of text that may be in a code page, written at `to` (room for its bytes and the
+// quotes) when it is ASCII without a control character, a quote or a backslash. Returns the
+// end of the bytes written, or nullptr for any other text (some bytes written perhaps).
+char* WritePlainJsonString(std::string_view bytes, char* to);
 
 }  // namespace sortiebook

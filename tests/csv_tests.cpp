@@ -2,6 +2,9 @@
 // quote or a line break putting the field in quotes, other characters in UTF-8.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -245,6 +248,202 @@ TEST(SortieRows, EveryFieldIsWrittenWhateverItsLengthAndWhereverItsUnusualByte) 
             ASSERT_TRUE(csv->Finish());
             EXPECT_EQ(file.bytes, expected) << "cell " << place.cell;
         }
+    }
+}
+
+// The json line of an otherwise empty sortie whose members named in `changed` have the
+// values given.
+std::string JsonRowWith(std::initializer_list<std::pair<std::string_view, std::string>> changed) {
+    std::pair<std::string_view, std::string> members[] = {
+        {"pilot", "\"\""},
+        {"date", "\"\""},
+        {"mission", "\"\""},
+        {"kind", "\"dogfight\""},
+        {"aircraft", "\"\""},
+        {"army", "null"},
+        {"seat", "null"},
+        {"takeoff", "null"},
+        {"end", "null"},
+        {"airborne_seconds", "null"},
+        {"aircraft_fate", "\"not flown\""},
+        {"pilot_fate", "\"unhurt\""},
+        {"shot_down_by", "null"},
+        {"air_victories", "0"},
+        {"shared_victories", "0"},
+        {"ground_victories", "0"},
+        {"victories", "[]"},
+        {"state", "null"},
+    };
+    for (const auto& [name, value] : changed) {
+        for (auto& member : members) {
+            if (member.first == name) member.second = value;
+        }
+    }
+    std::string row = "{";
+    for (const auto& [name, value] : members) row += "\"" + std::string(name) + "\":" + value + ",";
+    row.back() = '}';
+    return row + "\n";
+}
+
+// The text line of an otherwise empty sortie whose columns at the places in `changed` are
+// the texts given, and a last column when one is given.
+std::string TextRowWith(std::initializer_list<std::pair<std::size_t, std::string>> changed,
+                        const std::optional<std::string>& last = std::nullopt) {
+    std::vector<std::string> columns = {"-", "-", "-", "-",         "-",      "-",
+                                        "-", "-", "-", "not flown", "unhurt", "0/0/0"};
+    for (const auto& [at, text] : changed) columns[at] = text;
+    if (last) columns.push_back(*last);
+    std::string row;
+    for (const std::string& column : columns) row += column + "    ";
+    row.resize(row.size() - 4);
+    return row + "\n";
+}
+
+TEST(SortieRows, JsonAndTextWriteEveryFieldWhateverItsLengthAndWhereverItsUnusualByte) {
+    // Strings are written several bytes at a time, in room made for the whole row: every
+    // length up to a few words and some longer ones, with a byte that json escapes, a control
+    // character or a byte of the code page's upper half (decoded, except in a clock) at each
+    // place.
+    const CodePage& page = *BuiltInCodePage(1252);
+    const auto json = [](const std::string& utf8) { return JsonString(utf8); };
+    const auto column = [](const std::string& text) { return text.empty() ? "-" : text; };
+    struct Place {
+        std::string_view name;
+        std::function<void(Sortie&, const std::string&)> set;
+        bool decoded;
+        std::function<std::string(const std::string&)> json, text;
+    };
+    const Place places[] = {
+        {"pilot", [](Sortie& s, const std::string& t) { s.pilot = t; }, true,
+         [&](const std::string& w) {
+             return JsonRowWith({{"pilot", json(w)}});
+         },
+         [&](const std::string& w) {
+             return TextRowWith({{0, column(w)}});
+         }},
+        {"date", [](Sortie& s, const std::string& t) { s.date = t; }, true,
+         [&](const std::string& w) {
+             return JsonRowWith({{"date", json(w)}});
+         },
+         [&](const std::string& w) {
+             return TextRowWith({{1, column(w)}});
+         }},
+        {"mission", [](Sortie& s, const std::string& t) { s.mission = t; }, true,
+         [&](const std::string& w) {
+             return JsonRowWith({{"mission", json(w)}});
+         },
+         [&](const std::string& w) {
+             return TextRowWith({{2, column(w)}});
+         }},
+        {"aircraft", [](Sortie& s, const std::string& t) { s.aircraft = t; }, true,
+         [&](const std::string& w) {
+             return JsonRowWith({{"aircraft", json(w)}});
+         },
+         [&](const std::string& w) {
+             return TextRowWith({{3, column(w)}});
+         }},
+        {"seat",
+         [](Sortie& s, const std::string& t) {
+             s.seat = {true, t, 0};
+         },
+         false,
+         [&](const std::string& w) {
+             return JsonRowWith({{"seat", json(w)}});
+         },
+         [&](const std::string& w) {
+             return TextRowWith({{5, column(w)}});
+         }},
+        {"takeoff",
+         [](Sortie& s, const std::string& t) {
+             s.takeoff = {true, t, 0};
+         },
+         false,
+         [&](const std::string& w) {
+             return JsonRowWith({{"takeoff", json(w)}, {"airborne_seconds", "0"}});
+         },
+         [&](const std::string& w) {
+             return TextRowWith({{6, column(w)}, {8, "00:00:00"}});
+         }},
+        {"end",
+         [](Sortie& s, const std::string& t) {
+             s.end = {true, t, 0};
+         },
+         false,
+         [&](const std::string& w) {
+             return JsonRowWith({{"end", json(w)}});
+         },
+         [&](const std::string& w) {
+             return TextRowWith({{7, column(w)}});
+         }},
+        {"shot down by", [](Sortie& s, const std::string& t) { s.shotDownBy = t; }, true,
+         [&](const std::string& w) {
+             return JsonRowWith({{"shot_down_by", w.empty() ? "null" : json(w)}});
+         },
+         [&](const std::string& w) {
+             return TextRowWith({{9, w.empty() ? "not flown" : "not flown by " + w}});
+         }},
+        {"state",
+         [](Sortie& s, const std::string& t) {
+             s.hasState = true;
+             s.state = t;
+         },
+         true,
+         [&](const std::string& w) {
+             return JsonRowWith({{"state", json(w)}});
+         },
+         [&](const std::string& w) { return TextRowWith({}, w); }},
+        {"victim",
+         [](Sortie& s, const std::string& t) {
+             s.victories.push_back({VictoryKind::Air, t});
+         },
+         true,
+         [&](const std::string& w) {
+             return JsonRowWith({{"air_victories", "1"},
+                                 {"victories", "[{\"victim\":" + json(w) +
+                                                   ",\"kind\":\"air\",\"friendly\":false}]"}});
+         },
+         [&](const std::string&) {
+             return TextRowWith({{11, "1/0/0"}});
+         }},
+    };
+    const std::pair<char, std::string_view> bytes[] = {
+        {'"', "\""},      {'\\', "\\"},         {'\t', "\t"},
+        {'\x01', "\x01"}, {'\x1F', "\x1F"},     {'\x7F', "\x7F"},
+        {',', ","},       {'\xE9', "\xC3\xA9"}, {'\x80', "\xE2\x82\xAC"},
+    };
+    std::vector<std::size_t> sizes;
+    for (std::size_t size = 0; size <= 26; ++size) sizes.push_back(size);
+    for (const std::size_t size : {31, 32, 33, 64}) sizes.push_back(size);
+    for (const Place& place : places) {
+        MemoryOutput jsonFile, textFile;
+        BufferedWriter jsonOut(jsonFile), textOut(textFile);
+        auto jsonRows =
+            MakeSortiePrinter(jsonOut, page, SortieFormat::JsonLines, CsvCells::Exact, {});
+        auto textRows = MakeSortiePrinter(textOut, page, SortieFormat::Text, CsvCells::Exact, {});
+        std::string jsonExpected, textExpected;
+        for (const std::size_t size : sizes) {
+            for (std::size_t at = 0; at <= size; ++at) {
+                for (const auto& [byte, utf8] : bytes) {
+                    // At `size`: the text of letters alone.
+                    std::string text(size, 'a'), written(size, 'a');
+                    if (at < size) {
+                        text[at] = byte;
+                        written.replace(at, 1, place.decoded ? utf8 : std::string_view(&byte, 1));
+                    }
+                    Sortie s;
+                    place.set(s, text);
+                    jsonRows->OnSortie(s);
+                    textRows->OnSortie(s);
+                    jsonExpected += place.json(written);
+                    textExpected += place.text(written);
+                    if (at == size) break;
+                }
+            }
+        }
+        ASSERT_TRUE(jsonRows->Finish());
+        ASSERT_TRUE(textRows->Finish());
+        EXPECT_EQ(jsonFile.bytes, jsonExpected) << place.name;
+        EXPECT_EQ(textFile.bytes, textExpected) << place.name;
     }
 }
 
