@@ -354,6 +354,34 @@ char* CopyPlain(std::string_view bytes, char* to) {
     };
     const char* data = bytes.data();
     const std::size_t size = bytes.size();
+#if defined(__SSE2__)
+    if (size >= 8) {
+        // A byte below a blank as a signed byte is a control character or not ASCII.
+        const auto unusualBytes = [](__m128i block) {
+            return _mm_movemask_epi8(
+                _mm_or_si128(_mm_cmplt_epi8(block, _mm_set1_epi8(0x20)),
+                             _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(A)),
+                                          _mm_cmpeq_epi8(block, _mm_set1_epi8(B)))));
+        };
+        if (size < 16) {
+            // Two halves of eight that may overlap, the last ending with the text.
+            const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data));
+            const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + size - 8));
+            if (unusualBytes(_mm_unpacklo_epi64(head, tail))) return nullptr;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to), head);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to + size - 8), tail);
+            return to + size;
+        }
+        // Sixteen bytes at a time, the last sixteen ending with the text.
+        for (std::size_t i = 0;; i += 16) {
+            const std::size_t at = std::min(i, size - 16);
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            if (unusualBytes(block)) return nullptr;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), block);
+            if (at + 16 == size) return to + size;
+        }
+    }
+#else
     if (size >= 8) {
         // The last word ends with the text: most texts are two words that may overlap.
         std::uint64_t head, tail;
@@ -370,6 +398,7 @@ char* CopyPlain(std::string_view bytes, char* to) {
         std::memcpy(to + size - 8, &tail, sizeof tail);
         return to + size;
     }
+#endif
     if (size >= 4) {
         // Two words of four bytes that may overlap.
         std::uint32_t head, tail;
