@@ -338,7 +338,7 @@ void AppendCsvField(std::string_view utf8, std::string& out, CsvCells cells) {
 
 namespace {
 
-// Copies the bytes to `to` as they are looked at, eight at a time, when every one is ASCII,
+// Copies the bytes to `to` as they are looked at, several at a time, when every one is ASCII,
 // no control character and neither `A` nor `B`: returns their end, else nullptr (some of them
 // copied perhaps).
 template <char A, char B>
