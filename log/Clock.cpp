@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace sortiebook {
 
@@ -111,16 +112,39 @@ std::optional<std::int32_t> FlownSeconds(WideView startClock, WideView endClock)
 
 namespace {
 
+// Most durations: under a hundred hours, eight characters.
+bool IsShortDuration(long long seconds) { return seconds >= 0 && seconds < 100 * 3600; }
+
+// "00" to "99".
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (std::size_t i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+void WriteShortDuration(long long seconds, char* to) {
+    // In 32 bits, where a division by a constant is a short multiplication.
+    const auto all = static_cast<std::uint32_t>(seconds);
+    const std::uint32_t minutes = all / 60;
+    std::memcpy(to, &kDigitPairs[2 * (minutes / 60)], 2);
+    to[2] = ':';
+    std::memcpy(to + 3, &kDigitPairs[2 * (minutes % 60)], 2);
+    to[5] = ':';
+    std::memcpy(to + 6, &kDigitPairs[2 * (all % 60)], 2);
+}
+
 template <class Text>
 void AppendDurationTo(long long seconds, Text& out) {
-    using Char = typename Text::value_type;
-    if (seconds >= 0 && seconds < 100 * 3600) {
+    if (IsShortDuration(seconds)) {
         // Eight characters appended at once.
-        const auto h = seconds / 3600, m = seconds / 60 % 60, s = seconds % 60;
-        const Char text[8] = {static_cast<Char>('0' + h / 10), static_cast<Char>('0' + h % 10), ':',
-                              static_cast<Char>('0' + m / 10), static_cast<Char>('0' + m % 10), ':',
-                              static_cast<Char>('0' + s / 10), static_cast<Char>('0' + s % 10)};
-        out.append(text, 8);
+        char text[8];
+        WriteShortDuration(seconds, text);
+        typename Text::value_type chars[8];
+        std::copy(text, text + 8, chars);
+        out.append(chars, 8);
         return;
     }
     AppendTwoDigits(seconds / 3600, out);
@@ -128,6 +152,13 @@ void AppendDurationTo(long long seconds, Text& out) {
     AppendTwoDigits((seconds / 60) % 60, out);
     out.push_back(':');
     AppendTwoDigits(seconds % 60, out);
+}
+
+// A duration of a hundred hours or more, or below nothing.
+char* WriteLongDuration(long long seconds, char* to) {
+    std::string text;
+    AppendDurationTo(seconds, text);
+    return std::copy(text.begin(), text.end(), to);
 }
 
 }  // namespace
@@ -139,6 +170,12 @@ WideText FormatDuration(long long seconds) {
 }
 
 void AppendDuration(long long seconds, std::string& out) { AppendDurationTo(seconds, out); }
+
+char* WriteDuration(long long seconds, char* to) {
+    if (!IsShortDuration(seconds)) return WriteLongDuration(seconds, to);
+    WriteShortDuration(seconds, to);
+    return to + 8;
+}
 
 WideText FormatElapsed(WideView startClock, WideView endClock) {
     return FormatDuration(ElapsedSeconds(startClock, endClock));

@@ -2,6 +2,7 @@
 // seconds since midnight, and the elapsed text of a sortie.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +34,9 @@ std::optional<std::int32_t> FlownSeconds(WideView startClock, WideView endClock)
 WideText FormatDuration(long long seconds);
 // The same in ASCII, appended to `out`.
 void AppendDuration(long long seconds, std::string& out);
+// The same written at `to`, which has room for kDurationRoom bytes; returns the end.
+inline constexpr std::size_t kDurationRoom = 32;
+char* WriteDuration(long long seconds, char* to);
 
 // "hh:mm:ss" from the start clock to the end clock.
 WideText FormatElapsed(WideView startClock, WideView endClock);

@@ -336,49 +336,110 @@ void AppendCsvField(std::string_view utf8, std::string& out, CsvCells cells) {
     out.push_back('"');
 }
 
-bool AppendAsciiCsvField(std::string_view bytes, std::string& out, CsvCells cells) {
+namespace {
+
+// Copies the bytes to `to` as they are looked at, several at a time, when every one is ASCII,
+// no control character and neither `A` nor `B`: returns their end, else nullptr (some of them
+// copied perhaps).
+template <char A, char B>
+char* CopyPlain(std::string_view bytes, char* to) {
     constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = kOnes << 7;
-    // The high bit of each byte that is not ASCII, a control character, a comma or a quote
-    // (and of some bytes after one): a field without one is written as it is.
+    // The high bit of each byte that is not ASCII, a control character, A or B (and of some
+    // bytes after one).
     const auto unusual = [](std::uint64_t word) {
-        const std::uint64_t comma = word ^ (kOnes * ','), quote = word ^ (kOnes * '"');
-        return (word | ((word - kOnes * 0x20) & ~word) | ((comma - kOnes) & ~comma) |
-                ((quote - kOnes) & ~quote)) &
+        const std::uint64_t a = word ^ (kOnes * static_cast<unsigned char>(A)),
+                            b = word ^ (kOnes * static_cast<unsigned char>(B));
+        return (word | ((word - kOnes * 0x20) & ~word) | ((a - kOnes) & ~a) | ((b - kOnes) & ~b)) &
                kHigh;
     };
     const char* data = bytes.data();
     const std::size_t size = bytes.size();
-    std::uint64_t found = 0;
+#if defined(__SSE2__)
     if (size >= 8) {
-        for (std::size_t i = 0; i < size && found == 0; i += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, data + std::min(i, size - 8), sizeof word);
-            found = unusual(word);
+        // A byte below a blank as a signed byte is a control character or not ASCII.
+        const auto unusualBytes = [](__m128i block) {
+            return _mm_movemask_epi8(
+                _mm_or_si128(_mm_cmplt_epi8(block, _mm_set1_epi8(0x20)),
+                             _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(A)),
+                                          _mm_cmpeq_epi8(block, _mm_set1_epi8(B)))));
+        };
+        if (size < 16) {
+            // Two halves of eight that may overlap, the last ending with the text.
+            const __m128i head = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data));
+            const __m128i tail = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + size - 8));
+            if (unusualBytes(_mm_unpacklo_epi64(head, tail))) return nullptr;
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to), head);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(to + size - 8), tail);
+            return to + size;
         }
-    } else if (size >= 4) {
+        // Sixteen bytes at a time, the last sixteen ending with the text.
+        for (std::size_t i = 0;; i += 16) {
+            const std::size_t at = std::min(i, size - 16);
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            if (unusualBytes(block)) return nullptr;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), block);
+            if (at + 16 == size) return to + size;
+        }
+    }
+#else
+    if (size >= 8) {
+        // The last word ends with the text: most texts are two words that may overlap.
+        std::uint64_t head, tail;
+        std::memcpy(&head, data, sizeof head);
+        std::memcpy(&tail, data + size - 8, sizeof tail);
+        if (unusual(head) | unusual(tail)) return nullptr;
+        for (std::size_t i = 8; i + 8 < size; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, data + i, sizeof word);
+            if (unusual(word)) return nullptr;
+            std::memcpy(to + i, &word, sizeof word);
+        }
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + size - 8, &tail, sizeof tail);
+        return to + size;
+    }
+#endif
+    if (size >= 4) {
+        // Two words of four bytes that may overlap.
         std::uint32_t head, tail;
         std::memcpy(&head, data, sizeof head);
         std::memcpy(&tail, data + size - 4, sizeof tail);
-        found = unusual(std::uint64_t{head} << 32 | tail);
-    } else if (size > 0) {
-        // The bytes in a word of letters.
+        if (unusual(std::uint64_t{head} << 32 | tail)) return nullptr;
+        std::memcpy(to, &head, sizeof head);
+        std::memcpy(to + size - 4, &tail, sizeof tail);
+        return to + size;
+    }
+    if (size > 0) {
+        // The first, middle and last bytes (all there are) in a word of letters.
         const auto byte = [&](std::size_t i) {
             return std::uint64_t{static_cast<unsigned char>(data[i])};
         };
         const std::uint64_t word =
             (kOnes * 'a') << 24 | byte(0) | byte(size / 2) << 8 | byte(size - 1) << 16;
-        found = unusual(word);
+        if (unusual(word)) return nullptr;
+        to[0] = data[0];
+        to[size / 2] = data[size / 2];
+        to[size - 1] = data[size - 1];
     }
-    const bool formula = cells == CsvCells::ForSpreadsheets && size > 0 &&
-                         StartsFormula(static_cast<unsigned char>(data[0]));
-    if (found == 0 && !formula) {
-        out += bytes;
-        return true;
+    return to + size;
+}
+
+}  // namespace
+
+char* WritePlainCsvField(std::string_view bytes, char* to, CsvCells cells) {
+    if (cells == CsvCells::ForSpreadsheets && !bytes.empty() &&
+        StartsFormula(static_cast<unsigned char>(bytes[0]))) {
+        return nullptr;
     }
-    if (std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; }))
-        return false;
-    AppendCsvField(bytes, out, cells);
-    return true;
+    return CopyPlain<',', '"'>(bytes, to);
+}
+
+char* WritePlainJsonString(std::string_view bytes, char* to) {
+    *to = '"';
+    char* end = CopyPlain<'"', '\\'>(bytes, to + 1);
+    if (end == nullptr) return nullptr;
+    *end = '"';
+    return end + 1;
 }
 
 std::string JsonString(std::string_view utf8) {

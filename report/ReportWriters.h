@@ -68,13 +68,18 @@ std::string CsvField(std::string_view utf8, CsvCells cells = CsvCells::Exact);
 void AppendCsvField(std::string_view utf8, std::string& out, CsvCells cells = CsvCells::Exact);
 // The same of a wide text, appended to `out` in UTF-8.
 void AppendCsvField(WideView text, std::string& out, CsvCells cells = CsvCells::Exact);
-// The same of text that may be in a code page: false, appending nothing, when a byte is not
-// ASCII.
-bool AppendAsciiCsvField(std::string_view bytes, std::string& out,
-                         CsvCells cells = CsvCells::Exact);
+// The same of text that may be in a code page, written at `to` (room for its bytes) when it
+// is ASCII written as it is: without quotes, without a control character and, for a
+// spreadsheet, not starting like a formula. Returns the end of the bytes written, or nullptr
+// for any other text (some of its bytes written perhaps).
+char* WritePlainCsvField(std::string_view bytes, char* to, CsvCells cells = CsvCells::Exact);
 // A json string, quotes included.
 std::string JsonString(std::string_view utf8);
 // The same, appended to `out`.
 void AppendJsonString(std::string_view utf8, std::string& out);
+// The same of text that may be in a code page, written at `to` (room for its bytes and the
+// quotes) when it is ASCII without a control character, a quote or a backslash. Returns the
+// end of the bytes written, or nullptr for any other text (some bytes written perhaps).
+char* WritePlainJsonString(std::string_view bytes, char* to);
 
 }  // namespace sortiebook

@@ -1,6 +1,7 @@
 #include "report/SortieRows.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -91,39 +92,131 @@ struct Counts {
     }
 };
 
-void AppendNumber(long long value, std::string& out) {
-    if (value >= 0 && value < 10) {
-        out.push_back(static_cast<char>('0' + value));
-        return;
-    }
-    char digits[24];
-    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-    out.append(digits, end);
+// A word of our own as a format writes it (in quotes, with a comma or blanks after it),
+// copied as one block of a fixed size: every word is shorter than the block.
+struct Block {
+    char bytes[32] = {};
+    std::size_t size = 0;
+};
+
+Block MakeBlock(std::string_view worded) {
+    Block block;
+    block.size = std::min(worded.size(), sizeof block.bytes);
+    std::copy_n(worded.data(), block.size, block.bytes);
+    return block;
 }
+
+// The block of each value of an enum, from its text.
+template <typename Enum, std::size_t N, typename Wording>
+std::array<Block, N> Blocks(std::string_view (*text)(Enum), Wording word) {
+    std::array<Block, N> blocks;
+    for (std::size_t i = 0; i < N; ++i) blocks[i] = MakeBlock(word(text(static_cast<Enum>(i))));
+    return blocks;
+}
+
+char* Put(const Block& block, char* to) {
+    std::memcpy(to, block.bytes, sizeof block.bytes);
+    return to + block.size;
+}
+
+// A text of our own, as a whole.
+template <std::size_t N>
+char* Put(const char (&text)[N], char* to) {
+    std::memcpy(to, text, N - 1);
+    return to + N - 1;
+}
+
+constexpr std::size_t kNumberRoom = 24;
+
+char* PutNumber(long long value, char* to) {
+    if (value >= 0 && value < 10) {
+        *to = static_cast<char>('0' + value);
+        return to + 1;
+    }
+    return std::to_chars(to, to + kNumberRoom, value).ptr;
+}
+
+// The bytes of a row, written by pointer: the row makes room once for what its fields write
+// as they are, and a field that needs more (quotes, escapes, a decoded name) makes its own.
+// The room is kept from row to row.
+class RowBytes {
+  public:
+    // The start of a row that needs `room` bytes.
+    char* Start(std::size_t room) {
+        room_ = room;
+        return Room(bytes_.data(), 0);
+    }
+    // `at`, with room for `more` bytes there and the row's room after them.
+    char* Room(char* at, std::size_t more) {
+        const auto used = static_cast<std::size_t>(at - bytes_.data());
+        const std::size_t need = used + more + room_;
+        if (bytes_.size() < need) bytes_.resize(std::max(need, 2 * bytes_.size()));
+        return bytes_.data() + used;
+    }
+    // The row that ends at `end`.
+    std::string_view Row(const char* end) const {
+        return std::string_view(bytes_.data(), static_cast<std::size_t>(end - bytes_.data()));
+    }
+
+  private:
+    std::string bytes_;
+    std::size_t room_ = 0;
+};
 
 // The rows of one format, worded on any one thread; the JSON array's commas between the rows
 // are the printer's.
 class RowWording final : public SortieWording {
   public:
     RowWording(const CodePage& codePage, SortieFormat format, CsvCells cells)
-        : codePage_(codePage), format_(format), cells_(cells) {}
-
-    void Word(const Sortie& s, std::string& out) override {
-        switch (format_) {
+        : codePage_(codePage), format_(format), cells_(cells) {
+        switch (format) {
             case SortieFormat::Text:
-                Text(s, out);
+                MakeBlocks([](std::string_view word) { return std::string(word); },
+                           [](std::string_view word) {
+                               return std::string(word.empty() ? "-" : word) + "    ";
+                           });
                 break;
             case SortieFormat::Csv:
-                Csv(s, out);
+                MakeBlocks([](std::string_view word) { return std::string(word) + ","; },
+                           [](std::string_view word) { return std::string(word) + ","; });
                 break;
             case SortieFormat::Json:
             case SortieFormat::JsonLines:
-                Json(s, out);
+                MakeBlocks(JsonString, JsonString);
+                armies_[static_cast<std::size_t>(Army::Unknown)] = MakeBlock("null");
                 break;
         }
     }
 
+    void Word(const Sortie& s, std::string& out) override { out += Row(s); }
+
+    // The sortie's row, valid until the next call.
+    std::string_view Row(const Sortie& s) {
+        switch (format_) {
+            case SortieFormat::Text:
+                return Text(s);
+            case SortieFormat::Csv:
+                return Csv(s);
+            case SortieFormat::Json:
+            case SortieFormat::JsonLines:
+                break;
+        }
+        return Json(s);
+    }
+
   private:
+    // The blocks of this format's words: `word` words them where they stand alone, `column`
+    // where they end a column.
+    template <typename Word, typename Column>
+    void MakeBlocks(Word word, Column column) {
+        coop_ = MakeBlock(word("coop"));
+        dogfight_ = MakeBlock(word("dogfight"));
+        armies_ = Blocks<Army, 4>(ArmyText, column);
+        aircraftFates_ = Blocks<AircraftFate, 7>(AircraftFateText, word);
+        pilotFates_ = Blocks<PilotFate, 6>(PilotFateText, column);
+        kinds_ = Blocks<VictoryKind, 3>(KindText, word);
+    }
+
     // ASCII is the same in every code page and in UTF-8: most names need no decoding. The
     // text is valid until the next call.
     std::string_view Utf8(std::string_view bytes) {
@@ -155,49 +248,82 @@ class RowWording final : public SortieWording {
         return (high & 0x8080808080808080u) == 0;
     }
 
-    void Text(const Sortie& s, std::string& out) {
-        const auto column = [&out](std::string_view value) {
-            out += value.empty() ? std::string_view("-") : value;
-            out += "    ";
-        };
-        column(Utf8(s.pilot));
-        column(Utf8(s.date));
-        column(Utf8(s.mission));
-        column(Utf8(s.aircraft));
-        column(ArmyText(s.army));
-        column(s.seat.text);
-        column(s.takeoff.text);
-        column(s.end.text);
-        if (s.takeoff.known) {
-            AppendDuration(s.airborneSeconds, out);
-            out += "    ";
-        } else {
-            column({});
-        }
-        out += AircraftFateText(s.aircraftFate);
-        if (!s.shotDownBy.empty()) out.append(" by ").append(Utf8(s.shotDownBy));
-        out += "    ";
-        column(PilotFateText(s.pilotFate));
-        const Counts n(s);
-        AppendNumber(n.air, out);
-        out += '/';
-        AppendNumber(n.shared, out);
-        out += '/';
-        AppendNumber(n.ground, out);
-        if (n.friendly) {
-            out += " (";
-            AppendNumber(n.friendly, out);
-            out += " friendly)";
-        }
-        if (s.hasState) out.append("    ").append(Utf8(s.state));
-        out += "\n";
+    // The bytes of the log's texts in a sortie but its date and mission, which csv and json
+    // word once for the rows that share them.
+    static std::size_t TextBytes(const Sortie& s) {
+        return s.pilot.size() + s.aircraft.size() + s.seat.text.size() + s.takeoff.text.size() +
+               s.end.text.size() + s.shotDownBy.size() + s.state.size();
     }
 
-    // A field of the log's bytes: most are ASCII and need no quotes, and are copied as they
-    // are.
-    void Field(std::string_view bytes, std::string& out) {
-        if (!AppendAsciiCsvField(bytes, out, cells_)) AppendCsvField(Utf8(bytes), out, cells_);
-        out += ',';
+    // The text worded in field_ written at `to`, with room made for it.
+    char* PutField(char* to) {
+        to = bytes_.Room(to, field_.size());
+        std::memcpy(to, field_.data(), field_.size());
+        return to + field_.size();
+    }
+
+    // Text of the log's bytes, decoded when it is not ASCII; a clock is written as the line
+    // writes it.
+    char* Plain(std::string_view bytes, char* to, bool decode = true) {
+        if (decode && !IsAscii(bytes)) {
+            field_.assign(Utf8(bytes));
+            return PutField(to);
+        }
+        std::memcpy(to, bytes.data(), bytes.size());
+        return to + bytes.size();
+    }
+    // A column and the blanks after it; "-" for an empty one.
+    char* Column(std::string_view bytes, char* to, bool decode = true) {
+        to = bytes.empty() ? Put("-", to) : Plain(bytes, to, decode);
+        return Put("    ", to);
+    }
+
+    std::string_view Text(const Sortie& s) {
+        // Room for every column written as it is, the words of our own as whole blocks, the
+        // numbers and the blanks.
+        const std::size_t room = s.date.size() + s.mission.size() + TextBytes(s) +
+                                 3 * sizeof(Block::bytes) + kDurationRoom + 4 * kNumberRoom + 128;
+        char* to = bytes_.Start(room);
+        to = Column(s.pilot, to);
+        to = Column(s.date, to);
+        to = Column(s.mission, to);
+        to = Column(s.aircraft, to);
+        to = Put(armies_[static_cast<std::size_t>(s.army)], to);
+        to = Column(s.seat.text, to, false);
+        to = Column(s.takeoff.text, to, false);
+        to = Column(s.end.text, to, false);
+        to = s.takeoff.known ? WriteDuration(s.airborneSeconds, to) : Put("-", to);
+        to = Put("    ", to);
+        to = Put(aircraftFates_[static_cast<std::size_t>(s.aircraftFate)], to);
+        if (!s.shotDownBy.empty()) to = Plain(s.shotDownBy, Put(" by ", to));
+        to = Put("    ", to);
+        to = Put(pilotFates_[static_cast<std::size_t>(s.pilotFate)], to);
+        const Counts n(s);
+        to = PutNumber(n.air, to);
+        *to++ = '/';
+        to = PutNumber(n.shared, to);
+        *to++ = '/';
+        to = PutNumber(n.ground, to);
+        if (n.friendly) {
+            to = PutNumber(n.friendly, Put(" (", to));
+            to = Put(" friendly)", to);
+        }
+        if (s.hasState) to = Plain(s.state, Put("    ", to));
+        *to++ = '\n';
+        return bytes_.Row(to);
+    }
+
+    // A field of the log's bytes and its comma: most are ASCII and need no quotes, and are
+    // copied as they are. A clock is written as the line writes it, not decoded.
+    char* Field(std::string_view bytes, char* to, bool decode = true) {
+        if (char* end = WritePlainCsvField(bytes, to, cells_)) {
+            *end = ',';
+            return end + 1;
+        }
+        field_.clear();
+        AppendCsvField(decode ? Utf8(bytes) : bytes, field_, cells_);
+        field_ += ',';
+        return PutField(to);
     }
     // A field most rows in a row share (the date, the mission): worded again only when it
     // changes.
@@ -206,135 +332,123 @@ class RowWording final : public SortieWording {
         std::string bytes;
         std::string worded;
     };
-    void SharedField(std::string_view bytes, Shared& last, std::string& out) {
-        if (!last.known || bytes != last.bytes) {
-            last.known = true;
-            last.bytes.assign(bytes);
-            last.worded.clear();
-            Field(bytes, last.worded);
+    void Share(std::string_view bytes, Shared& last) {
+        if (last.known && bytes == last.bytes) return;
+        last.known = true;
+        last.bytes.assign(bytes);
+        last.worded.clear();
+        if (format_ == SortieFormat::Csv) {
+            AppendCsvField(Utf8(bytes), last.worded, cells_);
+            last.worded += ',';
+        } else {
+            AppendJsonString(Utf8(bytes), last.worded);
         }
-        out += last.worded;
     }
-    // A clock as the line writes it, not decoded.
-    void ClockField(const SortieClock& clock, std::string& out) {
-        if (!AppendAsciiCsvField(clock.text, out, cells_)) AppendCsvField(clock.text, out, cells_);
-        out += ',';
-    }
-    // A word of our own: no comma, quote or line break, and no formula's first character.
-    static void Word(std::string_view word, std::string& out) {
-        out += word;
-        out += ',';
+    static char* PutShared(const Shared& shared, char* to) {
+        std::memcpy(to, shared.worded.data(), shared.worded.size());
+        return to + shared.worded.size();
     }
 
-    void Csv(const Sortie& s, std::string& out) {
-        Field(s.pilot, out);
-        SharedField(s.date, date_, out);
-        SharedField(s.mission, mission_, out);
-        Word(s.coop ? "coop" : "dogfight", out);
-        Field(s.aircraft, out);
-        Word(ArmyText(s.army), out);
-        ClockField(s.seat, out);
-        ClockField(s.takeoff, out);
-        ClockField(s.end, out);
+    std::string_view Csv(const Sortie& s) {
+        Share(s.date, date_);
+        Share(s.mission, mission_);
+        // Room for every field written as it is, the words of our own as whole blocks, the
+        // numbers and the commas.
+        const std::size_t room = date_.worded.size() + mission_.worded.size() + TextBytes(s) +
+                                 4 * sizeof(Block::bytes) + kDurationRoom + 4 * kNumberRoom + 16;
+        char* to = bytes_.Start(room);
+        to = Field(s.pilot, to);
+        to = PutShared(date_, to);
+        to = PutShared(mission_, to);
+        to = Put(s.coop ? coop_ : dogfight_, to);
+        to = Field(s.aircraft, to);
+        to = Put(armies_[static_cast<std::size_t>(s.army)], to);
+        to = Field(s.seat.text, to, false);
+        to = Field(s.takeoff.text, to, false);
+        to = Field(s.end.text, to, false);
         // Digits and colons.
-        if (s.takeoff.known) AppendDuration(s.airborneSeconds, out);
-        out += ',';
-        Word(AircraftFateText(s.aircraftFate), out);
-        Word(PilotFateText(s.pilotFate), out);
-        Field(s.shotDownBy, out);
+        if (s.takeoff.known) to = WriteDuration(s.airborneSeconds, to);
+        *to++ = ',';
+        to = Put(aircraftFates_[static_cast<std::size_t>(s.aircraftFate)], to);
+        to = Put(pilotFates_[static_cast<std::size_t>(s.pilotFate)], to);
+        to = Field(s.shotDownBy, to);
         const Counts n(s);
-        for (const int count : {n.air, n.shared, n.ground, n.friendly}) {
-            AppendNumber(count, out);
-            out += ',';
+        if (n.air < 10 && n.shared < 10 && n.ground < 10 && n.friendly < 10) {
+            // One digit each, as most rows have.
+            const char counts[8] = {
+                static_cast<char>('0' + n.air),    ',', static_cast<char>('0' + n.shared),   ',',
+                static_cast<char>('0' + n.ground), ',', static_cast<char>('0' + n.friendly), ','};
+            std::memcpy(to, counts, sizeof counts);
+            to += sizeof counts;
+        } else {
+            for (const int count : {n.air, n.shared, n.ground, n.friendly}) {
+                to = PutNumber(count, to);
+                *to++ = ',';
+            }
         }
         if (s.hasState) {
-            Field(s.state, out);
-            out.back() = '\r';
+            to = Field(s.state, to);
+            to[-1] = '\r';
         } else {
-            out += '\r';
+            *to++ = '\r';
         }
-        out += '\n';
+        *to++ = '\n';
+        return bytes_.Row(to);
     }
 
-    // A member's name, written with the brace or comma before it.
-    static void Name(std::string_view name, std::string& out) {
-        out += name;
-        out += ':';
+    // A json string of the log's bytes, decoded when it is not ASCII; a clock is written as
+    // the line writes it.
+    char* String(std::string_view bytes, char* to, bool decode = true) {
+        if (char* end = WritePlainJsonString(bytes, to)) return end;
+        field_.clear();
+        AppendJsonString(decode ? Utf8(bytes) : bytes, field_);
+        return PutField(to);
     }
-    void String(std::string_view bytes, std::string& out) { AppendJsonString(Utf8(bytes), out); }
-    static void Clock(const SortieClock& clock, std::string& out) {
-        if (clock.known) {
-            AppendJsonString(clock.text, out);
-        } else {
-            out += "null";
-        }
+    char* Clock(const SortieClock& clock, char* to) {
+        return clock.known ? String(clock.text, to, false) : Put("null", to);
     }
 
-    void Json(const Sortie& s, std::string& out) {
-        Name("{\"pilot\"", out);
-        String(s.pilot, out);
-        Name(",\"date\"", out);
-        String(s.date, out);
-        Name(",\"mission\"", out);
-        String(s.mission, out);
-        Name(",\"kind\"", out);
-        AppendJsonString(s.coop ? "coop" : "dogfight", out);
-        Name(",\"aircraft\"", out);
-        String(s.aircraft, out);
-        Name(",\"army\"", out);
-        if (s.army == Army::Unknown) {
-            out += "null";
-        } else {
-            AppendJsonString(ArmyText(s.army), out);
-        }
-        Name(",\"seat\"", out);
-        Clock(s.seat, out);
-        Name(",\"takeoff\"", out);
-        Clock(s.takeoff, out);
-        Name(",\"end\"", out);
-        Clock(s.end, out);
-        Name(",\"airborne_seconds\"", out);
-        if (s.takeoff.known) {
-            AppendNumber(s.airborneSeconds, out);
-        } else {
-            out += "null";
-        }
-        Name(",\"aircraft_fate\"", out);
-        AppendJsonString(AircraftFateText(s.aircraftFate), out);
-        Name(",\"pilot_fate\"", out);
-        AppendJsonString(PilotFateText(s.pilotFate), out);
-        Name(",\"shot_down_by\"", out);
-        if (s.shotDownBy.empty()) {
-            out += "null";
-        } else {
-            String(s.shotDownBy, out);
-        }
+    std::string_view Json(const Sortie& s) {
+        Share(s.date, date_);
+        Share(s.mission, mission_);
+        // Room for the names, every string written as it is with its quotes, the words of our
+        // own as whole blocks and the numbers.
+        constexpr std::size_t kVictoryRoom = 64 + sizeof(Block::bytes);
+        std::size_t room = date_.worded.size() + mission_.worded.size() + TextBytes(s) +
+                           4 * sizeof(Block::bytes) + 4 * kNumberRoom + 512;
+        for (const Victory& v : s.victories) room += v.victim.size() + kVictoryRoom;
+        char* to = bytes_.Start(room);
+        to = String(s.pilot, Put("{\"pilot\":", to));
+        to = PutShared(date_, Put(",\"date\":", to));
+        to = PutShared(mission_, Put(",\"mission\":", to));
+        to = Put(s.coop ? coop_ : dogfight_, Put(",\"kind\":", to));
+        to = String(s.aircraft, Put(",\"aircraft\":", to));
+        to = Put(armies_[static_cast<std::size_t>(s.army)], Put(",\"army\":", to));
+        to = Clock(s.seat, Put(",\"seat\":", to));
+        to = Clock(s.takeoff, Put(",\"takeoff\":", to));
+        to = Clock(s.end, Put(",\"end\":", to));
+        to = Put(",\"airborne_seconds\":", to);
+        to = s.takeoff.known ? PutNumber(s.airborneSeconds, to) : Put("null", to);
+        to = Put(aircraftFates_[static_cast<std::size_t>(s.aircraftFate)],
+                 Put(",\"aircraft_fate\":", to));
+        to = Put(pilotFates_[static_cast<std::size_t>(s.pilotFate)], Put(",\"pilot_fate\":", to));
+        to = Put(",\"shot_down_by\":", to);
+        to = s.shotDownBy.empty() ? Put("null", to) : String(s.shotDownBy, to);
         const Counts n(s);
-        Name(",\"air_victories\"", out);
-        AppendNumber(n.air, out);
-        Name(",\"shared_victories\"", out);
-        AppendNumber(n.shared, out);
-        Name(",\"ground_victories\"", out);
-        AppendNumber(n.ground, out);
-        Name(",\"victories\"", out);
-        out += '[';
+        to = PutNumber(n.air, Put(",\"air_victories\":", to));
+        to = PutNumber(n.shared, Put(",\"shared_victories\":", to));
+        to = PutNumber(n.ground, Put(",\"ground_victories\":", to));
+        to = Put(",\"victories\":[", to);
         for (const Victory& v : s.victories) {
-            if (&v != s.victories.data()) out += ',';
-            Name("{\"victim\"", out);
-            String(v.victim, out);
-            Name(",\"kind\"", out);
-            AppendJsonString(KindText(v.kind), out);
-            Name(",\"friendly\"", out);
-            out += v.friendly ? "true}" : "false}";
+            if (&v != s.victories.data()) *to++ = ',';
+            to = String(v.victim, Put("{\"victim\":", to));
+            to = Put(kinds_[static_cast<std::size_t>(v.kind)], Put(",\"kind\":", to));
+            to = v.friendly ? Put(",\"friendly\":true}", to) : Put(",\"friendly\":false}", to);
         }
-        out += ']';
-        Name(",\"state\"", out);
-        if (s.hasState) {
-            String(s.state, out);
-        } else {
-            out += "null";
-        }
-        out += format_ == SortieFormat::JsonLines ? "}\n" : "}";
+        to = Put("],\"state\":", to);
+        to = s.hasState ? String(s.state, to) : Put("null", to);
+        to = format_ == SortieFormat::JsonLines ? Put("}\n", to) : Put("}", to);
+        return bytes_.Row(to);
     }
 
     const CodePage& codePage_;
@@ -342,6 +456,13 @@ class RowWording final : public SortieWording {
     CsvCells cells_;
     std::string utf8_;
     Shared date_, mission_;
+    Block coop_, dogfight_;
+    std::array<Block, 4> armies_;
+    std::array<Block, 7> aircraftFates_;
+    std::array<Block, 6> pilotFates_;
+    std::array<Block, 3> kinds_;
+    RowBytes bytes_;
+    std::string field_;
 };
 
 class Printer final : public SortiePrinter {
@@ -355,11 +476,7 @@ class Printer final : public SortiePrinter {
           onFirst_(std::move(onFirst)),
           wording_(codePage, format, cells) {}
 
-    void OnSortie(const Sortie& s) override {
-        row_.clear();
-        wording_.Word(s, row_);
-        OnWorded(row_);
-    }
+    void OnSortie(const Sortie& s) override { OnWorded(wording_.Row(s)); }
 
     std::unique_ptr<SortieWording> Wording() const override {
         return std::make_unique<RowWording>(codePage_, format_, cells_);
@@ -394,7 +511,6 @@ class Printer final : public SortiePrinter {
     RowWording wording_;
     bool started_ = false;
     std::size_t rows_ = 0;
-    std::string row_;
 };
 
 }  // namespace

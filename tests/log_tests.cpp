@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "log/Clock.h"
 #include "log/DateStamp.h"
@@ -203,12 +205,20 @@ TEST(Clock, DurationsInBothTexts) {
         {1000 * 3600 + 61, "1000:01:01"},
         {-1, "00:00:-1"},
         {-3661, "-1:-1:-1"},
+        {std::numeric_limits<long long>::max(), "2562047788015215:30:07"},
+        {std::numeric_limits<long long>::min(), "-2562047788015215:-30:-8"},
     };
     for (const auto& [seconds, text] : cases) {
         std::string out = "x";
         AppendDuration(seconds, out);
         EXPECT_EQ(out, "x" + std::string(text)) << seconds;
         EXPECT_EQ(FormatDuration(seconds), WideText(text.begin(), text.end())) << seconds;
+        // Written in place: the bytes after it are left as they were.
+        std::string room(kDurationRoom + 1, '#');
+        const char* end = WriteDuration(seconds, room.data());
+        EXPECT_EQ(std::string_view(room.data(), static_cast<std::size_t>(end - room.data())), text)
+            << seconds;
+        EXPECT_EQ(room.back(), '#') << seconds;
     }
 }
 
