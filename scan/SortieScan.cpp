@@ -480,8 +480,10 @@ struct SortieScan::State {
 
     std::vector<std::string_view> needles;
     // The last clock read and its seconds: the lines of one second come one after another.
-    std::string lastClock;
-    char lastClockBytes[kShortClock] = {};  // its bytes when short, zeros after them
+    // A short clock's bytes are kept in place, zeros after them; a longer one in a string.
+    char lastClockBytes[kShortClock] = {};
+    std::size_t lastClockSize = 0;  // kLongClock for a longer one
+    std::string lastLongClock;
     std::int32_t lastSeconds = SecondsOf({});
     // The sortie given to the sink, its buffers kept from one to the next.
     Sortie given;
@@ -489,12 +491,20 @@ struct SortieScan::State {
     State(SortieKinds k, SortieSink& s) : kinds(k), sink(s) {}
 
     std::int32_t Seconds(string_view clock) {
-        if (!SameClock(clock, lastClock)) {
-            lastClock.assign(clock);
+        if (clock.size() <= kShortClock) {
+            if (clock.size() == lastClockSize &&
+                SameClock(clock, string_view(lastClockBytes, lastClockSize))) {
+                return lastSeconds;
+            }
             std::memset(lastClockBytes, 0, sizeof lastClockBytes);
-            std::memcpy(lastClockBytes, clock.data(), std::min(clock.size(), kShortClock));
-            lastSeconds = SecondsOf(clock);
+            std::memcpy(lastClockBytes, clock.data(), clock.size());
+            lastClockSize = clock.size();
+        } else {
+            if (lastClockSize == kLongClock && clock == lastLongClock) return lastSeconds;
+            lastLongClock.assign(clock);
+            lastClockSize = kLongClock;
         }
+        lastSeconds = SecondsOf(clock);
         return lastSeconds;
     }
 
