@@ -127,7 +127,7 @@ std::size_t FindByWord(string_view text, std::size_t from) {
 // The first blank or "(" at or after `from`, or npos: eight bytes at a time, where a byte equal
 // to the one looked for leaves a zero byte in the word's exclusive or with it (the lowest one
 // flagged is always a true one).
-std::size_t ActorEnd(string_view text, std::size_t from) {
+[[gnu::always_inline]] inline std::size_t ActorEnd(string_view text, std::size_t from) {
     std::size_t i = from;
 #if defined(__SSE2__)
     // Sixteen bytes at a time while there are, which holds most actors whole.
