@@ -18,6 +18,8 @@ namespace {
 // The sorties held by all parts together in memory while the log is read: past it, the part
 // that keeps one more spills what it holds to a scratch file.
 constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
+// Room past the budget for the sortie that goes past it.
+constexpr std::size_t kKeptSlack = std::size_t{64} << 10;
 
 // The log is read in parts of about this many times the smallest part (16 MiB), more of them
 // than threads: a thread that ends its part takes the next one, so the threads end together,
@@ -155,8 +157,12 @@ class KeptSorties final : public SortieSink {
             return;
         }
         if (!reused_) {
-            // A part that keeps sorties holds them in a buffer another part grew, if any.
-            spool_ = std::make_unique<Spool>(kKeptBytes, buffers_.Take());
+            // A part that keeps sorties holds them in a buffer another part used, if any, made
+            // as large as the budget at once: it never moves, and its pages are taken from the
+            // system only as they are written, once.
+            std::string buffer = buffers_.Take();
+            buffer.reserve(kKeptBytes + kKeptSlack);
+            spool_ = std::make_unique<Spool>(kKeptBytes, std::move(buffer));
             reused_ = true;
         }
         std::string& held = spool_->Held();
