@@ -200,12 +200,16 @@ __attribute__((target("avx2"))) std::size_t FindFirstAvx2(
 }  // namespace
 
 LogReader::LogReader(InputFile& file, std::size_t bufferSize)
-    : files_{&file}, file_(&file), buffer_(std::max(bufferSize, 4 * kLookahead)) {}
+    : files_{&file},
+      file_(&file),
+      buffer_(std::max(bufferSize, 4 * kLookahead) + kBlock),
+      capacity_(buffer_.size() - kBlock) {}
 
 LogReader::LogReader(std::span<InputFile* const> files, std::size_t bufferSize)
     : files_(files.begin(), files.end()),
       file_(files_.empty() ? nullptr : files_.front()),
-      buffer_(std::max(bufferSize, 4 * kLookahead)) {
+      buffer_(std::max(bufferSize, 4 * kLookahead) + kBlock),
+      capacity_(buffer_.size() - kBlock) {
     ended_ = file_ == nullptr;
 }
 
@@ -239,7 +243,7 @@ void LogReader::Fill() {
         // A file followed as it grows, read to its last line end: the lines in hand go on now
         // rather than after the writer's next line.
         if (end_ > 0 && buffer_[end_ - 1] == '\n' && !file_->Ready()) break;
-        const std::ptrdiff_t n = file_->Read(buffer_.data() + end_, buffer_.size() - end_);
+        const std::ptrdiff_t n = file_->Read(buffer_.data() + end_, capacity_ - end_);
         if (n <= 0) {
             readFailed_ = n < 0;
             ended_ = true;
@@ -257,6 +261,10 @@ void LogReader::Fill() {
     }
     // A zero byte known stays the first; where none was, the new bytes are yet to be looked at.
     if (zero_ == npos && end_ != before) zero_ = kZeroUnknown;
+    // The line feeds are looked for afresh in the bytes as they now lie.
+    std::memset(buffer_.data() + end_, 0, kBlock);
+    lineFeeds_ = 0;
+    scanned_ = begin_;
 }
 
 std::size_t LogReader::FindZero(std::size_t from) const {
@@ -267,6 +275,13 @@ std::size_t LogReader::FindZero(std::size_t from) const {
 void LogReader::Advance(std::size_t to) {
     begin_ = to;
     if (zero_ < to) zero_ = kZeroUnknown;
+    // The line feeds passed over leave the block; past its end the search starts at `to`.
+    if (to >= scanned_) {
+        lineFeeds_ = 0;
+        scanned_ = to;
+    } else if (to + kBlock > scanned_) {
+        lineFeeds_ &= ~std::uint64_t{0} << (to + kBlock - scanned_);
+    }
 }
 
 template <bool reading>
@@ -280,8 +295,9 @@ bool LogReader::GivePiece(std::string_view& piece) {
     const std::size_t window = std::min(end_ - begin_, kLookahead);
     std::size_t length = std::min(window, kPieceLimit);
     std::size_t consumed = length;
-    if (auto* lf = static_cast<char*>(std::memchr(start, '\n', window))) {
-        const auto raw = static_cast<std::size_t>(lf - start) + 1;
+    if (const std::size_t at = NextLineFeed(begin_ + window); at < begin_ + window) {
+        char* const lf = buffer_.data() + at;
+        const std::size_t raw = at - begin_ + 1;
         const bool crlf = raw >= 2 && lf[-1] == '\r';
         const std::size_t converted = crlf ? raw - 1 : raw;
         if (converted <= kPieceLimit) {
@@ -309,18 +325,13 @@ bool LogReader::GivePiece(std::string_view& piece) {
     return true;
 }
 
-void LogReader::Remember(std::string_view piece) {
+void LogReader::RememberCopy(std::string_view prefix) {
     if (last_.data() == lastKept_.data()) {
         previousKept_ = lastKept_;
         previous_ = std::string_view(previousKept_.data(), last_.size());
     } else {
         previous_ = last_;
     }
-    last_ = std::string_view(piece.data(), std::min(piece.size(), kPrefixLength));
-}
-
-void LogReader::RememberCopy(std::string_view prefix) {
-    Remember({});
     std::copy_n(prefix.data(), prefix.size(), lastKept_.data());
     last_ = std::string_view(lastKept_.data(), prefix.size());
 }

@@ -3,9 +3,16 @@
 // zero byte hides the rest of its piece.
 #pragma once
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <span>
 #include <string>
@@ -27,6 +34,42 @@ struct NeedleProbe {
     std::size_t b = 0;
 };
 
+// The line feeds among 64 bytes, a bit each, the first byte's the lowest; word by word, for
+// a processor without SSE2.
+inline std::uint64_t LineFeedBitsByWord(const char* bytes) {
+    std::uint64_t bits = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+        for (unsigned k = 0; k < 8; ++k) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + 8 * k, 8);
+            const std::uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Aull;  // a zero byte for each LF
+            // The high bit of each byte that is zero, exactly: no carry crosses a byte.
+            const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+            // Those eight bits gathered into the top byte, the first byte's the lowest.
+            bits |= ((zero >> 7) * 0x0102040810204080ull) >> 56 << 8 * k;
+        }
+    } else {
+        for (unsigned i = 0; i < 64; ++i) bits |= std::uint64_t{bytes[i] == '\n'} << i;
+    }
+    return bits;
+}
+
+// The line feeds among 64 bytes, a bit each, the first byte's the lowest.
+inline std::uint64_t LineFeedBits(const char* bytes) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    auto sixteen = [&](unsigned k) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
+        return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf)))}
+               << 16 * k;
+    };
+    return sixteen(0) | sixteen(1) | sixteen(2) | sixteen(3);
+#else
+    return LineFeedBitsByWord(bytes);
+#endif
+}
+
 class LogReader {
   public:
     static constexpr std::size_t kDefaultBufferSize = 256 * 1024;
@@ -42,7 +85,32 @@ class LogReader {
     // Gives the next piece, its line feed kept, cut before its first zero byte; the view
     // stays valid until the next call. False, and nothing given, at the end of the log.
     // A read error ends the log like its end.
-    bool ReadLogLine(std::string_view& piece) { return GivePiece<true>(piece); }
+    bool ReadLogLine(std::string_view& piece) {
+        // A line of at most a piece, with a whole piece's bytes in hand and their zero byte
+        // known: as GivePiece gives it, without a call.
+        if (end_ - begin_ >= kPieceLimit + 1 && zero_ != kZeroUnknown) {
+            const std::size_t lf = NextLineFeed(begin_ + kPieceLimit);
+            if (lf < begin_ + kPieceLimit) {
+                char* const start = buffer_.data() + begin_;
+                std::size_t length = lf + 1 - begin_;
+                // A CR LF pair arrives as a lone LF.
+                if (length >= 2 && start[length - 2] == '\r') {
+                    start[length - 2] = '\n';
+                    --length;
+                }
+                pieceStart_ = Consumed();
+                // A zero byte hides the rest of its piece; none is npos, far past any piece.
+                if (zero_ - begin_ < length) length = zero_ - begin_;
+                piece = std::string_view(start, length);
+                begin_ = lf + 1;
+                lineFeeds_ &= lineFeeds_ - 1;
+                if (zero_ < begin_) zero_ = kZeroUnknown;
+                Remember(piece);
+                return true;
+            }
+        }
+        return GivePiece<true>(piece);
+    }
 
     // Reads on past an end that was only where a followed file's writer had got to (its read
     // gave 0 at a line's end): what the file gives later comes as the log's next pieces.
@@ -94,7 +162,10 @@ class LogReader {
     // log; false at the end of the log or after a read error.
     bool NextFile();
     // Records a piece given, whose bytes stay in the buffer until it moves them.
-    void Remember(std::string_view piece);
+    void Remember(std::string_view piece) {
+        previous_ = last_;
+        last_ = std::string_view(piece.data(), std::min(piece.size(), kPrefixLength));
+    }
     // Records the start of a piece passed over, copied from `prefix`.
     void RememberCopy(std::string_view prefix);
     // Copies the starts of the last two pieces out of the buffer before it moves its bytes.
@@ -104,6 +175,17 @@ class LogReader {
     bool GivePiece(std::string_view& piece);
     // Moves the first unread byte to `to`, a piece boundary at or after it.
     void Advance(std::size_t to);
+    // The first line feed at or after begin_, looked for up to `limit` (at most end_): past
+    // `limit` when none stands before it. The buffer is looked at in blocks of 64 bytes,
+    // each once between refills.
+    std::size_t NextLineFeed(std::size_t limit) {
+        while (lineFeeds_ == 0) {
+            if (scanned_ >= limit) return std::string_view::npos;
+            lineFeeds_ = LineFeedBits(buffer_.data() + scanned_);
+            scanned_ += kBlock;
+        }
+        return scanned_ - kBlock + static_cast<unsigned>(std::countr_zero(lineFeeds_));
+    }
     // Where the first zero byte at or after `from` stands in the buffer, or npos.
     std::size_t FindZero(std::size_t from) const;
     // Passes over the pieces of [begin_, to); `to` is a piece boundary.
@@ -119,16 +201,26 @@ class LogReader {
     std::size_t FindFirstOf(std::span<const std::string_view> needles, std::size_t from,
                             std::size_t& length);
 
+    // The bytes a block of the line feed search looks at. The buffer has as many past its
+    // capacity, and those past end_ hold no line feed, so that a block that starts before
+    // end_ may run past it.
+    static constexpr std::size_t kBlock = 64;
+
     std::vector<InputFile*> files_;
     std::size_t next_ = 1;  // the next file of files_ to read
     InputFile* file_;
     std::vector<char> buffer_;
+    std::size_t capacity_;   // the bytes of buffer_ a read may fill
     std::size_t begin_ = 0;  // first unread byte, always a piece boundary
     std::size_t end_ = 0;    // end of the bytes read so far
     // The first zero byte of [begin_, end_), npos for none, once looked for: a piece is cut
     // there without a search of its own.
     static constexpr std::size_t kZeroUnknown = std::string_view::npos - 1;
     std::size_t zero_ = kZeroUnknown;
+    // The line feeds of the block that ends at scanned_ at or after begin_, a bit each; the
+    // bytes of [begin_, scanned_ - kBlock) hold none. Both start afresh at each refill.
+    std::uint64_t lineFeeds_ = 0;
+    std::size_t scanned_ = 0;
     bool ended_ = false;  // the end of the file, a read error or a 0x1A has been met
     bool trackPrevious_ = true;
     bool readFailed_ = false;
@@ -141,7 +233,8 @@ class LogReader {
     std::uint64_t nextProgress_ = 0;
 
     // The starts of the piece before the last and of the last: in the buffer while its bytes
-    // stay there (a piece given costs no copy), else in the arrays below.
+    // stay there (a piece given costs no copy), else in the arrays below. previous_ may be
+    // the copy in lastKept_, which is copied again before lastKept_ is written.
     std::string_view previous_;
     std::string_view last_;
     Prefix previousKept_{};
