@@ -3,16 +3,11 @@
 // zero byte hides the rest of its piece.
 #pragma once
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <span>
 #include <string>
@@ -34,41 +29,10 @@ struct NeedleProbe {
     std::size_t b = 0;
 };
 
-// The line feeds among 64 bytes, a bit each, the first byte's the lowest; word by word, for
-// a processor without SSE2.
-inline std::uint64_t LineFeedBitsByWord(const char* bytes) {
-    std::uint64_t bits = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-        for (unsigned k = 0; k < 8; ++k) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + 8 * k, 8);
-            const std::uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Aull;  // a zero byte for each LF
-            // The high bit of each byte that is zero, exactly: no carry crosses a byte.
-            const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x) & ~kLow7;
-            // Those eight bits gathered into the top byte, the first byte's the lowest.
-            bits |= ((zero >> 7) * 0x0102040810204080ull) >> 56 << 8 * k;
-        }
-    } else {
-        for (unsigned i = 0; i < 64; ++i) bits |= std::uint64_t{bytes[i] == '\n'} << i;
-    }
-    return bits;
-}
-
-// The line feeds among 64 bytes, a bit each, the first byte's the lowest.
-inline std::uint64_t LineFeedBits(const char* bytes) {
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    auto sixteen = [&](unsigned k) {
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
-        return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf)))}
-               << 16 * k;
-    };
-    return sixteen(0) | sixteen(1) | sixteen(2) | sixteen(3);
-#else
-    return LineFeedBitsByWord(bytes);
-#endif
-}
+// The line feeds among the 64 bytes at `bytes`, a bit each, the first byte's the lowest.
+std::uint64_t LineFeedBits(const char* bytes);
+// The same, found word by word as on a processor without SSE2.
+std::uint64_t LineFeedBitsByWord(const char* bytes);
 
 class LogReader {
   public:
@@ -86,11 +50,11 @@ class LogReader {
     // stays valid until the next call. False, and nothing given, at the end of the log.
     // A read error ends the log like its end.
     bool ReadLogLine(std::string_view& piece) {
-        // A line of at most a piece, with a whole piece's bytes in hand and their zero byte
-        // known: as GivePiece gives it, without a call.
-        if (end_ - begin_ >= kPieceLimit + 1 && zero_ != kZeroUnknown) {
+        // A line of at most a piece, with a whole piece's bytes in hand and no zero byte
+        // before its line feed: as GivePiece gives it, without a call.
+        if (end_ - begin_ >= kPieceLimit + 1) {
             const std::size_t lf = NextLineFeed(begin_ + kPieceLimit);
-            if (lf < begin_ + kPieceLimit) {
+            if (lf < begin_ + kPieceLimit && lf < quickZero_) {
                 char* const start = buffer_.data() + begin_;
                 std::size_t length = lf + 1 - begin_;
                 // A CR LF pair arrives as a lone LF.
@@ -98,13 +62,10 @@ class LogReader {
                     start[length - 2] = '\n';
                     --length;
                 }
-                pieceStart_ = Consumed();
-                // A zero byte hides the rest of its piece; none is npos, far past any piece.
-                if (zero_ - begin_ < length) length = zero_ - begin_;
                 piece = std::string_view(start, length);
+                pieceAt_ = begin_;
                 begin_ = lf + 1;
                 lineFeeds_ &= lineFeeds_ - 1;
-                if (zero_ < begin_) zero_ = kZeroUnknown;
                 Remember(piece);
                 return true;
             }
@@ -127,7 +88,7 @@ class LogReader {
     // Whether a byte 0x1A ended the file read last.
     bool EndMarkMet() const { return endMarkMet_; }
     // Where the piece given last starts, counted as Consumed() counts.
-    std::uint64_t PieceStart() const { return pieceStart_; }
+    std::uint64_t PieceStart() const { return pieceBase_ + pieceAt_; }
 
     // The bytes of the file given or passed over so far.
     std::uint64_t Consumed() const { return taken_ - (end_ - begin_); }
@@ -175,17 +136,25 @@ class LogReader {
     bool GivePiece(std::string_view& piece);
     // Moves the first unread byte to `to`, a piece boundary at or after it.
     void Advance(std::size_t to);
-    // The first line feed at or after begin_, looked for up to `limit` (at most end_): past
-    // `limit` when none stands before it. The buffer is looked at in blocks of 64 bytes,
-    // each once between refills.
+    // Records where the first unread zero byte stands: npos for none, kZeroUnknown while the
+    // bytes are yet to be looked at.
+    void SetZero(std::size_t zero) {
+        zero_ = zero;
+        quickZero_ = zero == kZeroUnknown ? 0 : zero;
+    }
+    // The first line feed at or after begin_, looked for up to `limit` (at most end_): npos,
+    // or one at or past `limit`, when none stands before it. A word of bits at a time.
     std::size_t NextLineFeed(std::size_t limit) {
         while (lineFeeds_ == 0) {
-            if (scanned_ >= limit) return std::string_view::npos;
-            lineFeeds_ = LineFeedBits(buffer_.data() + scanned_);
-            scanned_ += kBlock;
+            if (wordEnd_ >= limit) return std::string_view::npos;
+            if (wordEnd_ >= scanned_) ScanAhead();
+            lineFeeds_ = lineFeedWords_[wordEnd_ / kWord];
+            wordEnd_ += kWord;
         }
-        return scanned_ - kBlock + static_cast<unsigned>(std::countr_zero(lineFeeds_));
+        return wordEnd_ - kWord + static_cast<unsigned>(std::countr_zero(lineFeeds_));
     }
+    // Finds the line feeds of the next bytes from scanned_, up to end_, a chunk at a time.
+    void ScanAhead();
     // Where the first zero byte at or after `from` stands in the buffer, or npos.
     std::size_t FindZero(std::size_t from) const;
     // Passes over the pieces of [begin_, to); `to` is a piece boundary.
@@ -201,10 +170,10 @@ class LogReader {
     std::size_t FindFirstOf(std::span<const std::string_view> needles, std::size_t from,
                             std::size_t& length);
 
-    // The bytes a block of the line feed search looks at. The buffer has as many past its
-    // capacity, and those past end_ hold no line feed, so that a block that starts before
-    // end_ may run past it.
-    static constexpr std::size_t kBlock = 64;
+    // The bytes a word of the line feeds' bits stands for, from the buffer's start. The buffer
+    // has as many past its capacity, and those past end_ hold no line feed, so that a word
+    // that starts before end_ may run past it.
+    static constexpr std::size_t kWord = 64;
 
     std::vector<InputFile*> files_;
     std::size_t next_ = 1;  // the next file of files_ to read
@@ -217,16 +186,24 @@ class LogReader {
     // there without a search of its own.
     static constexpr std::size_t kZeroUnknown = std::string_view::npos - 1;
     std::size_t zero_ = kZeroUnknown;
-    // The line feeds of the block that ends at scanned_ at or after begin_, a bit each; the
-    // bytes of [begin_, scanned_ - kBlock) hold none. Both start afresh at each refill.
+    // A piece whose line feed stands before this holds no zero byte: zero_ when known, else 0.
+    std::size_t quickZero_ = 0;
+    // The line feeds of the buffer, a word of bits for each kWord bytes, found up to scanned_.
+    // The current word ends at wordEnd_: lineFeeds_ holds its line feeds that stand at or
+    // after begin_, and [begin_, wordEnd_ - kWord) holds none. All start afresh at a refill.
+    std::vector<std::uint64_t> lineFeedWords_;
     std::uint64_t lineFeeds_ = 0;
+    std::size_t wordEnd_ = 0;
     std::size_t scanned_ = 0;
     bool ended_ = false;  // the end of the file, a read error or a 0x1A has been met
     bool trackPrevious_ = true;
     bool readFailed_ = false;
     bool endMarkMet_ = false;
     std::uint64_t taken_ = 0;  // bytes placed in the buffer so far
-    std::uint64_t pieceStart_ = 0;
+    // Where the piece given last starts: pieceAt_ bytes (modulo 2^64) from pieceBase_, which is
+    // where the buffer's first byte stands in the log since the last refill.
+    std::uint64_t pieceBase_ = 0;
+    std::uint64_t pieceAt_ = 0;
 
     std::function<void(std::uint64_t)> progress_;
     std::uint64_t progressStep_ = 0;
