@@ -259,14 +259,14 @@ LogReader::LogReader(InputFile& file, std::size_t bufferSize)
       file_(&file),
       buffer_(std::max(bufferSize, 4 * kLookahead) + kWord),
       capacity_(buffer_.size() - kWord),
-      lineFeedWords_(capacity_ / kWord + 1) {}
+      lineFeedWords_(std::make_unique_for_overwrite<std::uint64_t[]>(capacity_ / kWord + 1)) {}
 
 LogReader::LogReader(std::span<InputFile* const> files, std::size_t bufferSize)
     : files_(files.begin(), files.end()),
       file_(files_.empty() ? nullptr : files_.front()),
       buffer_(std::max(bufferSize, 4 * kLookahead) + kWord),
       capacity_(buffer_.size() - kWord),
-      lineFeedWords_(capacity_ / kWord + 1) {
+      lineFeedWords_(std::make_unique_for_overwrite<std::uint64_t[]>(capacity_ / kWord + 1)) {
     ended_ = file_ == nullptr;
 }
 
@@ -322,9 +322,7 @@ void LogReader::Fill() {
     pieceBase_ = taken_ - end_;
     pieceAt_ = pieceStart - pieceBase_;
     // The line feeds are looked for afresh in the bytes as they now lie.
-    std::memset(buffer_.data() + end_, 0, kWord);
-    lineFeeds_ = 0;
-    wordEnd_ = scanned_ = begin_ - begin_ % kWord;
+    ForgetLineFeeds();
 }
 
 std::size_t LogReader::FindZero(std::size_t from) const {
@@ -335,8 +333,12 @@ std::size_t LogReader::FindZero(std::size_t from) const {
 void LogReader::Advance(std::size_t to) {
     begin_ = to;
     if (zero_ < to) SetZero(kZeroUnknown);
+}
+
+void LogReader::PassLineFeeds() {
     // The line feeds passed over leave the current word; past its end the word that holds
-    // `to` becomes the current one.
+    // begin_ becomes the current one.
+    const std::size_t to = begin_;
     if (to >= wordEnd_) {
         const std::size_t word = to - to % kWord;
         if (to < scanned_) {
@@ -351,18 +353,25 @@ void LogReader::Advance(std::size_t to) {
     }
 }
 
+void LogReader::ForgetLineFeeds() {
+    lineFeeds_ = 0;
+    wordEnd_ = scanned_ = 0;
+}
+
 void LogReader::ScanAhead() {
-    const std::size_t from = scanned_;
+    std::size_t from = scanned_;
+    // After a refill or a search, the words are found again from the one that holds begin_.
+    if (begin_ >= from + kWord) wordEnd_ = from = begin_ - begin_ % kWord;
     const std::size_t to = std::min(from + kScanChunk, end_);
     const char* data = buffer_.data();
-    std::uint64_t* words = lineFeedWords_.data();
+    std::uint64_t* words = lineFeedWords_.get();
     std::size_t at = from;
 #if defined(SORTIEBOOK_AVX2)
     if (HasAvx2()) at = LineFeedWordsAvx2(data, at, to, words);
 #endif
     for (; at < to; at += kWord) words[at / kWord] = LineFeedBits(data + at);
     scanned_ = at;
-    // The current word may start before begin_, after a jump.
+    // The current word may start before begin_.
     if (begin_ > from) words[from / kWord] &= ~std::uint64_t{0} << (begin_ - from);
 }
 
@@ -377,9 +386,18 @@ bool LogReader::GivePiece(std::string_view& piece) {
     const std::size_t window = std::min(end_ - begin_, kLookahead);
     std::size_t length = std::min(window, kPieceLimit);
     std::size_t consumed = length;
-    if (const std::size_t at = NextLineFeed(begin_ + window); at < begin_ + window) {
-        char* const lf = buffer_.data() + at;
-        const std::size_t raw = at - begin_ + 1;
+    // A read of every piece finds the line feeds a chunk at a time; a search, which gives a
+    // piece here and there, those of the piece alone.
+    char* lf = nullptr;
+    if constexpr (reading) {
+        if (const std::size_t at = NextLineFeed(begin_ + window); at < begin_ + window) {
+            lf = buffer_.data() + at;
+        }
+    } else {
+        lf = static_cast<char*>(std::memchr(start, '\n', window));
+    }
+    if (lf) {
+        const auto raw = static_cast<std::size_t>(lf - start) + 1;
         const bool crlf = raw >= 2 && lf[-1] == '\r';
         const std::size_t converted = crlf ? raw - 1 : raw;
         if (converted <= kPieceLimit) {
@@ -403,6 +421,7 @@ bool LogReader::GivePiece(std::string_view& piece) {
     }
     piece = std::string_view(start, length);
     Advance(begin_ + consumed);
+    if constexpr (reading) PassLineFeeds();
     Remember(piece);
     return true;
 }
@@ -531,6 +550,9 @@ void LogReader::RememberPassed(std::size_t to) {
 }
 
 bool LogReader::NextPieceWith(std::span<const std::string_view> needles, std::string_view& piece) {
+    // A search passes over lines without finding their line feeds; a read after it finds them
+    // again from where it stopped.
+    ForgetLineFeeds();
     for (;;) {
         if (end_ - begin_ < kLookahead && !ended_) Fill();
         if (begin_ == end_) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -155,6 +156,10 @@ class LogReader {
     }
     // Finds the line feeds of the next bytes from scanned_, up to end_, a chunk at a time.
     void ScanAhead();
+    // Drops the line feeds before begin_, after a piece that ReadLogLine gives.
+    void PassLineFeeds();
+    // Leaves the line feeds to be found again from begin_ when next looked for.
+    void ForgetLineFeeds();
     // Where the first zero byte at or after `from` stands in the buffer, or npos.
     std::size_t FindZero(std::size_t from) const;
     // Passes over the pieces of [begin_, to); `to` is a piece boundary.
@@ -171,8 +176,8 @@ class LogReader {
                             std::size_t& length);
 
     // The bytes a word of the line feeds' bits stands for, from the buffer's start. The buffer
-    // has as many past its capacity, and those past end_ hold no line feed, so that a word
-    // that starts before end_ may run past it.
+    // has as many past its capacity, so that a word that starts before end_ may run past it:
+    // a line feed found past end_ is past every limit looked up to.
     static constexpr std::size_t kWord = 64;
 
     std::vector<InputFile*> files_;
@@ -190,8 +195,9 @@ class LogReader {
     std::size_t quickZero_ = 0;
     // The line feeds of the buffer, a word of bits for each kWord bytes, found up to scanned_.
     // The current word ends at wordEnd_: lineFeeds_ holds its line feeds that stand at or
-    // after begin_, and [begin_, wordEnd_ - kWord) holds none. All start afresh at a refill.
-    std::vector<std::uint64_t> lineFeedWords_;
+    // after begin_, and [begin_, wordEnd_ - kWord) holds none. All start afresh at a refill
+    // and at a search.
+    std::unique_ptr<std::uint64_t[]> lineFeedWords_;  // each written before it is read
     std::uint64_t lineFeeds_ = 0;
     std::size_t wordEnd_ = 0;
     std::size_t scanned_ = 0;

@@ -178,6 +178,9 @@ TEST(LogReader, LineFeedSearchEdges) {
                     ASSERT_EQ(reader.PreviousPiecePrefix(), before) << name << ", " << k;
                 }
                 EXPECT_EQ(k, expected.size()) << name << ", reads of " << chunk;
+                if (!expected.empty()) {
+                    EXPECT_EQ(reader.PieceStart(), expected.back().rawBegin) << name << ", end";
+                }
 
                 // Searches for `#` between plain reads: a search gives the next piece that
                 // holds one, a read the next piece, whatever the calls before left behind.
