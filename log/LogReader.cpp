@@ -105,7 +105,8 @@ bool HasAvx2() {
 #endif
 
 #if defined(SORTIEBOOK_AVX2)
-// The words of line feed bits for the bytes of [from, to), both starts of words.
+// The words of line feed bits of the words that start in [from, to), `from` a word's start;
+// gives the start of the word after the last.
 __attribute__((target("avx2"))) std::size_t LineFeedWordsAvx2(const char* data, std::size_t from,
                                                               std::size_t to,
                                                               std::uint64_t* words) {
