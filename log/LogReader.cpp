@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace sortiebook {
@@ -15,6 +16,8 @@ namespace {
 constexpr auto npos = std::string_view::npos;
 // A piece of 1023 bytes may be followed by the CR of a CR LF pair that is still its own.
 constexpr std::size_t kLookahead = kPieceLimit + 1;
+// The bytes whose line feeds are found in one go, ahead of the pieces that need them.
+constexpr std::size_t kScanChunk = 1024;
 
 std::size_t Offset(const void* at, const char* base) {
     return static_cast<std::size_t>(static_cast<const char*>(at) - base);
@@ -98,6 +101,25 @@ __attribute__((target("avx2"))) std::size_t FindAvx2(const char* data, std::size
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
+}
+#endif
+
+#if defined(SORTIEBOOK_AVX2)
+// The words of line feed bits of the words that start in [from, to), `from` a word's start;
+// gives the start of the word after the last.
+__attribute__((target("avx2"))) std::size_t LineFeedWordsAvx2(const char* data, std::size_t from,
+                                                              std::size_t to,
+                                                              std::uint64_t* words) {
+    const __m256i lf = _mm256_set1_epi8('\n');
+    for (; from < to; from += 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + from));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + from + 32));
+        const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lf)));
+        const auto high =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, lf)));
+        words[from / 64] = std::uint64_t{high} << 32 | low;
+    }
+    return from;
 }
 #endif
 
@@ -199,13 +221,53 @@ __attribute__((target("avx2"))) std::size_t FindFirstAvx2(
 
 }  // namespace
 
+std::uint64_t LineFeedBitsByWord(const char* bytes) {
+    std::uint64_t bits = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+        for (unsigned k = 0; k < 8; ++k) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + 8 * k, 8);
+            const std::uint64_t x = word ^ 0x0A0A0A0A0A0A0A0Aull;  // a zero byte for each LF
+            // The high bit of each byte that is zero, exactly: no carry crosses a byte.
+            const std::uint64_t zero = ~(((x & kLow7) + kLow7) | x) & ~kLow7;
+            // Those eight bits gathered into the top byte, the first byte's the lowest.
+            bits |= ((zero >> 7) * 0x0102040810204080ull) >> 56 << 8 * k;
+        }
+    } else {
+        for (unsigned i = 0; i < 64; ++i) bits |= std::uint64_t{bytes[i] == '\n'} << i;
+    }
+    return bits;
+}
+
+std::uint64_t LineFeedBits(const char* bytes) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    std::uint64_t bits = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
+        bits |= std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, lf)))}
+                << 16 * k;
+    }
+    return bits;
+#else
+    return LineFeedBitsByWord(bytes);
+#endif
+}
+
 LogReader::LogReader(InputFile& file, std::size_t bufferSize)
-    : files_{&file}, file_(&file), buffer_(std::max(bufferSize, 4 * kLookahead)) {}
+    : files_{&file},
+      file_(&file),
+      buffer_(std::max(bufferSize, 4 * kLookahead) + kWord),
+      capacity_(buffer_.size() - kWord),
+      lineFeedWords_(std::make_unique_for_overwrite<std::uint64_t[]>(capacity_ / kWord + 1)) {}
 
 LogReader::LogReader(std::span<InputFile* const> files, std::size_t bufferSize)
     : files_(files.begin(), files.end()),
       file_(files_.empty() ? nullptr : files_.front()),
-      buffer_(std::max(bufferSize, 4 * kLookahead)) {
+      buffer_(std::max(bufferSize, 4 * kLookahead) + kWord),
+      capacity_(buffer_.size() - kWord),
+      lineFeedWords_(std::make_unique_for_overwrite<std::uint64_t[]>(capacity_ / kWord + 1)) {
     ended_ = file_ == nullptr;
 }
 
@@ -214,13 +276,14 @@ bool LogReader::NextFile() {
     file_ = files_[next_++];
     KeepPrefixes();
     begin_ = end_ = 0;
-    zero_ = kZeroUnknown;
+    SetZero(kZeroUnknown);
     ended_ = endMarkMet_ = false;
     Fill();
     return true;
 }
 
 void LogReader::Fill() {
+    const std::uint64_t pieceStart = PieceStart();
     if (progress_ && Consumed() >= nextProgress_) {
         nextProgress_ = Consumed() + progressStep_;
         progress_(Consumed());
@@ -230,7 +293,7 @@ void LogReader::Fill() {
     if (begin_ != 0) {
         KeepPrefixes();
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-        if (zero_ < kZeroUnknown) zero_ -= begin_;
+        if (zero_ < kZeroUnknown) SetZero(zero_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
@@ -239,7 +302,7 @@ void LogReader::Fill() {
         // A file followed as it grows, read to its last line end: the lines in hand go on now
         // rather than after the writer's next line.
         if (end_ > 0 && buffer_[end_ - 1] == '\n' && !file_->Ready()) break;
-        const std::ptrdiff_t n = file_->Read(buffer_.data() + end_, buffer_.size() - end_);
+        const std::ptrdiff_t n = file_->Read(buffer_.data() + end_, capacity_ - end_);
         if (n <= 0) {
             readFailed_ = n < 0;
             ended_ = true;
@@ -256,7 +319,11 @@ void LogReader::Fill() {
         taken_ += static_cast<std::uint64_t>(n);
     }
     // A zero byte known stays the first; where none was, the new bytes are yet to be looked at.
-    if (zero_ == npos && end_ != before) zero_ = kZeroUnknown;
+    if (zero_ == npos && end_ != before) SetZero(kZeroUnknown);
+    pieceBase_ = taken_ - end_;
+    pieceAt_ = pieceStart - pieceBase_;
+    // The line feeds are looked for afresh in the bytes as they now lie.
+    ForgetLineFeeds();
 }
 
 std::size_t LogReader::FindZero(std::size_t from) const {
@@ -266,7 +333,47 @@ std::size_t LogReader::FindZero(std::size_t from) const {
 
 void LogReader::Advance(std::size_t to) {
     begin_ = to;
-    if (zero_ < to) zero_ = kZeroUnknown;
+    if (zero_ < to) SetZero(kZeroUnknown);
+}
+
+void LogReader::PassLineFeeds() {
+    // The line feeds passed over leave the current word; past its end the word that holds
+    // begin_ becomes the current one.
+    const std::size_t to = begin_;
+    if (to >= wordEnd_) {
+        const std::size_t word = to - to % kWord;
+        if (to < scanned_) {
+            lineFeeds_ = lineFeedWords_[word / kWord] & ~std::uint64_t{0} << (to - word);
+            wordEnd_ = word + kWord;
+        } else {
+            lineFeeds_ = 0;
+            wordEnd_ = scanned_ = word;
+        }
+    } else if (to + kWord > wordEnd_) {
+        lineFeeds_ &= ~std::uint64_t{0} << (to + kWord - wordEnd_);
+    }
+}
+
+void LogReader::ForgetLineFeeds() {
+    lineFeeds_ = 0;
+    wordEnd_ = scanned_ = 0;
+}
+
+void LogReader::ScanAhead() {
+    std::size_t from = scanned_;
+    // After a refill or a search, the words are found again from the one that holds begin_.
+    if (begin_ >= from + kWord) wordEnd_ = from = begin_ - begin_ % kWord;
+    const std::size_t to = std::min(from + kScanChunk, end_);
+    const char* data = buffer_.data();
+    std::uint64_t* words = lineFeedWords_.get();
+    std::size_t at = from;
+#if defined(SORTIEBOOK_AVX2)
+    if (HasAvx2()) at = LineFeedWordsAvx2(data, at, to, words);
+#endif
+    for (; at < to; at += kWord) words[at / kWord] = LineFeedBits(data + at);
+    scanned_ = at;
+    // The current word may start before begin_.
+    if (begin_ > from) words[from / kWord] &= ~std::uint64_t{0} << (begin_ - from);
 }
 
 template <bool reading>
@@ -280,7 +387,17 @@ bool LogReader::GivePiece(std::string_view& piece) {
     const std::size_t window = std::min(end_ - begin_, kLookahead);
     std::size_t length = std::min(window, kPieceLimit);
     std::size_t consumed = length;
-    if (auto* lf = static_cast<char*>(std::memchr(start, '\n', window))) {
+    // A read of every piece finds the line feeds a chunk at a time; a search, which gives a
+    // piece here and there, those of the piece alone.
+    char* lf = nullptr;
+    if constexpr (reading) {
+        if (const std::size_t at = NextLineFeed(begin_ + window); at < begin_ + window) {
+            lf = buffer_.data() + at;
+        }
+    } else {
+        lf = static_cast<char*>(std::memchr(start, '\n', window));
+    }
+    if (lf) {
         const auto raw = static_cast<std::size_t>(lf - start) + 1;
         const bool crlf = raw >= 2 && lf[-1] == '\r';
         const std::size_t converted = crlf ? raw - 1 : raw;
@@ -291,11 +408,11 @@ bool LogReader::GivePiece(std::string_view& piece) {
             consumed = raw;
         }
     }
-    pieceStart_ = Consumed();
+    pieceAt_ = begin_;
     // A zero byte hides the rest of its piece. A read of every piece looks for one in the
     // rest of the buffer once; a search, which gives few of the pieces, in the piece alone.
     if constexpr (reading) {
-        if (zero_ == kZeroUnknown) zero_ = FindZero(begin_);
+        if (zero_ == kZeroUnknown) SetZero(FindZero(begin_));
     }
     if (zero_ != kZeroUnknown) {
         // None is npos, far past any piece.
@@ -305,22 +422,18 @@ bool LogReader::GivePiece(std::string_view& piece) {
     }
     piece = std::string_view(start, length);
     Advance(begin_ + consumed);
+    if constexpr (reading) PassLineFeeds();
     Remember(piece);
     return true;
 }
 
-void LogReader::Remember(std::string_view piece) {
+void LogReader::RememberCopy(std::string_view prefix) {
     if (last_.data() == lastKept_.data()) {
         previousKept_ = lastKept_;
         previous_ = std::string_view(previousKept_.data(), last_.size());
     } else {
         previous_ = last_;
     }
-    last_ = std::string_view(piece.data(), std::min(piece.size(), kPrefixLength));
-}
-
-void LogReader::RememberCopy(std::string_view prefix) {
-    Remember({});
     std::copy_n(prefix.data(), prefix.size(), lastKept_.data());
     last_ = std::string_view(lastKept_.data(), prefix.size());
 }
@@ -438,6 +551,9 @@ void LogReader::RememberPassed(std::size_t to) {
 }
 
 bool LogReader::NextPieceWith(std::span<const std::string_view> needles, std::string_view& piece) {
+    // A search passes over lines without finding their line feeds; a read after it finds them
+    // again from where it stopped.
+    ForgetLineFeeds();
     for (;;) {
         if (end_ - begin_ < kLookahead && !ended_) Fill();
         if (begin_ == end_) {

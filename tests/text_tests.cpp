@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -101,6 +102,126 @@ TEST(LogReader, MatchesReferenceOnRandomLogs) {
             ASSERT_EQ(ReadPieces(bytes, chunk, 4096), ReferencePieces(bytes))
                 << "round " << round << ", reads of " << chunk;
         }
+    }
+}
+
+// Logs whose line ends, CR LF pairs and zero bytes fall where the line feed search has edges
+// of its own: the ends of its 64-byte words, of the buffer, of a refill, and the piece limit.
+std::vector<std::pair<const char*, std::string>> LineFeedEdgeCases() {
+    // A line of `size` bytes with its line feed, `#` marking every seventh one.
+    auto line = [](std::size_t size, std::size_t k = 0) {
+        std::string text(size - 1, k % 7 == 0 ? '#' : 'a');
+        return text + '\n';
+    };
+    auto lines = [&](std::size_t count, std::size_t size) {
+        std::string text;
+        for (std::size_t k = 0; k < count; ++k) text += line(size, k);
+        return text;
+    };
+    std::string grown;  // lines of every length from 1 to 140
+    for (std::size_t size = 1; size <= 140; ++size) grown += line(size, size);
+    std::string limits;  // lines about the piece limit, with LF and with CR LF
+    for (std::size_t size = 1020; size <= 1026; ++size) {
+        limits += line(size, size) + std::string(size - 2, 'c') + "\r\n";
+    }
+    std::string zeros;  // zero bytes at the ends of words and of pieces
+    for (std::size_t at : {0, 62, 63, 64, 1021, 1022, 1023}) {
+        std::string text(1100, 'z');
+        text[at] = '\0';
+        zeros += text + "#\n";
+    }
+    return {
+        {"line_feed_at_the_last_byte_of_a_word", lines(200, 64)},
+        {"line_feed_at_the_first_byte_of_a_word", "\n" + lines(200, 64)},
+        {"cr_at_a_word_end_lf_at_the_next_start",
+         std::string(63, 'a') + "\r\n" + std::string(63, 'b') + "\r\n" + lines(150, 32)},
+        {"lines_of_every_length", grown + grown},
+        {"lines_longer_than_a_word", lines(120, 100) + lines(30, 700)},
+        {"lines_across_the_piece_limit", limits},
+        {"line_longer_than_the_buffer", std::string(9000, 'l') + "\n#\n" + lines(10, 64)},
+        {"line_feed_at_the_last_byte_of_the_buffer", lines(64, 64) + lines(64, 64)},
+        {"only_line_feeds", std::string(5000, '\n')},
+        {"only_cr_lf_pairs", lines(3, 10) +
+                                 [] {
+                                     std::string pairs;
+                                     for (int k = 0; k < 2500; ++k) pairs += "\r\n";
+                                     return pairs;
+                                 }()},
+        {"zero_bytes_at_word_and_piece_ends", zeros},
+        {"end_mark_in_a_word", lines(100, 50) + "ab\x1A" + lines(10, 50)},
+        {"last_line_without_line_feed", lines(100, 50) + std::string(2000, 'e')},
+    };
+}
+
+TEST(LogReader, LineFeedSearchEdges) {
+    for (const auto& [name, bytes] : LineFeedEdgeCases()) {
+        const std::vector<testing::ReferencePiece> expected = testing::ReferencePieceSpans(bytes);
+        // Reads that end a refill mid-word, on a word's end, or fill the buffer whole.
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{37}, std::size_t{64},
+                                        std::size_t{1000}, std::size_t{4095}, SIZE_MAX}) {
+            for (const std::size_t bufferSize : {std::size_t{4096}, std::size_t{5000}}) {
+                // Plain reads: each piece, where it lies in the file, and the one before.
+                MemoryFile file(bytes, chunk);
+                LogReader reader(file, bufferSize);
+                std::string_view piece;
+                std::size_t k = 0;
+                for (; reader.ReadLogLine(piece); ++k) {
+                    ASSERT_LT(k, expected.size()) << name << ", reads of " << chunk;
+                    ASSERT_EQ(piece, expected[k].text)
+                        << name << ", piece " << k << ", reads of " << chunk;
+                    ASSERT_EQ(reader.PieceStart(), expected[k].rawBegin) << name << ", " << k;
+                    ASSERT_EQ(reader.Consumed(), expected[k].rawEnd) << name << ", " << k;
+                    const std::string_view before = k == 0
+                                                        ? std::string_view()
+                                                        : std::string_view(expected[k - 1].text)
+                                                              .substr(0, LogReader::kPrefixLength);
+                    ASSERT_EQ(reader.PreviousPiecePrefix(), before) << name << ", " << k;
+                }
+                EXPECT_EQ(k, expected.size()) << name << ", reads of " << chunk;
+                if (!expected.empty()) {
+                    EXPECT_EQ(reader.PieceStart(), expected.back().rawBegin) << name << ", end";
+                }
+
+                // Searches for `#` between plain reads: a search gives the next piece that
+                // holds one, a read the next piece, whatever the calls before left behind.
+                MemoryFile again(bytes, chunk);
+                LogReader mixed(again, bufferSize);
+                const std::string_view needles[] = {"#"};
+                k = 0;
+                for (int call = 0;; ++call) {
+                    const bool search = call % 3 != 0;
+                    if (!(search ? mixed.NextPieceWith(needles, piece)
+                                 : mixed.ReadLogLine(piece))) {
+                        break;
+                    }
+                    while (search && k < expected.size() &&
+                           expected[k].text.find('#') == std::string::npos) {
+                        ++k;
+                    }
+                    ASSERT_LT(k, expected.size()) << name << ", mixed, reads of " << chunk;
+                    ASSERT_EQ(piece, expected[k].text)
+                        << name << ", mixed, piece " << k << ", reads of " << chunk;
+                    ++k;
+                }
+            }
+        }
+    }
+}
+
+TEST(LogReader, LineFeedBitsFoundWordByWordAsInBlocks) {
+    // Bytes near a line feed's value and with the high bit set, where a carry from one byte
+    // into the next would show.
+    const std::string alphabet("\n\n\n\x0B\x09\x8A\x0A\xFF\x80\x7F\x00\x01\xF5 a", 15);
+    std::mt19937 random(64);
+    std::string bytes(64, ' ');
+    for (int round = 0; round < 2000; ++round) {
+        std::uint64_t expected = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = alphabet[random() % alphabet.size()];
+            if (bytes[i] == '\n') expected |= std::uint64_t{1} << i;
+        }
+        ASSERT_EQ(LineFeedBits(bytes.data()), expected) << "round " << round;
+        ASSERT_EQ(LineFeedBitsByWord(bytes.data()), expected) << "round " << round;
     }
 }
 
