@@ -87,38 +87,49 @@ string_view BeforePosition(string_view text) {
     return npos;
 }
 
-// The first " by " in `text` at or after `from`, or npos: where the processor has SSE2, sixteen
-// places at a time, each place's four bytes compared at once.
+// The first " by " in `text` at or after `from`, or npos: where the processor has SSE2, the
+// places of "by" sixteen at a time, and the blanks around the few found looked at one by one.
 std::size_t FindByWord(string_view text, std::size_t from) {
 #if defined(__SSE2__)
     static_assert(kBy == " by ");
-    constexpr std::size_t kSpan = 16 + 3;  // the bytes sixteen places read
     const char* const data = text.data();
     const std::size_t size = text.size();
-    if (from + kSpan > size) {
-        for (std::size_t i = from; i + kBy.size() <= size; ++i) {
-            if (data[i] == ' ' && data[i + 1] == 'b' && data[i + 2] == 'y' && data[i + 3] == ' ') {
-                return i;
-            }
+    // The place of the "b" of a " by " at `b`, or npos: it lies from `from + 1` to
+    // `size - 3`, and those found with a "y" after them are few.
+    const auto found = [&](std::size_t at, unsigned bs) {
+        for (; bs != 0; bs &= bs - 1) {
+            const std::size_t b = at + static_cast<std::size_t>(std::countr_zero(bs));
+            if (b + 3 <= size && data[b - 1] == ' ' && data[b + 2] == ' ') return b;
         }
         return npos;
-    }
-    const __m128i blank = _mm_set1_epi8(' ');
-    const __m128i b = _mm_set1_epi8('b');
-    const __m128i y = _mm_set1_epi8('y');
-    // The last sixteen places overlap the ones before them, which held none.
-    for (std::size_t i = from;; i = std::min(i + 16, size - kSpan)) {
-        const auto at = [&](std::size_t k) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + k));
-        };
-        const __m128i hits =
-            _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(at(0), blank), _mm_cmpeq_epi8(at(1), b)),
-                          _mm_and_si128(_mm_cmpeq_epi8(at(2), y), _mm_cmpeq_epi8(at(3), blank)));
-        if (const int mask = _mm_movemask_epi8(hits)) {
-            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    };
+    // The places from `at` on, sixteen, of a "b" with a "y" after it: the bytes read lie
+    // within the text while `at + 17 <= size`.
+    const auto by = [&](std::size_t at) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(
+            _mm_cmpeq_epi8(here, _mm_set1_epi8('b')), _mm_cmpeq_epi8(next, _mm_set1_epi8('y')))));
+    };
+    std::size_t at = from + 1;
+    for (; at + 17 <= size; at += 16) {
+        if (const unsigned bs = by(at); bs != 0) {
+            if (const std::size_t b = found(at, bs); b != npos) return b - 1;
         }
-        if (i == size - kSpan) return npos;
     }
+    if (at + 3 > size) return npos;
+    if (size >= 17) {
+        // The last places, sixteen ending at the text's end, those before `at` left out.
+        const std::size_t last = size - 17;
+        const std::size_t b = found(last, by(last) & (~0u << (at - last)));
+        return b == npos ? npos : b - 1;
+    }
+    for (; at + 3 <= size; ++at) {
+        if (data[at] == 'b' && data[at + 1] == 'y' && data[at - 1] == ' ' && data[at + 2] == ' ') {
+            return at - 1;
+        }
+    }
+    return npos;
 #else
     return FindBy(text, kBy, 2, from);
 #endif
