@@ -584,9 +584,9 @@ struct SortieScan::State {
         return string_view(entry.clocks[w], size);
     }
 
+    // Keeps the clock's text; the clock is the last one read (by Seconds), its bytes at hand.
     void SetClockText(Entry& entry, Which w, string_view clock) {
         if (clock.size() <= kShortClock) {
-            Seconds(clock);  // the clock is the last one read, its bytes at hand
             std::memcpy(entry.clocks[w], lastClockBytes, kShortClock);
             entry.clockSizes[w] = static_cast<std::uint8_t>(clock.size());
         } else {
@@ -599,8 +599,8 @@ struct SortieScan::State {
     // so far: a step back of less than half a day is a line out of order, a greater one a
     // day passing (and a step on of more than half a day a line out of order from before
     // midnight).
-    std::int64_t Place(Entry& entry, string_view clock) {
-        std::int64_t t = std::int64_t{entry.day} * kSecondsPerDay + Seconds(clock);
+    std::int64_t Place(Entry& entry, std::int32_t seconds) {
+        std::int64_t t = std::int64_t{entry.day} * kSecondsPerDay + seconds;
         if (t + kHalfDay <= entry.latest) {
             t += kSecondsPerDay;
         } else if (t - kHalfDay > entry.latest) {
@@ -613,8 +613,9 @@ struct SortieScan::State {
 
     void SetClock(Entry& entry, Which w, string_view clock) {
         if (clock.empty()) return;
+        const std::int32_t seconds = Seconds(clock);
         SetClockText(entry, w, clock);
-        entry.seconds[w] = Place(entry, clock);
+        entry.seconds[w] = Place(entry, seconds);
     }
 
     void Close(std::uint32_t index, Ending ending, string_view clock) {
@@ -796,8 +797,8 @@ struct SortieScan::State {
         entry.army = person.army;
         entry.armyBeforeCut = person.armyBeforeCut;
         if (!line.clock.empty()) {
-            SetClockText(entry, kSeat, line.clock);
             entry.latest = Seconds(line.clock);
+            SetClockText(entry, kSeat, line.clock);
             entry.seconds[kSeat] = entry.latest;
             entry.seconds[kEnd] = entry.latest;
             if (entry.clockSizes[kSeat] == kLongClock) {
@@ -842,7 +843,7 @@ struct SortieScan::State {
         }
         if (!entry.flightEnded && !clock.empty()) {
             entry.flightEnded = true;
-            entry.flightEnd = Place(entry, clock);
+            entry.flightEnd = Place(entry, Seconds(clock));
         }
         if (fate == AircraftFate::ShotDown && entry.aircraftFate != AircraftFate::ShotDown) {
             RareOf(entry).shotDownBy.assign(by);
