@@ -999,32 +999,38 @@ struct SortieScan::State {
         if (!CommonStamp(WithoutLineEnd(piece), line)) line = SplitStamp(piece);
         const string_view text = line.text;
         if (text.empty()) return;
-        if (StartsMission(text)) {
-            StartMission(line);
-            return;
-        }
-        if (StartsWith(text, kMissionEnd)) {
-            CloseAll(Ending::MissionEnd, line.clock);
-            return;
-        }
-        if (StartsWith(text, kNameLine)) {
-            string_view name = text.substr(kNameLine.size());
-            while (!name.empty() && (name[0] == ' ' || name[0] == '\t')) name.remove_prefix(1);
-            pendingName.assign(name);
-            hasPendingName = true;
-            return;
-        }
-        if (StartsWith(text, kStateLine)) {
-            if (!hasPendingName) return;
-            hasPendingName = false;
-            Person* person = FindPerson(pendingName);
-            if (!person || person->last == kNone) return;
-            string_view state = text.substr(kStateLine.size());
-            while (!state.empty() && (state[0] == ' ' || state[0] == '\t')) state.remove_prefix(1);
-            Entry& entry = entries[person->last];
-            entry.hasState = true;
-            RareOf(entry).state.assign(state);
-            return;
+        // The mission's lines and a result's: "Mission...", "Name:", "State:".
+        static_assert(kAnyFolderMissionKey[0] == 'M' && kMissionEnd[0] == 'M' &&
+                      kNameLine[0] == 'N' && kStateLine[0] == 'S');
+        if (text[0] == 'M' || text[0] == 'N' || text[0] == 'S') {
+            if (StartsMission(text)) {
+                StartMission(line);
+                return;
+            }
+            if (StartsWith(text, kMissionEnd)) {
+                CloseAll(Ending::MissionEnd, line.clock);
+                return;
+            }
+            if (StartsWith(text, kNameLine)) {
+                string_view name = text.substr(kNameLine.size());
+                while (!name.empty() && (name[0] == ' ' || name[0] == '\t')) name.remove_prefix(1);
+                pendingName.assign(name);
+                hasPendingName = true;
+                return;
+            }
+            if (StartsWith(text, kStateLine)) {
+                if (!hasPendingName) return;
+                hasPendingName = false;
+                Person* person = FindPerson(pendingName);
+                if (!person || person->last == kNone) return;
+                string_view state = text.substr(kStateLine.size());
+                while (!state.empty() && (state[0] == ' ' || state[0] == '\t'))
+                    state.remove_prefix(1);
+                Entry& entry = entries[person->last];
+                entry.hasState = true;
+                RareOf(entry).state.assign(state);
+                return;
+            }
         }
         // One search for " by " finds the seat lines, which end their token with one, and both
         // kinds of victory line; it starts at the first blank, which is where it could.
