@@ -437,8 +437,9 @@ SortieRunResult RunSortieScan(std::span<InputFile* const> files, std::vector<Log
         // first part's sorties are then kept too until the parts are known to join.
         const bool keepFirst = !cuts.empty() && files.size() > 1;
         for (std::size_t k = 0; k <= cuts.size(); ++k) {
-            if (k > 0 || keepFirst)
+            if (k > 0 || keepFirst) {
                 kept[k] = std::make_unique<KeptSorties>(held, buffers, sink.Wording());
+            }
         }
         // The parts after the first give their sorties as soon as those before them are given;
         // not for a log of several files, whose parts may not join up.
