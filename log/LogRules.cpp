@@ -122,6 +122,10 @@ std::string_view ExtractResultValue(std::string_view line, std::size_t offset) {
 std::optional<std::string_view> ExtractSeatedName(std::string_view line) {
     const auto token = line.find(kSeatToken);
     if (token == npos) return std::nullopt;
+    return SeatedNameAt(line, token);
+}
+
+std::string_view SeatedNameAt(std::string_view line, std::size_t token) {
     auto name = WithoutLineFeed(line).substr(token + kSeatToken.size());
     return name.substr(0, name.find(kAt));
 }

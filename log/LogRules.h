@@ -91,5 +91,7 @@ std::string_view ExtractResultValue(std::string_view line, std::size_t offset);
 // up to the first " at " that follows (to the end of the line, without its line feed, when
 // none follows); nullopt when the line holds no token.
 std::optional<std::string_view> ExtractSeatedName(std::string_view line);
+// The same name where the line's first token stands at `token`, already found.
+std::string_view SeatedNameAt(std::string_view line, std::size_t token);
 
 }  // namespace sortiebook

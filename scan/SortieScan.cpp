@@ -373,6 +373,14 @@ StampedLine SplitStamp(string_view line) {
         return out;
     }
     if (IsDigit(line[0])) {
+        // A coop mission's lines, "20:15:30 text": eight digits and colons, then a blank.
+        if (line.size() >= 9 && line[8] == ' ' && line[2] == ':' && line[5] == ':' &&
+            IsDigit(line[1]) && IsDigit(line[3]) && IsDigit(line[4]) && IsDigit(line[6]) &&
+            IsDigit(line[7])) {
+            out.clock = line.substr(0, 8);
+            out.text = line.substr(9);
+            return out;
+        }
         const std::size_t blank = std::min(line.find(' '), line.size());
         const string_view token = line.substr(0, blank);
         const bool clockLike =
@@ -491,24 +499,30 @@ struct SortieScan::State {
 
     std::vector<std::string_view> needles;
     // The last clock read and its seconds: the lines of one second come one after another.
-    // A short clock's bytes are kept in place, zeros after them; a longer one in a string.
+    // A short clock's bytes are kept in place; a longer one in a string.
     char lastClockBytes[kShortClock] = {};
     std::size_t lastClockSize = 0;  // kLongClock for a longer one
     std::string lastLongClock;
     std::int32_t lastSeconds = SecondsOf({});
+    // The clock of the line being read, in place in the line, once Seconds has read it.
+    string_view lineClockRead;
     // The sortie given to the sink, its buffers kept from one to the next.
     Sortie given;
 
     State(SortieKinds k, SortieSink& s) : kinds(k), sink(s) {}
 
-    std::int32_t Seconds(string_view clock) {
+    [[gnu::always_inline]] std::int32_t Seconds(string_view clock) {
+        // A line that tells of several sorties reads its clock once.
+        if (clock.data() == lineClockRead.data() && clock.size() == lineClockRead.size()) {
+            return lastSeconds;
+        }
+        lineClockRead = clock;
         if (clock.size() <= kShortClock) {
             if (clock.size() == lastClockSize &&
                 SameClock(clock, string_view(lastClockBytes, lastClockSize))) {
                 return lastSeconds;
             }
-            std::memset(lastClockBytes, 0, sizeof lastClockBytes);
-            std::memcpy(lastClockBytes, clock.data(), clock.size());
+            CopyShortClock(clock);
             lastClockSize = clock.size();
         } else {
             if (lastClockSize == kLongClock && clock == lastLongClock) return lastSeconds;
@@ -517,6 +531,22 @@ struct SortieScan::State {
         }
         lastSeconds = SecondsOf(clock);
         return lastSeconds;
+    }
+
+    // Keeps the bytes of a clock of at most kShortClock bytes, in two copies of a fixed size
+    // that may overlap; the bytes after them are left as they were.
+    void CopyShortClock(string_view clock) {
+        const char* const from = clock.data();
+        const std::size_t n = clock.size();
+        if (n >= 8) {
+            std::memcpy(lastClockBytes, from, 8);
+            std::memcpy(lastClockBytes + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(lastClockBytes, from, 4);
+            std::memcpy(lastClockBytes + n - 4, from + n - 4, 4);
+        } else {
+            for (std::size_t i = 0; i < n; ++i) lastClockBytes[i] = from[i];
+        }
     }
 
     // Whether two clocks are the same text; the common lengths compared in place.
@@ -585,7 +615,7 @@ struct SortieScan::State {
     }
 
     // Keeps the clock's text; the clock is the last one read (by Seconds), its bytes at hand.
-    void SetClockText(Entry& entry, Which w, string_view clock) {
+    [[gnu::always_inline]] void SetClockText(Entry& entry, Which w, string_view clock) {
         if (clock.size() <= kShortClock) {
             std::memcpy(entry.clocks[w], lastClockBytes, kShortClock);
             entry.clockSizes[w] = static_cast<std::uint8_t>(clock.size());
@@ -599,7 +629,7 @@ struct SortieScan::State {
     // so far: a step back of less than half a day is a line out of order, a greater one a
     // day passing (and a step on of more than half a day a line out of order from before
     // midnight).
-    std::int64_t Place(Entry& entry, std::int32_t seconds) {
+    [[gnu::always_inline]] std::int64_t Place(Entry& entry, std::int32_t seconds) {
         std::int64_t t = std::int64_t{entry.day} * kSecondsPerDay + seconds;
         if (t + kHalfDay <= entry.latest) {
             t += kSecondsPerDay;
@@ -754,8 +784,9 @@ struct SortieScan::State {
     }
 
     void OnSeat(const StampedLine& line, std::size_t token) {
-        const auto name = ExtractSeatedName(line.text);
-        if (!name || name->empty()) return;
+        // The first seat token of the line ends with the first " by " after one.
+        const string_view name = SeatedNameAt(line.text, token);
+        if (name.empty()) return;
         string_view actorText = line.text.substr(0, token);
         if (actorText.ends_with(' ')) actorText.remove_suffix(1);
         int crew = 0;
@@ -770,7 +801,7 @@ struct SortieScan::State {
             }
         }
         if (actorText.empty()) return;
-        const std::uint32_t who = PersonOf(*name);
+        const std::uint32_t who = PersonOf(name);
         if (people[who].tracked) seated = true;
         if (!inMission) return;
         Person& person = people[who];
@@ -827,15 +858,19 @@ struct SortieScan::State {
         if (open && !clock.empty()) SetClock(entry, kEnd, clock);
         AircraftFate fate = AircraftFate::NotFlown;
         string_view by;
-        if (StartsWith(event, "in flight at")) {
+        // Most lines about an aircraft tell none of these: their first letters are looked at
+        // before their words.
+        const char first = event.empty() ? '\0' : event[0];
+        if (first == 'i' && StartsWith(event, "in flight at")) {
             if (!entry.Known(kTakeoff) && !entry.flightEnded) SetClock(entry, kTakeoff, clock);
             return;
         }
-        if (StartsWith(event, "landed at")) {
+        static_assert(kShotDownBy[1] == 's');
+        if (first == 'l' && StartsWith(event, "landed at")) {
             fate = AircraftFate::Landed;
-        } else if (StartsWith(event, "crashed at")) {
+        } else if (first == 'c' && StartsWith(event, "crashed at")) {
             fate = AircraftFate::Crashed;
-        } else if (StartsWith(event, kShotDownBy.substr(1))) {
+        } else if (first == 's' && StartsWith(event, kShotDownBy.substr(1))) {
             by = BeforePosition(event.substr(kShotDownBy.size() - 1));
             fate = by == "landscape" ? AircraftFate::Crashed : AircraftFate::ShotDown;
         } else {
@@ -995,6 +1030,7 @@ struct SortieScan::State {
     }
 
     void OnLine(string_view piece) {
+        lineClockRead = {};
         StampedLine line;
         if (!CommonStamp(WithoutLineEnd(piece), line)) line = SplitStamp(piece);
         const string_view text = line.text;
@@ -1067,7 +1103,7 @@ struct SortieScan::State {
             if (Person* p = FindPerson(name); p && p->open != kNone) {
                 Close(p->open, Ending::Left, line.clock);
             }
-        } else if (const std::size_t army = FindBy(text, kSelectedArmy, kSelectedArmy.find('y'));
+        } else if (const std::size_t army = FindBy(text, kSelectedArmy, kSelectedArmy.find('m'));
                    army != npos) {
             OnArmy(text.substr(0, army), text.substr(army + kSelectedArmy.size()));
         }

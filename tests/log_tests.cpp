@@ -179,6 +179,9 @@ TEST(Clock, ClockToSeconds) {
         {u"9:15:30 AM", 9 * 3600 + 15 * 60 + 30},
         {u"9:15:30 PN", 9 * 3600 + 15 * 60 + 30},
         {u"9:15:30 AMX", 9 * 3600 + 15 * 60 + 30},
+        // A digit in a colon's place.
+        {u"20800:00", 20 * 3600},
+        {u"2:15830 PM", 14 * 3600 + 15 * 60 + 30},
     };
     for (const Case& c : cases) {
         const std::string bytes(c.clock, c.clock + std::char_traits<char16_t>::length(c.clock));
