@@ -1071,28 +1071,32 @@ struct SortieScan::State {
         // One search for " by " finds the seat lines, which end their token with one, and both
         // kinds of victory line; it starts at the first blank, which is where it could.
         const std::size_t firstEnd = ActorEnd(text, 0);
-        const std::size_t firstBy = firstEnd == npos ? npos : FindByWord(text, firstEnd);
-        for (std::size_t by = firstBy; by != npos; by = FindByWord(text, by + 1)) {
+        // The first " by " a victory's words end at, found on the way: the seat lines go first.
+        std::size_t victoryBy = npos;
+        bool ground = false;
+        for (std::size_t by = firstEnd == npos ? npos : FindByWord(text, firstEnd); by != npos;
+             by = FindByWord(text, by + 1)) {
             if (by >= kSeatByAt && StartsWith(text.substr(by - kSeatByAt), kSeatToken)) {
                 OnSeat(line, by - kSeatByAt);
                 return;
+            }
+            if (victoryBy != npos) continue;
+            const string_view before = text.substr(0, by + 1);
+            if (EndsWith(before, kShotDownBy.substr(0, kShotDownBy.size() - 3))) {
+                victoryBy = by;
+            } else if (EndsWith(before, kDestroyedBy.substr(0, kDestroyedBy.size() - 3))) {
+                victoryBy = by;
+                ground = true;
             }
         }
         std::size_t length = 0;
         const Actor* actor = ActorAtStart(text, firstEnd, length);
         if (actor) OnActorLine(*actor, text.substr(length), line.clock);
-        for (std::size_t by = firstBy; by != npos; by = FindByWord(text, by + 1)) {
-            const string_view before = text.substr(0, by + 1);
-            if (EndsWith(before, kShotDownBy.substr(0, kShotDownBy.size() - 3))) {
-                OnVictoryLine(text, by + 1 - (kShotDownBy.size() - 3), kShotDownBy.size(), false,
-                              line.clock);
-                return;
-            }
-            if (EndsWith(before, kDestroyedBy.substr(0, kDestroyedBy.size() - 3))) {
-                OnVictoryLine(text, by + 1 - (kDestroyedBy.size() - 3), kDestroyedBy.size(), true,
-                              line.clock);
-                return;
-            }
+        if (victoryBy != npos) {
+            const string_view token = ground ? kDestroyedBy : kShotDownBy;
+            OnVictoryLine(text, victoryBy + 1 - (token.size() - 3), token.size(), ground,
+                          line.clock);
+            return;
         }
         if (actor) return;
         // A human's session: "<name> entered refly menu", "<name> has disconnected".
