@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 namespace sortiebook {
@@ -64,51 +63,6 @@ std::optional<std::int32_t> ReadCommonClock(std::basic_string_view<Char> clock) 
     return std::nullopt;
 }
 
-// A plain clock of the log's bytes, with or without " AM" or " PM", read as ReadCommonClock
-// reads it, eight bytes at once: "hh:mm:ss" ("h:mm:ss" with a "0" before it) exclusive-or
-// "00:00:00" leaves each digit's value in its byte and 0x0A in each colon's.
-std::optional<std::int32_t> ReadCommonClockBytes(std::string_view clock) {
-    if constexpr (std::endian::native != std::endian::little) return ReadCommonClock(clock);
-    std::size_t size = clock.size();
-    bool am = false, pm = false;
-    if (size >= 10) {
-        if (clock[size - 3] != ' ' || clock[size - 1] != 'M') return std::nullopt;
-        am = clock[size - 2] == 'A';
-        pm = clock[size - 2] == 'P';
-        if (!am && !pm) return std::nullopt;
-        size -= 3;
-    }
-    if (size != 7 && size != 8) return std::nullopt;
-    char bytes[8] = {'0'};
-    if (size == 8) {
-        std::memcpy(bytes, clock.data(), 8);
-    } else {
-        std::memcpy(bytes + 1, clock.data(), 7);
-    }
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    constexpr std::uint64_t kZeros = 0x3030303030303030u;
-    constexpr std::uint64_t kColonBytes = 0x0000FF0000FF0000u;
-    constexpr std::uint64_t kColons = 0x00000A00000A0000u;
-    const std::uint64_t x = word ^ kZeros;
-    const std::uint64_t digits = x & ~kColonBytes;
-    // A byte of 10 or more gains its high bit when 0x76 is added to it (one of 0x8A or more
-    // has it already, and what it carries only falls on a clock already refused).
-    if ((x & kColonBytes) != kColons ||
-        (((digits + 0x7676767676767676u) | digits) & 0x8080808080808080u) != 0) {
-        return std::nullopt;
-    }
-    // Each byte the two-digit number that starts there: the hours', minutes' and seconds'.
-    const std::uint64_t pairs = digits * 10 + (digits >> 8);
-    const auto hours = static_cast<std::int32_t>(pairs & 0xFF);
-    const auto rest = static_cast<std::int32_t>((pairs >> 24) & 0xFF) * 60 +
-                      static_cast<std::int32_t>((pairs >> 48) & 0xFF);
-    if (!am && !pm) return hours * 3600 + rest;
-    if (hours > 12) return std::nullopt;
-    if (am) return (hours == 12 ? 0 : hours) * 3600 + rest;
-    return (hours == 12 ? 12 : hours + 12) * 3600 + rest;
-}
-
 }  // namespace
 
 std::int32_t ClockToSeconds(WideView clock) {
@@ -134,7 +88,7 @@ std::int32_t ClockToSeconds(WideView clock) {
 }
 
 std::int32_t ClockToSeconds(std::string_view clock) {
-    if (const auto seconds = ReadCommonClockBytes(clock)) return *seconds;
+    if (const auto seconds = CommonClockSeconds(clock)) return *seconds;
     // Anything else is rare: read as the wide text of its bytes, at most 24 of them.
     std::array<char16_t, 24> wide{};
     const std::size_t n = std::min(clock.size(), wide.size());

@@ -52,7 +52,10 @@ static_assert(kStateLine.find(kStateNeedle) != npos);
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The seconds of a clock text of the log, read by the log's clock rule.
-std::int32_t SecondsOf(string_view clock) { return ClockToSeconds(clock); }
+std::int32_t SecondsOf(string_view clock) {
+    if (const auto seconds = CommonClockSeconds(clock)) return *seconds;
+    return ClockToSeconds(clock);
+}
 
 // The text of the line up to its last " at " (the position), or the whole text.
 string_view BeforePosition(string_view text) {
@@ -323,6 +326,25 @@ void ResolveArmiesBeforeCut(Sortie& sortie,
 #endif
 }
 
+// The seconds of the clock CommonStamp gives, read in place: the "[" stands before it, and a
+// blank in it is that of " AM" or " PM". None for a clock of another length.
+[[gnu::always_inline]] inline std::optional<std::int32_t> StampClockSeconds(string_view clock) {
+    if constexpr (std::endian::native != std::endian::little) return CommonClockSeconds(clock);
+    std::size_t plain = clock.size();
+    bool am = false, pm = false;
+    if (plain >= 10 && clock[plain - 3] == ' ') {
+        am = clock[plain - 2] == 'A';
+        pm = !am;
+        plain -= 3;
+    }
+    if (plain != 7 && plain != 8) return std::nullopt;
+    // The eight bytes that end with the plain clock; for "h:mm:ss", the "[" before it made "0".
+    std::uint64_t word;
+    std::memcpy(&word, clock.data() + plain - 8, sizeof word);
+    if (plain == 7) word = (word & ~std::uint64_t{0xFF}) | '0';
+    return PlainClockWordSeconds(word, am, pm);
+}
+
 StampedLine SplitStamp(string_view line) {
     line = WithoutLineEnd(line);
     StampedLine out;
@@ -504,8 +526,14 @@ struct SortieScan::State {
     std::size_t lastClockSize = 0;  // kLongClock for a longer one
     std::string lastLongClock;
     std::int32_t lastSeconds = SecondsOf({});
-    // The clock of the line being read, in place in the line, once Seconds has read it.
+    // The clock of the line being read, in place in the line, once Seconds has read it, and
+    // its seconds.
     string_view lineClockRead;
+    std::int32_t lineSeconds = 0;
+    // The line's clock when its stamp is a common one ("[20:15:30]", "[8:15:30 PM]"), else
+    // empty; whether Seconds read it in place, where its bytes are then kept from.
+    string_view stampClock;
+    bool clockInPlace = false;
     // The sortie given to the sink, its buffers kept from one to the next.
     Sortie given;
 
@@ -514,9 +542,24 @@ struct SortieScan::State {
     [[gnu::always_inline]] std::int32_t Seconds(string_view clock) {
         // A line that tells of several sorties reads its clock once.
         if (clock.data() == lineClockRead.data() && clock.size() == lineClockRead.size()) {
-            return lastSeconds;
+            return lineSeconds;
         }
         lineClockRead = clock;
+        clockInPlace = false;
+        if (clock.data() == stampClock.data() && clock.size() == stampClock.size()) {
+            if (const auto seconds = StampClockSeconds(clock)) {
+                clockInPlace = true;
+                lineSeconds = *seconds;
+                return lineSeconds;
+            }
+        }
+        lineSeconds = ReadSeconds(clock);
+        return lineSeconds;
+    }
+
+    // The seconds of a clock read at length, its bytes kept: the lines of one second come one
+    // after another.
+    std::int32_t ReadSeconds(string_view clock) {
         if (clock.size() <= kShortClock) {
             if (clock.size() == lastClockSize &&
                 SameClock(clock, string_view(lastClockBytes, lastClockSize))) {
@@ -614,10 +657,12 @@ struct SortieScan::State {
         return string_view(entry.clocks[w], size);
     }
 
-    // Keeps the clock's text; the clock is the last one read (by Seconds), its bytes at hand.
+    // Keeps the clock's text; the clock is the last one read (by Seconds), its bytes at hand:
+    // in the line, whose common stamp holds more than kShortClock bytes from the clock on, or
+    // kept.
     [[gnu::always_inline]] void SetClockText(Entry& entry, Which w, string_view clock) {
         if (clock.size() <= kShortClock) {
-            std::memcpy(entry.clocks[w], lastClockBytes, kShortClock);
+            std::memcpy(entry.clocks[w], clockInPlace ? clock.data() : lastClockBytes, kShortClock);
             entry.clockSizes[w] = static_cast<std::uint8_t>(clock.size());
         } else {
             RareOf(entry).clocks[w].assign(clock);
@@ -1032,7 +1077,12 @@ struct SortieScan::State {
     void OnLine(string_view piece) {
         lineClockRead = {};
         StampedLine line;
-        if (!CommonStamp(WithoutLineEnd(piece), line)) line = SplitStamp(piece);
+        if (CommonStamp(WithoutLineEnd(piece), line)) {
+            stampClock = line.clock;
+        } else {
+            line = SplitStamp(piece);
+            stampClock = {};
+        }
         const string_view text = line.text;
         if (text.empty()) return;
         // The mission's lines and a result's: "Mission...", "Name:", "State:".
