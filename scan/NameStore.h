@@ -87,7 +87,9 @@ class NameIndex {
 
     explicit NameIndex(const NameStore& names) : names_(names) { slots_.assign(16, kNone); }
     // The index of the name, or kNone.
-    std::uint32_t IndexOf(std::string_view name) const { return slots_[Find(name)]; }
+    [[gnu::always_inline]] std::uint32_t IndexOf(std::string_view name) const {
+        return slots_[Find(name)];
+    }
     // Adds names[index], which no other index holds.
     void Add(std::size_t index) {
         if ((count_ + 1) * 2 > slots_.size()) {
@@ -115,7 +117,7 @@ class NameIndex {
 
   private:
     // The slot that holds the name, or the free slot where it belongs.
-    std::size_t Find(std::string_view name) const {
+    [[gnu::always_inline]] std::size_t Find(std::string_view name) const {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
             const std::uint32_t slot = slots_[i];

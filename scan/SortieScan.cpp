@@ -686,7 +686,7 @@ struct SortieScan::State {
         return t;
     }
 
-    void SetClock(Entry& entry, Which w, string_view clock) {
+    [[gnu::always_inline]] void SetClock(Entry& entry, Which w, string_view clock) {
         if (clock.empty()) return;
         const std::int32_t seconds = Seconds(clock);
         SetClockText(entry, w, clock);
