@@ -514,6 +514,9 @@ struct SortieScan::State {
     // Whether an actor's name holds a blank or "(": only then may a line's actor run past the
     // line's first blank or "(".
     bool actorsSpaced = false;
+    // The lengths of those actors' first words, up to their first blank or "(", one bit each
+    // as actorLengths: a line's actor that runs past its first word starts with a word as long.
+    std::uint64_t spacedFirstLengths = 0;
     // The aircraft the pilot took in this mission whose names do not hold the pilot's.
     std::vector<std::string> slots;
     std::string pendingName;
@@ -777,6 +780,7 @@ struct SortieScan::State {
         actorIndex.clear();
         actorLengths = 0;
         actorsSpaced = false;
+        spacedFirstLengths = 0;
         if (!slots.empty()) {
             slots.clear();
             BuildNeedles();
@@ -863,7 +867,10 @@ struct SortieScan::State {
             actorNames.push_back(actorText);
             actorIndex.Add(actor);
             actorLengths |= LengthBit(actorText.size());
-            actorsSpaced = actorsSpaced || ActorEnd(actorText, 0) != npos;
+            if (const std::size_t firstEnd = ActorEnd(actorText, 0); firstEnd != npos) {
+                actorsSpaced = true;
+                spacedFirstLengths |= LengthBit(firstEnd);
+            }
         }
         const std::uint32_t index = entries.size();
         Entry& entry = entries.push_back();
@@ -976,7 +983,9 @@ struct SortieScan::State {
                 return found;
             }
         }
-        if (!actorsSpaced) return nullptr;
+        if (!actorsSpaced || end == npos || (spacedFirstLengths & LengthBit(end)) == 0) {
+            return nullptr;
+        }
         for (std::size_t colon = text.find(':'); colon != npos && colon < text.size();
              colon = text.find(':', colon + 1)) {
             end = ActorEnd(text, colon + 1);

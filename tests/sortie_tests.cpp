@@ -335,6 +335,17 @@ TEST(SortieScan, WhereSortiesStartAndEnd) {
          {"Ada Pe-8 [8:01:00 PM 8:02:00 PM 9:00:00 PM] 3480s in flight at mission end, unhurt",
           "=X=Ada Pe-8 [9:01:00 PM 9:05:00 PM 9:05:00 PM] 0s in flight at log end, unhurt",
           "Ada Pe-8 [9:02:00 PM 9:03:00 PM 9:04:00 PM] 60s in flight at log end, unhurt"}},
+        {"names with blanks, beside lines whose first word is as long as theirs",
+         kStart + "[8:01:00 PM] Old Moose:Pe-8(0) seat occupied by Old Moose at 1 2\n"
+                  "[8:01:10 PM] Old Hand:Yak-3(0) seat occupied by Old Hand at 1 2\n"
+                  "[8:02:00 PM] Old Moose:Pe-8 in flight at 1 2\n"
+                  "[8:03:00 PM] Olx Moose:Pe-8 crashed at 1 2\n"
+                  "[8:03:30 PM] Old Moose:Pe-8(0) was wounded at 1 2\n"
+                  "[8:04:00 PM] Moose:Pe-8 crashed at 1 2\n"
+                  "[8:05:00 PM] Old Moose:Pe-8 landed at 1 2\n"
+                  "[8:06:00 PM] Old Moose entered refly menu\n",
+         {"Old Moose Pe-8 [8:01:00 PM 8:02:00 PM 8:06:00 PM] 180s landed, wounded",
+          "Old Hand Yak-3 [8:01:10 PM  8:01:10 PM] 0s not flown, unhurt"}},
         {"a seat held when the log ends, never flown, is still listed",
          kStart + "[8:01:00 PM] Ada:Pe-8(0) seat occupied by Ada at 1 2\n",
          {"Ada Pe-8 [8:01:00 PM  8:01:00 PM] 0s not flown, unhurt"}},
