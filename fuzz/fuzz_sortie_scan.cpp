@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "log/Clock.h"
 #include "log/LogReader.h"
 #include "scan/SortieRun.h"
 #include "scan/SortieScan.h"
@@ -27,6 +28,13 @@ struct Rows final : SortieSink {
     void OnSortie(const Sortie& s) override {
         FUZZ_CHECK(s.airborneSeconds >= 0);
         FUZZ_CHECK(s.takeoff.known || s.airborneSeconds == 0);
+        // Each clock reads as the log's clock rule reads its text: the seat line's as it is,
+        // the others on the day the sortie's clocks put them.
+        FUZZ_CHECK(!s.seat.known || s.seat.seconds == ClockToSeconds(s.seat.text));
+        for (const SortieClock* clock : {&s.takeoff, &s.end}) {
+            FUZZ_CHECK(!clock->known ||
+                       (clock->seconds - ClockToSeconds(clock->text)) % kSecondsPerDay == 0);
+        }
         std::string row = s.pilot + '\n' + s.date + '\n' + s.mission + '\n' + s.aircraft + '\n' +
                           s.seat.text + '\n' + s.takeoff.text + '\n' + s.end.text + '\n' +
                           std::to_string(s.airborneSeconds) + '\n' +

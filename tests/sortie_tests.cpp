@@ -11,6 +11,7 @@
 
 #include "MemoryFile.h"
 #include "TestSupport.h"
+#include "log/Clock.h"
 #include "log/LogReader.h"
 #include "scan/SortieScan.h"
 
@@ -125,6 +126,9 @@ TEST(SplitStamp, EveryClockLayout) {
          "Ada has connected"},
         {"[22.3.2009 19:56:26] Mission BEGIN\n", "22.3.2009", "19:56:26", "Mission BEGIN"},
         {"14:50:16 Ada:Pe-8 landed at 1 2\n", "", "14:50:16", "Ada:Pe-8 landed at 1 2"},
+        {"14:50:16\n", "", "14:50:16", ""},
+        {"14:5:016 Ada\n", "", "14:5:016", "Ada"},
+        {"14:50:1x Ada\n", "", "", "14:50:1x Ada"},
         // A bridge keeps its leading blank; a line end written as CR LF loses both.
         {"[8:33:05 PM]  Bridge0 destroyed by Ada:Pe-8 at 1 2\r\n", "", "8:33:05 PM",
          " Bridge0 destroyed by Ada:Pe-8 at 1 2"},
@@ -296,6 +300,34 @@ void CheckCases(const std::vector<LogCase>& cases) {
 
 const std::string kStart =
     "[Sep 15, 2013 8:00:00 PM] Mission: net/dogfight/Place/Name.mis is Playing\n";
+
+// A clock in each layout a line's stamp takes, in brackets and bare, and texts that only look
+// like a common one, read as the log's clock rule reads them: the seat's as it is, the
+// takeoff's on the day the sortie's clocks put it (a clock past 24 hours moves it).
+TEST(SortieScan, ClocksReadAsTheClockRuleReadsThem) {
+    for (const std::string clock :
+         {"20:15:30", "8:15:30", "08:15:30", "9:05:07 AM", "12:00:05 AM", "12:30:00 PM",
+          "11:59:59 PM", "0:00:00 AM", "13:00:00 PM", "99:99:99", "1x:00:00", "8:15:3x PM",
+          "2:15830 PM", "20800:00", "123:00:00", "8:15:30PM"}) {
+        for (const bool bracketed : {true, false}) {
+            const std::string stamp = bracketed ? "[" + clock + "] " : clock + " ";
+            const std::vector<Sortie> sorties =
+                ScanAll(kStart + stamp + "Ada:Pe-8(0) seat occupied by Ada at 1 2\n" + stamp +
+                        "Ada:Pe-8 in flight at 1 2\n");
+            ASSERT_EQ(sorties.size(), 1u) << stamp;
+            // A bare clock is its digits and colons alone; a bare text that is no clock has
+            // none.
+            const SortieClock& seat = sorties[0].seat;
+            if (bracketed) {
+                EXPECT_EQ(seat.text, clock);
+            }
+            if (!seat.known) continue;
+            EXPECT_EQ(seat.seconds, ClockToSeconds(seat.text)) << stamp;
+            EXPECT_EQ((sorties[0].takeoff.seconds - ClockToSeconds(seat.text)) % kSecondsPerDay, 0)
+                << stamp;
+        }
+    }
+}
 
 TEST(SortieScan, WhereSortiesStartAndEnd) {
     CheckCases({
