@@ -70,10 +70,35 @@ class NameStore {
         bytes_.reserve(bytes);
     }
     std::size_t Bytes() const { return bytes_.size(); }
+    // Whether names[i] is `name`; the short names most are compared in a few words, without a
+    // call.
+    bool Holds(std::size_t i, std::string_view name) const {
+        const std::string_view held = (*this)[i];
+        if (held.size() != name.size()) return false;
+        const char* a = held.data();
+        const char* b = name.data();
+        const std::size_t n = name.size();
+        if (n > 16) return std::memcmp(a, b, n) == 0;
+        // Two words that may overlap cover 4 to 16 bytes.
+        if (n >= 8) return Word<std::uint64_t>(a, b, 0) && Word<std::uint64_t>(a, b, n - 8);
+        if (n >= 4) return Word<std::uint32_t>(a, b, 0) && Word<std::uint32_t>(a, b, n - 4);
+        for (std::size_t k = 0; k < n; ++k) {
+            if (a[k] != b[k]) return false;
+        }
+        return true;
+    }
     Iterator begin() const { return Iterator(this, 0); }
     Iterator end() const { return Iterator(this, size()); }
 
   private:
+    template <class W>
+    static bool Word(const char* a, const char* b, std::size_t at) {
+        W x, y;
+        std::memcpy(&x, a + at, sizeof x);
+        std::memcpy(&y, b + at, sizeof y);
+        return x == y;
+    }
+
     std::string bytes_;
     std::vector<std::uint64_t> ends_;  // where each name ends in bytes_
 };
@@ -121,7 +146,7 @@ class NameIndex {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
             const std::uint32_t slot = slots_[i];
-            if (slot == kNone || names_[slot] == name) return i;
+            if (slot == kNone || names_.Holds(slot, name)) return i;
         }
     }
     // A hash of a name, eight bytes at a time.

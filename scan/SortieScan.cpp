@@ -974,7 +974,8 @@ struct SortieScan::State {
     // The actor the text starts with, the whole of it followed by a blank or "(": an AI slot,
     // or a "Name:Aircraft" cut at one of its colons.
     // `firstEnd` is the text's first blank or "(" (ActorEnd from its start).
-    const Actor* ActorAtStart(string_view text, std::size_t firstEnd, std::size_t& length) {
+    [[gnu::always_inline]] const Actor* ActorAtStart(string_view text, std::size_t firstEnd,
+                                                     std::size_t& length) {
         if (actors.empty()) return nullptr;
         std::size_t end = firstEnd;
         if (end != npos) {

@@ -13,6 +13,7 @@
 #include "TestSupport.h"
 #include "log/Clock.h"
 #include "log/LogReader.h"
+#include "scan/NameStore.h"
 #include "scan/SortieScan.h"
 
 namespace sortiebook::testing {
@@ -142,6 +143,29 @@ TEST(SplitStamp, EveryClockLayout) {
         EXPECT_EQ(split.date, c.date) << c.line;
         EXPECT_EQ(split.clock, c.clock) << c.line;
         EXPECT_EQ(split.text, c.text) << c.line;
+    }
+}
+
+// Names of every length up to 40 bytes, and each with one byte changed at each place: the
+// index finds every name it holds, and none of the others.
+TEST(NameIndex, EveryLengthAndEveryPlace) {
+    NameStore names;
+    NameIndex index(names);
+    for (std::size_t n = 0; n <= 40; ++n) {
+        std::string name;
+        for (std::size_t k = 0; k < n; ++k) name += static_cast<char>('a' + (n + k) % 26);
+        names.push_back(name);
+        index.Add(names.size() - 1);
+    }
+    for (std::size_t n = 0; n <= 40; ++n) {
+        const std::string name(names[n]);
+        EXPECT_EQ(index.IndexOf(name), n);
+        for (std::size_t k = 0; k < n; ++k) {
+            std::string other = name;
+            other[k] = '#';
+            EXPECT_EQ(index.IndexOf(other), NameIndex::kNone) << other;
+        }
+        EXPECT_EQ(index.IndexOf(name + "#"), NameIndex::kNone);
     }
 }
 
