@@ -52,10 +52,7 @@ static_assert(kStateLine.find(kStateNeedle) != npos);
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The seconds of a clock text of the log, read by the log's clock rule.
-std::int32_t SecondsOf(string_view clock) {
-    if (const auto seconds = CommonClockSeconds(clock)) return *seconds;
-    return ClockToSeconds(clock);
-}
+std::int32_t SecondsOf(string_view clock) { return ClockToSeconds(clock); }
 
 // The text of the line up to its last " at " (the position), or the whole text.
 string_view BeforePosition(string_view text) {
