@@ -22,7 +22,7 @@ void AppendTextLine(std::string_view bytes, std::string& out) {
 
 void BufferedWriter::Write(std::string_view bytes) {
     if (failed_) return;
-    if (bytes.size() >= kFlushSize) {
+    if (bytes.size() >= kGatheredBytes) {
         WriteHeld();
         if (!failed_ && !file_.Write(bytes)) failed_ = true;
         return;
@@ -38,7 +38,7 @@ void BufferedWriter::WriteLine(std::string_view bytes) {
 }
 
 void BufferedWriter::FlushWhenFull() {
-    if (buffer_.size() >= kFlushSize) WriteHeld();
+    if (buffer_.size() >= kGatheredBytes) WriteHeld();
 }
 
 void BufferedWriter::WriteHeld() {

@@ -123,6 +123,12 @@ void AppendTextLine(std::string_view bytes, std::string& out);
 // is remembered: what comes after it is dropped, and Finish reports it.
 class BufferedWriter {
   public:
+    // The size of a gathered write. A report of a whole server runs to hundreds of MiB, most
+    // often into a pipe, whose reader is woken at every write: writes of 256 KiB wake it a
+    // quarter as often as writes of 64 KiB, and still fit a pipe of a MiB several times over,
+    // so that the writer seldom waits for the reader to make room.
+    static constexpr std::size_t kGatheredBytes = 256 * 1024;
+
     explicit BufferedWriter(OutputFile& file) : file_(file) {}
     BufferedWriter(const BufferedWriter&) = delete;
     BufferedWriter& operator=(const BufferedWriter&) = delete;
@@ -138,7 +144,6 @@ class BufferedWriter {
     bool Finish();
 
   private:
-    static constexpr std::size_t kFlushSize = 64 * 1024;
     void FlushWhenFull();
     void WriteHeld();
 

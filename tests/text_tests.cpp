@@ -364,7 +364,7 @@ TEST(BufferedWriter, GathersWritesAndRemembersTheFirstFailure) {
     // A write as large as a gathered one goes out as it is, after what was held.
     RecordingFile through;
     BufferedWriter throughOut(through);
-    const std::string large(100000, 'x');
+    const std::string large(BufferedWriter::kGatheredBytes, 'x');
     throughOut.Write("held");
     throughOut.Write(large);
     throughOut.Write("after");
