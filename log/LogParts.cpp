@@ -18,6 +18,8 @@ namespace sortiebook {
 
 namespace {
 
+constexpr std::size_t kCutSearchBuffer = 16 * 1024;
+
 // The bytes of a file from `begin` to `end` (to its end, however far it has grown, without
 // one), read in place.
 class FileRange final : public InputFile {
@@ -41,12 +43,14 @@ class FileRange final : public InputFile {
     std::optional<std::uint64_t> end_;
 };
 
-// The first line start at or after `from`, or none before the file's end.
+// The first line start at or after `from`, or none before the file's end. A line is short:
+// the first read takes a few KiB, the later ones more.
 std::optional<std::uint64_t> LineStartFrom(InputFile& file, std::uint64_t from) {
     if (from == 0) return 0;
     char bytes[64 * 1024];
-    for (std::uint64_t at = from - 1;;) {
-        const std::ptrdiff_t n = file.ReadAt(bytes, sizeof bytes, at);
+    std::size_t want = 4 * 1024;
+    for (std::uint64_t at = from - 1;; want = sizeof bytes) {
+        const std::ptrdiff_t n = file.ReadAt(bytes, want, at);
         if (n <= 0) return std::nullopt;
         const auto size = static_cast<std::size_t>(n);
         if (const char* lf = std::find(bytes, bytes + size, '\n'); lf != bytes + size) {
@@ -65,7 +69,9 @@ std::optional<LogCut> FindCutFrom(InputFile& file, std::size_t index, std::uint6
     if (!start) return std::nullopt;
     // From a line start on, the pieces are the ones a read of the whole file gives.
     FileRange range(file, *start, std::nullopt);
-    LogReader reader(range);
+    // Missions start every few KiB in most logs: a small buffer, made and filled for each cut
+    // before the parts are read, finds most cuts in its first fill.
+    LogReader reader(range, kCutSearchBuffer);
     reader.TrackPreviousPiece(false);
     const std::string_view needles[] = {needle};
     std::string_view piece;

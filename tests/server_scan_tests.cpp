@@ -282,6 +282,42 @@ TEST(ServerScan, PartsThatDoNotJoinUp) {
     }
 }
 
+TEST(LogParts, CutsPastLongLinesAndLongMissions) {
+    // Share points that fall in lines longer than a first look at the bytes takes, tens of
+    // KiB before the next mission start: each cut is still the first mission start at or
+    // after the line start that follows its share point.
+    std::string log;
+    while (log.size() < 30000) log += "[8:00:00 PM] Server started\n";
+    std::vector<std::uint64_t> starts;
+    for (int m = 0; m < 6; ++m) {
+        starts.push_back(log.size());
+        log += "[Jan 1, 2020 8:00:00 PM] Mission: net/dogfight/a/M" + std::to_string(m) +
+               ".mis is Playing\n";
+        for (int k = 0; k < 6; ++k) log += "[8:00:01 PM] Chat: " + std::string(9000, 'x') + "\n";
+        for (int k = 0; k < 500; ++k) log += "[8:00:02 PM] Al:P-39 in flight at 1 2\n";
+    }
+    const auto accepts = [](std::string_view piece) { return piece.find(".mis") != piece.npos; };
+    MemoryFile file(log);
+    InputFile* const files[] = {&file};
+    const std::vector<LogCut> cuts = FindCuts(files, 6, 1, "Mission: ", accepts);
+    ASSERT_EQ(cuts.size(), 5u);
+    const std::uint64_t share = log.size() / 6;
+    int inLongLines = 0;
+    for (std::size_t k = 0; k < cuts.size(); ++k) {
+        const std::uint64_t at = share * (k + 1);
+        const std::uint64_t lineStart = log.find('\n', at - 1) + 1;
+        inLongLines += lineStart - at > 4096;
+        const auto next = std::find_if(starts.begin(), starts.end(),
+                                       [&](std::uint64_t start) { return start >= lineStart; });
+        ASSERT_NE(next, starts.end());
+        EXPECT_EQ(cuts[k].begin, *next) << "cut " << k;
+        EXPECT_EQ(log.substr(cuts[k].begin, cuts[k].end - cuts[k].begin),
+                  log.substr(*next, log.find('\n', *next) + 1 - *next))
+            << "cut " << k;
+    }
+    EXPECT_GE(inLongLines, 1);
+}
+
 TEST(LogParts, FewerThreadsThanParts) {
     // Threads that take the parts in turn read each part once, each from its own reader, and
     // tell a read error in a later part by its file, as one thread a part does.
