@@ -332,8 +332,11 @@ class RowWording final : public SortieWording {
         std::string bytes;
         std::string worded;
     };
-    void Share(std::string_view bytes, Shared& last) {
-        if (last.known && bytes == last.bytes) return;
+    // Asked twice a row, most often of the bytes already held: the test is made inline.
+    [[gnu::always_inline]] void Share(std::string_view bytes, Shared& last) {
+        if (!last.known || bytes != last.bytes) Reword(bytes, last);
+    }
+    void Reword(std::string_view bytes, Shared& last) {
         last.known = true;
         last.bytes.assign(bytes);
         last.worded.clear();
