@@ -928,6 +928,9 @@ struct SortieScan::State {
         if (!entry.flightEnded && !clock.empty()) {
             entry.flightEnded = true;
             entry.flightEnd = Place(entry, Seconds(clock));
+            // An aircraft its pilot had left (bailed out, back to the refly menu, in another
+            // seat) flew on without him: his time airborne ends where his sortie did.
+            if (!open) entry.flightEnd = std::min(entry.flightEnd, entry.seconds[kEnd]);
         }
         if (fate == AircraftFate::ShotDown && entry.aircraftFate != AircraftFate::ShotDown) {
             RareOf(entry).shotDownBy.assign(by);

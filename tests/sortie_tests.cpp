@@ -483,6 +483,28 @@ TEST(SortieScan, LateLinesCountForTheSortieThatFlewTheAircraft) {
                   "[8:14:00 PM] r01002 shot down by Ada_2:La-5 at 1 2\n",
          {"Ada Pe-8 [8:01:00 PM 8:02:00 PM 8:11:00 PM] 480s crashed, unhurt +air r01000",
           "Ada La-5 [8:11:00 PM  8:13:00 PM] 0s not flown, unhurt +air r01001"}},
+        {"an aircraft lost after its pilot left it: airborne until he left, not twice",
+         kStart + "[8:01:00 PM] Ada:Pe-8(0) seat occupied by Ada at 1 2\n"
+                  "[8:02:00 PM] Ada:Pe-8 in flight at 1 2\n"
+                  "[8:02:30 PM] =X=Ada:Pe-8(0) seat occupied by =X=Ada at 1 2\n"
+                  "[8:03:00 PM] =X=Ada:Pe-8 in flight at 1 2\n"
+                  "[8:10:00 PM] Ada:Pe-8(0) bailed out at 1 2\n"
+                  "[8:11:00 PM] Ada entered refly menu\n"
+                  "[8:12:00 PM] Ada:Yak-3(0) seat occupied by Ada at 1 2\n"
+                  "[8:14:00 PM] Ada:Yak-3 in flight at 1 2\n"
+                  "[8:15:00 PM] =X=Ada:Pe-8 landed at 1 2\n"
+                  "[8:16:00 PM] Ada:Pe-8 crashed at 1 2\n"
+                  "[8:20:00 PM] Mission END\n",
+         {"Ada Pe-8 [8:01:00 PM 8:02:00 PM 8:11:00 PM] 540s crashed, bailed out",
+          "=X=Ada Pe-8 [8:02:30 PM 8:03:00 PM 8:20:00 PM] 720s landed, unhurt",
+          "Ada Yak-3 [8:12:00 PM 8:14:00 PM 8:20:00 PM] 360s in flight at mission end, unhurt"}},
+        {"a loss written out of order after the pilot left: airborne until the loss",
+         kStart + "[8:01:00 PM] Ada:Pe-8(0) seat occupied by Ada at 1 2\n"
+                  "[8:02:00 PM] Ada:Pe-8 in flight at 1 2\n"
+                  "[8:11:00 PM] Ada entered refly menu\n"
+                  "[8:10:30 PM] Ada:Pe-8 shot down by Bob:Yak-3 at 1 2\n"
+                  "[8:20:00 PM] Mission END\n",
+         {"Ada Pe-8 [8:01:00 PM 8:02:00 PM 8:11:00 PM] 510s shot down by Bob:Yak-3, unhurt"}},
     });
 }
 
