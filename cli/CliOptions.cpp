@@ -107,8 +107,9 @@ constexpr std::array<OptionSpec, 17> kOptions = {{
      "                  interrupted run leaves it as it was. - is standard output\n"},
     {"--follow", '\0', Takes::Flag, kOnReport | kOnSummary | kOnSorties,
      "  --follow        reads the log to its end, then goes on reading as the server\n"
-     "                  writes it: each line or row as soon as its mission or sortie\n"
-     "                  ends (json then one object a line). A report of several\n"
+     "                  writes it: each line or row as soon as its mission ends (a\n"
+     "                  later line of the mission can still change a sortie that has\n"
+     "                  ended); json then one object a line. A report of several\n"
      "                  pilots comes in the order their missions end, not pilot by\n"
      "                  pilot. A summary is written again whole as missions end (in\n"
      "                  json too, the whole summary each time), at most once a\n"
