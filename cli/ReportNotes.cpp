@@ -56,6 +56,19 @@ std::string EmptyReportText(const EmptyReportFacts& facts, const NoteSubject& su
            " while a mission of the kinds asked for is open";
 }
 
+std::string NoSortiesText(const SortieScanFacts& facts, SortieKinds kinds,
+                          const NoteSubject& subject) {
+    if (!facts.missionStarted) return "no mission opens before the log ends";
+    if (!facts.wantedMissionStarted) {
+        return kinds.coop ? "no cooperative mission in the log, only dogfight-style ones: try "
+                            "without --coop"
+                          : "no dogfight-style mission in the log, only cooperative ones: try "
+                            "without --dogfight";
+    }
+    return (subject.many ? "no pilot takes a seat" : subject.name + " takes no seat") +
+           std::string(" while a mission of the kinds asked for is open");
+}
+
 std::string PilotEmptyReportText(const EmptyReportFacts& facts, std::string_view pilot) {
     return EmptyReportText(facts, {Quoted(pilot), false});
 }

@@ -8,6 +8,7 @@
 
 #include "scan/EmptyReportProbes.h"
 #include "scan/PilotPresence.h"
+#include "scan/SortieScan.h"
 
 namespace sortiebook::cli {
 
@@ -24,6 +25,11 @@ struct NoteSubject {
 std::string EmptyReportText(const EmptyReportFacts& facts, const NoteSubject& subject);
 // The same for one pilot's report; `pilot` as typed (UTF-8).
 std::string PilotEmptyReportText(const EmptyReportFacts& facts, std::string_view pilot);
+
+// The likely cause of a list of sorties that holds none, from the facts of a scan that gave
+// none; `subject` is the pilot asked for, quoted, or every pilot.
+std::string NoSortiesText(const SortieScanFacts& facts, SortieKinds kinds,
+                          const NoteSubject& subject);
 
 // "no pilot 'NAME' takes a seat in the log", and what may have been meant; `pilot` as typed.
 std::string NotSeatedText(const NotSeatedFacts& facts, std::string_view pilot);

@@ -9,6 +9,7 @@
 #include "cli/Follow.h"
 #include "cli/LogFiles.h"
 #include "cli/Messages.h"
+#include "cli/ReportNotes.h"
 #include "cli/TerminalText.h"
 #include "files/DeferredFile.h"
 #include "report/SortieRows.h"
@@ -82,6 +83,11 @@ int RunSorties(const CliOptions& options, const CodePage& codePage, FileSystem& 
         ReportError("error writing " +
                     (options.output ? Quoted(*options.output) : std::string("standard output")));
         return 1;
+    }
+    // No sortie is no failure, but it is seldom what was meant.
+    if (!run.facts.sortieGiven) {
+        ReportError(NoSortiesText(run.facts, kinds,
+                                  {options.pilot ? Quoted(*options.pilot) : "", !options.pilot}));
     }
     return 0;
 }

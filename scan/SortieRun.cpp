@@ -433,6 +433,7 @@ SortieRunResult RunSortieScan(std::span<InputFile* const> files, std::vector<Log
         std::vector<std::unique_ptr<SortieScan>> scans(cuts.size() + 1);
         std::vector<std::unique_ptr<KeptSorties>> kept(cuts.size() + 1);
         std::vector<char> seated(cuts.size() + 1);
+        std::vector<SortieScanFacts> facts(cuts.size() + 1);
         // A log of several files may be read again as one when its parts do not join up: the
         // first part's sorties are then kept too until the parts are known to join.
         const bool keepFirst = !cuts.empty() && files.size() > 1;
@@ -456,6 +457,7 @@ SortieRunResult RunSortieScan(std::span<InputFile* const> files, std::vector<Log
                 if (k > 0) scans[k]->StartAtCut();
                 Feed(reader, *scans[k], pilot.has_value());
                 seated[k] = scans[k]->Seated();
+                facts[k] = scans[k]->Facts();
                 if (!relay) return;
                 const std::uint64_t begin = k == 0 ? 0 : cuts[k - 1].begin;
                 const bool atCut = k == cuts.size() || (!reader.EndMarkMet() &&
@@ -474,12 +476,14 @@ SortieRunResult RunSortieScan(std::span<InputFile* const> files, std::vector<Log
         const std::size_t parts = *read.parts;
         // The last part that holds the log ends it; the parts after it hold nothing.
         scans[parts - 1]->OnEnd();
+        facts[parts - 1] = scans[parts - 1]->Facts();
         // The parts the relay gave are given with their armies; the others are given here.
         Armies alone;
         Armies& armies = relay ? relay->ArmiesGiven() : alone;
         const std::size_t given = relay ? relay->Given() : 0;
         for (std::size_t k = 0; k < parts; ++k) {
             result.seated = result.seated || seated[k];
+            result.facts.Add(facts[k]);
             if (k < given || (kept[k] && kept[k]->Giving())) continue;
             if (kept[k] && (kept[k]->GivingFailed() ||
                             !kept[k]->ForEach(

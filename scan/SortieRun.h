@@ -19,6 +19,8 @@ namespace sortiebook {
 struct SortieRunResult {
     // Whether a seat line of the pilot (of any pilot) was met.
     bool seated = false;
+    // The missions and sorties the parts met together.
+    SortieScanFacts facts;
     // The log's file whose read failed.
     std::optional<std::size_t> failedFile;
     // The sorties of a part could not be kept until the parts before it were given; the

@@ -486,6 +486,7 @@ struct SortieScan::State {
     bool atCut = false;
     std::string pilot;
     bool seated = false;
+    SortieScanFacts facts;
 
     NameStore personNames;
     NameIndex personIndex{personNames};
@@ -753,6 +754,7 @@ struct SortieScan::State {
             s.victories.clear();
             s.state.clear();
         }
+        facts.sortieGiven = true;
         sink.OnSortie(s);
     }
 
@@ -795,6 +797,8 @@ struct SortieScan::State {
         missionDate.assign(line.date);
         missionCoop = HasCoopFolder(path);
         missionWanted = missionCoop ? kinds.coop : kinds.dogfight;
+        facts.missionStarted = true;
+        facts.wantedMissionStarted = facts.wantedMissionStarted || missionWanted;
     }
 
     template <class Visit>
@@ -1200,6 +1204,8 @@ void SortieScan::OnEnd() {
 std::span<const std::string_view> SortieScan::Needles() const { return state_->needles; }
 
 bool SortieScan::Seated() const { return state_->seated; }
+
+SortieScanFacts SortieScan::Facts() const { return state_->facts; }
 
 void SortieScan::StartAtCut() { state_->atCut = true; }
 

@@ -124,6 +124,19 @@ struct SortieKinds {
     bool dogfight = true;
 };
 
+// What a scan met, to tell why it gave no sortie.
+struct SortieScanFacts {
+    bool missionStarted = false;
+    bool wantedMissionStarted = false;  // a mission of the kinds asked for
+    bool sortieGiven = false;
+
+    void Add(const SortieScanFacts& other) {
+        missionStarted = missionStarted || other.missionStarted;
+        wantedMissionStarted = wantedMissionStarted || other.wantedMissionStarted;
+        sortieGiven = sortieGiven || other.sortieGiven;
+    }
+};
+
 class SortieScan {
   public:
     // Every pilot's sorties.
@@ -145,6 +158,8 @@ class SortieScan {
 
     // Whether any seat line of the pilot (of any pilot) was met.
     bool Seated() const;
+    // The missions and sorties met so far.
+    SortieScanFacts Facts() const;
 
     // The scan starts at a cut, a mission start, with the log before it read by another: the
     // armies chosen there are not known here, and the sorties and victories that depend on

@@ -222,10 +222,37 @@ TEST_F(Sorties, OptionsAndErrors) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(Rows(ReadBytes(out)).size(), 2u);
 
-    // A pilot seated only in missions of the kind left out: no rows, no failure.
-    run = Start({"sorties", log, "--pilot", "Ada_2", "--coop"});
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "");
+    // No sortie is no failure, but the note says why there is none.
+    const std::string dogfightOnly =
+        dir.Write("dogfight.lst", kLog.substr(kLog.find("[Sep 15, 2013 9:02"))).string();
+    const std::string beforeAnyMission =
+        dir.Write("rotated.lst",
+                  "[9:03:10 PM] Ada:Pe-8(0) seat occupied by Ada at 1.5 2.5\r\n"
+                  "[9:04:30 PM] Ada:Pe-8 in flight at 1.5 2.5\r\n"
+                  "[9:10:00 PM] Mission END\r\n")
+            .string();
+    struct Empty {
+        std::vector<std::string> args;
+        std::string note;
+    };
+    for (const Empty& c : std::vector<Empty>{
+             {{"sorties", log, "--pilot", "Ada_2", "--coop"},
+              "'Ada_2' takes no seat while a mission of the kinds asked for is open"},
+             {{"sorties", dogfightOnly, "--all-pilots", "--coop"},
+              "no cooperative mission in the log, only dogfight-style ones: try without --coop"},
+             {{"sorties", beforeAnyMission, "--all-pilots"},
+              "no mission opens before the log ends"},
+             {{"sorties", beforeAnyMission, "--pilot", "Ada"},
+              "no mission opens before the log ends"},
+         }) {
+        run = Start(c.args);
+        EXPECT_EQ(run.status, 0) << c.note;
+        EXPECT_EQ(run.out, "") << c.note;
+        EXPECT_EQ(run.err, "sortiebook-cli: " + c.note + "\n");
+    }
+    run = Start({"sorties", dogfightOnly, "--pilot", "Ada", "--dogfight", "--format", "csv"});
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Rows(run.out).size(), 3u) << "the header and two sorties";
 
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"sorties", log, "--pilot", "Ada", "--columns", "all"},
