@@ -4,6 +4,9 @@ namespace sortiebook::cli {
 
 namespace {
 
+constexpr char kNoMissionOpens[] = "no mission opens before the log ends";
+constexpr char kWhileOpen[] = " while a mission of the kinds asked for is open";
+
 std::string Missions(long long count) {
     return std::to_string(count) + (count == 1 ? " mission starts" : " missions start");
 }
@@ -51,22 +54,21 @@ std::string EmptyReportText(const EmptyReportFacts& facts, const NoteSubject& su
     }
     const int starts =
         facts.netStarts + (facts.modes.missions == MissionFolders::Any ? facts.otherStarts : 0);
-    if (starts == 0) return "no mission opens before the log ends";
+    if (starts == 0) return kNoMissionOpens;
     return (subject.many ? "none of " + who + " takes a seat" : who + " takes no seat") +
-           " while a mission of the kinds asked for is open";
+           kWhileOpen;
 }
 
 std::string NoSortiesText(const SortieScanFacts& facts, SortieKinds kinds,
                           const NoteSubject& subject) {
-    if (!facts.missionStarted) return "no mission opens before the log ends";
+    if (!facts.missionStarted) return kNoMissionOpens;
     if (!facts.wantedMissionStarted) {
         return kinds.coop ? "no cooperative mission in the log, only dogfight-style ones: try "
                             "without --coop"
                           : "no dogfight-style mission in the log, only cooperative ones: try "
                             "without --dogfight";
     }
-    return (subject.many ? "no pilot takes a seat" : subject.name + " takes no seat") +
-           std::string(" while a mission of the kinds asked for is open");
+    return (subject.many ? "no pilot takes a seat" : subject.name + " takes no seat") + kWhileOpen;
 }
 
 std::string PilotEmptyReportText(const EmptyReportFacts& facts, std::string_view pilot) {
