@@ -1,5 +1,6 @@
 #include "cli/Sorties.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -18,6 +19,29 @@
 
 namespace sortiebook::cli {
 
+namespace {
+
+// Tells that the pilot takes no seat in the log, and what may have been meant (a name that
+// differs in letter case, in blanks at its ends, or read in another code page) from a read of
+// the logs opened again; a log from standard input cannot be read again. Returns the exit
+// status.
+int TellNotSeated(const CliOptions& options, const std::optional<std::string>& pilotBytes,
+                  const CodePage& codePage, FileSystem& files) {
+    const std::string& pilot = *options.pilot;
+    if (std::find(options.logs.begin(), options.logs.end(), "-") != options.logs.end()) {
+        ReportError("no pilot " + Quoted(pilot) + " takes a seat in the log");
+        return 1;
+    }
+    const auto logs = OpenLogs(options.logs, files);
+    if (!logs) return 1;
+    const WideText name = FromUtf8(pilot);
+    ReportError(
+        NotSeatedText(ReadNotSeatedFacts(FilesOf(*logs), pilotBytes, name, codePage), pilot));
+    return 1;
+}
+
+}  // namespace
+
 int RunSorties(const CliOptions& options, const CodePage& codePage, FileSystem& files) {
     auto logs = OpenLogs(options.logs, files);
     if (!logs) return 1;
@@ -26,10 +50,7 @@ int RunSorties(const CliOptions& options, const CodePage& codePage, FileSystem& 
     if (options.pilot) {
         // The name in the log's own bytes; a name the page cannot hold takes no seat.
         pilot = codePage.Encode(FromUtf8(*options.pilot));
-        if (!pilot) {
-            ReportError("the pilot " + Quoted(*options.pilot) + " takes no seat in the log");
-            return 1;
-        }
+        if (!pilot) return TellNotSeated(options, pilot, codePage, files);
     }
 
     std::unique_ptr<DeferredFile> file;
@@ -70,10 +91,7 @@ int RunSorties(const CliOptions& options, const CodePage& codePage, FileSystem& 
                                          run.keepingFailure ? &*run.keepingFailure : nullptr));
         return 1;
     }
-    if (pilot && !run.seated) {
-        ReportError("the pilot " + Quoted(*options.pilot) + " takes no seat in the log");
-        return 1;
-    }
+    if (pilot && !run.seated) return TellNotSeated(options, pilot, codePage, files);
     if (file && !file->Created()) file->Create();
     if (file && !file->Created()) {
         ReportError("cannot create " + Quoted(*options.output) + ": " + file->Reason());

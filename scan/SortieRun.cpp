@@ -423,6 +423,16 @@ std::vector<LogCut> CutForSorties(std::span<InputFile* const> files, std::size_t
     return FindCuts(files, parts, minPartBytes, kAnyFolderMissionKey, IsSortieMissionStart);
 }
 
+NotSeatedFacts ReadNotSeatedFacts(std::span<InputFile* const> files,
+                                  const std::optional<std::string>& pilotBytes, WideView pilot,
+                                  const CodePage& codePage) {
+    LogReader reader(files);
+    PilotPresence presence(pilotBytes, pilot, codePage, {});
+    std::string_view piece;
+    while (reader.ReadLogLine(piece)) presence.OnPiece(piece);
+    return presence.Facts();
+}
+
 SortieRunResult RunSortieScan(std::span<InputFile* const> files, std::vector<LogCut> cuts,
                               const std::optional<std::string>& pilot, SortieKinds kinds,
                               SortieSink& sink, std::size_t threads) {

@@ -12,6 +12,7 @@
 #include "files/File.h"
 #include "files/ScratchFile.h"
 #include "log/LogParts.h"
+#include "scan/PilotPresence.h"
 #include "scan/SortieScan.h"
 
 namespace sortiebook {
@@ -42,5 +43,13 @@ std::vector<LogCut> CutForSorties(std::span<InputFile* const> files, std::size_t
 SortieRunResult RunSortieScan(std::span<InputFile* const> files, std::vector<LogCut> cuts,
                               const std::optional<std::string>& pilot, SortieKinds kinds,
                               SortieSink& sink, std::size_t threads = 0);
+
+// Why the pilot takes no seat in the log, from a read of it: the seated names that differ
+// from the pilot's only in letter case or in blanks at their ends, and a code page in which
+// the name takes a seat. `pilotBytes` is the name in the log's page, none when the page
+// cannot hold it; `pilot` the name as asked for.
+NotSeatedFacts ReadNotSeatedFacts(std::span<InputFile* const> files,
+                                  const std::optional<std::string>& pilotBytes, WideView pilot,
+                                  const CodePage& codePage);
 
 }  // namespace sortiebook

@@ -214,8 +214,29 @@ TEST_F(Sorties, OptionsAndErrors) {
     dir.Write("sorties.csv", "kept");
     ProgramRun run = Start({"sorties", log, "--pilot", "Ad", "--output", out});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "sortiebook-cli: the pilot 'Ad' takes no seat in the log\n");
+    EXPECT_EQ(run.err, "sortiebook-cli: no pilot 'Ad' takes a seat in the log\n");
     EXPECT_EQ(ReadBytes(out), "kept");
+    // A pilot who takes no seat: what may have been meant, from the log read again (as the
+    // report tells it); a log from standard input cannot be read again.
+    for (const auto& [args, told] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"sorties", log, "--pilot", "ada"}, "; pilots differing only in case: 'Ada'"},
+             {{"sorties", log, "--pilot", "Ada "},
+              "; a pilot differing only in blanks at the ends of the name: 'Ada'"},
+             {{"sorties", log, "--pilot", kJerome, "--codepage", "1251"},
+              " read in code page 1251; read in code page 1250 the pilot takes a seat: try "
+              "--codepage 1250"},
+             {{"sorties", log, "--pilot", "\xD0\x96"},
+              "; code page 1252 cannot hold the name: try --codepage 1251"},
+         }) {
+        run = Start(args);
+        EXPECT_EQ(run.status, 1) << told;
+        EXPECT_EQ(run.err, "sortiebook-cli: no pilot '" + args[3] + "' takes a seat in the log" +
+                               told + "\n");
+    }
+    run = RunProgram(SORTIEBOOK_CLI, {"sorties", "-", "--pilot", "ada"}, dir.path(), "", nullptr,
+                     {log, std::nullopt});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "sortiebook-cli: no pilot 'ada' takes a seat in the log\n");
 
     run = Start({"sorties", log, "--pilot", "Ada_2", "--format", "csv", "--output", out});
     EXPECT_EQ(run.status, 0);
