@@ -8,7 +8,7 @@
 # in -1 read the log on one thread (SORTIEBOOK_THREADS=1) instead of one a processor; sorties
 # and all-sorties are the combat record in csv, of the busiest pilot and of every pilot, on a
 # log of the same size made with --combat (grep-combat is grep on that log, and their ratio is
-# to it).
+# to it). The last line times every pilot's sorties on one thread pinned to each processor.
 set -euo pipefail
 size=${1:-1G}
 runs=${RUNS:-10}
@@ -67,3 +67,16 @@ print(f"report with both modes on / off: "
 print(f"summary --all-pilots as the page / in csv: "
       f"{results['summary-page']['median'] / results['summary-csv']['median']:.2f}")
 PY
+
+# The machine's state, to read the ratios by: on a shared machine one processor may run a third
+# slower than another, and the commands that need two wait for the slower where grep needs one.
+if command -v taskset >/dev/null && [ "$(nproc)" -ge 2 ]; then
+  line="every pilot's sorties on one thread, pinned to each processor:"
+  for cpu in $(seq 0 $(($(nproc) - 1))); do
+    start=$(date +%s.%N)
+    SORTIEBOOK_THREADS=1 taskset -c "$cpu" "$cli" sorties "$combat" --all-pilots --format csv >/dev/null
+    end=$(date +%s.%N)
+    line+=$(awk -v c="$cpu" -v s="$start" -v e="$end" 'BEGIN { printf " %d: %.2f s", c, e - s }')
+  done
+  echo "$line"
+fi
