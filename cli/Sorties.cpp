@@ -91,7 +91,7 @@ int RunSorties(const CliOptions& options, const CodePage& codePage, FileSystem& 
                                          run.keepingFailure ? &*run.keepingFailure : nullptr));
         return 1;
     }
-    if (pilot && !run.seated) return TellNotSeated(options, pilot, codePage, files);
+    if (pilot && !run.facts.seated) return TellNotSeated(options, pilot, codePage, files);
     if (file && !file->Created()) file->Create();
     if (file && !file->Created()) {
         ReportError("cannot create " + Quoted(*options.output) + ": " + file->Reason());

@@ -113,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const SortieRunResult c = RunSortieScan(files, cuts, pilot, kinds, shared, threads - 1);
         FUZZ_CHECK(!a.failedFile && !b.failedFile && !a.keepingFailed && !b.keepingFailed);
         FUZZ_CHECK(!c.failedFile && !c.keepingFailed);
-        FUZZ_CHECK(a.seated == b.seated && a.seated == c.seated);
+        FUZZ_CHECK(a.facts == b.facts && a.facts == c.facts);
+        FUZZ_CHECK(a.facts.sortieGiven == !once.rows.empty());
         FUZZ_CHECK(once.rows == parts.rows && once.rows == shared.rows);
     }
     return 0;

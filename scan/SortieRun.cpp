@@ -442,7 +442,6 @@ SortieRunResult RunSortieScan(std::span<InputFile* const> files, std::vector<Log
         HeldBuffers buffers;
         std::vector<std::unique_ptr<SortieScan>> scans(cuts.size() + 1);
         std::vector<std::unique_ptr<KeptSorties>> kept(cuts.size() + 1);
-        std::vector<char> seated(cuts.size() + 1);
         std::vector<SortieScanFacts> facts(cuts.size() + 1);
         // A log of several files may be read again as one when its parts do not join up: the
         // first part's sorties are then kept too until the parts are known to join.
@@ -466,7 +465,6 @@ SortieRunResult RunSortieScan(std::span<InputFile* const> files, std::vector<Log
                                  : std::make_unique<SortieScan>(kinds, to);
                 if (k > 0) scans[k]->StartAtCut();
                 Feed(reader, *scans[k], pilot.has_value());
-                seated[k] = scans[k]->Seated();
                 facts[k] = scans[k]->Facts();
                 if (!relay) return;
                 const std::uint64_t begin = k == 0 ? 0 : cuts[k - 1].begin;
@@ -492,7 +490,6 @@ SortieRunResult RunSortieScan(std::span<InputFile* const> files, std::vector<Log
         Armies& armies = relay ? relay->ArmiesGiven() : alone;
         const std::size_t given = relay ? relay->Given() : 0;
         for (std::size_t k = 0; k < parts; ++k) {
-            result.seated = result.seated || seated[k];
             result.facts.Add(facts[k]);
             if (k < given || (kept[k] && kept[k]->Giving())) continue;
             if (kept[k] && (kept[k]->GivingFailed() ||

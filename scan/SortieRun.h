@@ -18,9 +18,7 @@
 namespace sortiebook {
 
 struct SortieRunResult {
-    // Whether a seat line of the pilot (of any pilot) was met.
-    bool seated = false;
-    // The missions and sorties the parts met together.
+    // The seats, missions and sorties the parts met together.
     SortieScanFacts facts;
     // The log's file whose read failed.
     std::optional<std::size_t> failedFile;

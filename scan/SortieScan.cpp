@@ -485,7 +485,6 @@ struct SortieScan::State {
     bool single = false;
     bool atCut = false;
     std::string pilot;
-    bool seated = false;
     SortieScanFacts facts;
 
     NameStore personNames;
@@ -852,7 +851,7 @@ struct SortieScan::State {
         }
         if (actorText.empty()) return;
         const std::uint32_t who = PersonOf(name);
-        if (people[who].tracked) seated = true;
+        if (people[who].tracked) facts.seated = true;
         if (!inMission) return;
         Person& person = people[who];
         if (!person.tracked || !missionWanted) return;
@@ -1202,8 +1201,6 @@ void SortieScan::OnEnd() {
 }
 
 std::span<const std::string_view> SortieScan::Needles() const { return state_->needles; }
-
-bool SortieScan::Seated() const { return state_->seated; }
 
 SortieScanFacts SortieScan::Facts() const { return state_->facts; }
 

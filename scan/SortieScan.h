@@ -126,15 +126,18 @@ struct SortieKinds {
 
 // What a scan met, to tell why it gave no sortie.
 struct SortieScanFacts {
+    bool seated = false;  // a seat line of the pilot (of any pilot)
     bool missionStarted = false;
     bool wantedMissionStarted = false;  // a mission of the kinds asked for
     bool sortieGiven = false;
 
     void Add(const SortieScanFacts& other) {
+        seated = seated || other.seated;
         missionStarted = missionStarted || other.missionStarted;
         wantedMissionStarted = wantedMissionStarted || other.wantedMissionStarted;
         sortieGiven = sortieGiven || other.sortieGiven;
     }
+    bool operator==(const SortieScanFacts&) const = default;
 };
 
 class SortieScan {
@@ -156,9 +159,7 @@ class SortieScan {
     // to a scan of every pilot (then one empty needle). Valid until the next OnPiece.
     std::span<const std::string_view> Needles() const;
 
-    // Whether any seat line of the pilot (of any pilot) was met.
-    bool Seated() const;
-    // The missions and sorties met so far.
+    // The seats, missions and sorties met so far.
     SortieScanFacts Facts() const;
 
     // The scan starts at a cut, a mission start, with the log before it read by another: the
