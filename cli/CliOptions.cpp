@@ -417,8 +417,7 @@ CliOptions ParseCommandLine(std::span<const std::string_view> args) {
     if (options.dates.since && options.dates.until && *options.dates.since > *options.dates.until) {
         throw UsageError("--since comes after --until");
     }
-    if (options.combat &&
-        std::find(options.logs.begin(), options.logs.end(), "-") != options.logs.end()) {
+    if (options.combat && ReadsStandardInput(options)) {
         throw UsageError("--combat reads the logs twice, and standard input only once");
     }
     if (coop || dogfight) options.kinds = {coop, dogfight};
@@ -454,6 +453,10 @@ std::string UsageText(Command command) {
     text += "\n";
     text += kExitStatus;
     return text;
+}
+
+bool ReadsStandardInput(const CliOptions& options) {
+    return std::find(options.logs.begin(), options.logs.end(), "-") != options.logs.end();
 }
 
 RunOptions RunOptionsOf(const CliOptions& options) {

@@ -66,6 +66,9 @@ inline CsvCells CsvCellsOf(const CliOptions& options) {
 // the log is read in (PartsWanted, MinPartBytes).
 RunOptions RunOptionsOf(const CliOptions& options);
 
+// Whether one of the logs is standard input ("-"), which can be read only once.
+bool ReadsStandardInput(const CliOptions& options);
+
 // A command line that asks for something the program does not offer.
 class UsageError : public std::runtime_error {
   public:

@@ -1,6 +1,5 @@
 #include "cli/Sorties.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -28,7 +27,7 @@ namespace {
 int TellNotSeated(const CliOptions& options, const std::optional<std::string>& pilotBytes,
                   const CodePage& codePage, FileSystem& files) {
     const std::string& pilot = *options.pilot;
-    if (std::find(options.logs.begin(), options.logs.end(), "-") != options.logs.end()) {
+    if (ReadsStandardInput(options)) {
         ReportError("no pilot " + Quoted(pilot) + " takes a seat in the log");
         return 1;
     }
