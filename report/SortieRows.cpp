@@ -82,7 +82,7 @@ struct Counts {
     int shared = 0;
     int ground = 0;
     int friendly = 0;
-    explicit Counts(const Sortie& s) {
+    explicit Counts(const SortieView& s) {
         for (const Victory& v : s.victories) {
             air += v.kind == VictoryKind::Air;
             shared += v.kind == VictoryKind::SharedAir;
@@ -188,10 +188,10 @@ class RowWording final : public SortieWording {
         }
     }
 
-    void Word(const Sortie& s, std::string& out) override { out += Row(s); }
+    void Word(const SortieView& s, std::string& out) override { out += Row(s); }
 
     // The sortie's row, valid until the next call.
-    std::string_view Row(const Sortie& s) {
+    std::string_view Row(const SortieView& s) {
         switch (format_) {
             case SortieFormat::Text:
                 return Text(s);
@@ -250,7 +250,7 @@ class RowWording final : public SortieWording {
 
     // The bytes of the log's texts in a sortie but its date and mission, which csv and json
     // word once for the rows that share them.
-    static std::size_t TextBytes(const Sortie& s) {
+    static std::size_t TextBytes(const SortieView& s) {
         return s.pilot.size() + s.aircraft.size() + s.seat.text.size() + s.takeoff.text.size() +
                s.end.text.size() + s.shotDownBy.size() + s.state.size();
     }
@@ -278,7 +278,7 @@ class RowWording final : public SortieWording {
         return Put("    ", to);
     }
 
-    std::string_view Text(const Sortie& s) {
+    std::string_view Text(const SortieView& s) {
         // Room for every column written as it is, the words of our own as whole blocks, the
         // numbers and the blanks.
         const std::size_t room = s.date.size() + s.mission.size() + TextBytes(s) +
@@ -352,7 +352,7 @@ class RowWording final : public SortieWording {
         return to + shared.worded.size();
     }
 
-    std::string_view Csv(const Sortie& s) {
+    std::string_view Csv(const SortieView& s) {
         Share(s.date, date_);
         Share(s.mission, mission_);
         // Room for every field written as it is, the words of our own as whole blocks, the
@@ -407,11 +407,11 @@ class RowWording final : public SortieWording {
         AppendJsonString(decode ? Utf8(bytes) : bytes, field_);
         return PutField(to);
     }
-    char* Clock(const SortieClock& clock, char* to) {
+    char* Clock(const BasicSortieClock<std::string_view>& clock, char* to) {
         return clock.known ? String(clock.text, to, false) : Put("null", to);
     }
 
-    std::string_view Json(const Sortie& s) {
+    std::string_view Json(const SortieView& s) {
         Share(s.date, date_);
         Share(s.mission, mission_);
         // Room for the names, every string written as it is with its quotes, the words of our
@@ -479,17 +479,20 @@ class Printer final : public SortiePrinter {
           onFirst_(std::move(onFirst)),
           wording_(codePage, format, cells) {}
 
-    void OnSortie(const Sortie& s) override { OnWorded(wording_.Row(s)); }
+    void OnSortie(const Sortie& s) override { OnSortieView(ViewOf(s)); }
+    void OnSortieView(const SortieView& s) override { OnWorded(wording_.Row(s)); }
 
     std::unique_ptr<SortieWording> Wording() const override {
         return std::make_unique<RowWording>(codePage_, format_, cells_);
     }
 
-    void OnWorded(std::string_view row) override {
+    void OnWorded(std::string_view rows) override {
         Start();
         if (format_ == SortieFormat::Json) out_.Write(rows_++ == 0 ? "\n" : ",\n");
-        out_.Write(row);
+        out_.Write(rows);
     }
+    // A JSON array's rows take a comma between them.
+    bool JoinsWordedRows() const override { return format_ != SortieFormat::Json; }
 
     bool Finish() override {
         Start();

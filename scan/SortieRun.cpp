@@ -20,6 +20,9 @@ namespace {
 constexpr std::size_t kKeptBytes = std::size_t{8} << 20;
 // Room past the budget for the sortie that goes past it.
 constexpr std::size_t kKeptSlack = std::size_t{64} << 10;
+// The most bytes of worded rows kept as one, for a sink that takes them joined: given in one
+// write of that size, they go from the bytes kept to the output with no copy between.
+constexpr std::size_t kMostJoinedBytes = std::size_t{1} << 20;
 
 // The log is read in parts of about this many times the smallest part (16 MiB), more of them
 // than threads: a thread that ends its part takes the next one, so the threads end together,
@@ -28,6 +31,7 @@ constexpr std::uint64_t kSortiePartShares = 4;
 constexpr std::uint64_t kMostSortieParts = 4096;
 
 // Whether the sortie's words wait for the armies chosen before the cut its part started at.
+template <class Sortie>
 bool DependsOnCut(const Sortie& s) {
     if (s.armyBeforeCut) return true;
     for (const Victory& v : s.victories) {
@@ -59,12 +63,13 @@ class Armies {
         }
     }
     // Gives a sortie whose armies wait for the parts before its own, with those armies.
-    void Give(const Sortie& s, SortieSink& sink) const {
+    void Give(const SortieView& s, SortieSink& sink) const {
         if (!DependsOnCut(s)) {
-            sink.OnSortie(s);
+            sink.OnSortieView(s);
             return;
         }
-        Sortie resolved = s;
+        Sortie resolved;
+        CopyInto(s, resolved);
         Resolve(resolved);
         sink.OnSortie(resolved);
     }
@@ -109,15 +114,16 @@ class HeldBuffers {
 
 // A part's sorties, kept until the parts before it have given theirs: their bytes one after
 // another, held in memory up to a budget and in a scratch file past it. A sortie is kept
-// worded as the sink words it, on the part's own thread; one whose army is chosen before the
-// part's cut is kept whole, and worded once the army is known.
+// worded as the sink words it, on the part's own thread (rows that follow one another joined
+// where the sink takes them so); one whose army is chosen before the part's cut is kept whole,
+// and worded once the army is known.
 class KeptSorties final : public SortieSink {
   public:
     // `held` counts the bytes all parts hold in memory together.
-    KeptSorties(std::atomic<std::size_t>& held, HeldBuffers& buffers,
-                std::unique_ptr<SortieWording> wording)
+    KeptSorties(std::atomic<std::size_t>& held, HeldBuffers& buffers, const SortieSink& sink)
         : spool_(std::make_unique<Spool>(kKeptBytes)),
-          wording_(std::move(wording)),
+          wording_(sink.Wording()),
+          joins_(sink.JoinsWordedRows()),
           held_(held),
           buffers_(buffers) {}
     ~KeptSorties() { held_.fetch_sub(counted_); }
@@ -139,6 +145,7 @@ class KeptSorties final : public SortieSink {
         spool_ = std::make_unique<Spool>(0);
         Count();
         count_ = 0;
+        joined_ = kNoRecord;
         sink_ = &sink;
         armies_ = &armies;
         return true;
@@ -150,7 +157,9 @@ class KeptSorties final : public SortieSink {
     // Called on the part's own thread before each sortie.
     std::function<void()> beforeSortie;
 
-    void OnSortie(const Sortie& s) override {
+    void OnSortie(const Sortie& s) override { OnSortieView(ViewOf(s)); }
+
+    void OnSortieView(const SortieView& s) override {
         if (beforeSortie && !sink_ && !givingFailed_) beforeSortie();
         if (sink_) {
             armies_->Give(s, *sink_);
@@ -166,16 +175,29 @@ class KeptSorties final : public SortieSink {
             reused_ = true;
         }
         std::string& held = spool_->Held();
-        // Each sortie's bytes follow their size, with kWorded on for a worded one.
+        // Each record's bytes follow their size, with kWorded on for worded rows.
+        if (wording_ && !DependsOnCut(s)) {
+            if (joined_ == kNoRecord) {
+                joined_ = held.size();
+                held.append(sizeof(std::uint64_t), '\0');
+                ++count_;
+            }
+            const std::size_t start = joined_ + sizeof(std::uint64_t);
+            wording_->Word(s, held);
+            const std::size_t size = held.size() - start;
+            EndSortie(held, joined_, size | kWorded);
+            // The next row starts a record of its own past the most joined, after a spill,
+            // or for a sink that takes its rows one by one.
+            if (!joins_ || size >= kMostJoinedBytes || spool_->Held().size() != start + size) {
+                joined_ = kNoRecord;
+            }
+            return;
+        }
+        joined_ = kNoRecord;
         const std::size_t header = held.size();
         held.append(sizeof(std::uint64_t), '\0');
         const std::size_t before = held.size();
         ++count_;
-        if (wording_ && !DependsOnCut(s)) {
-            wording_->Word(s, held);
-            EndSortie(held, header, (held.size() - before) | kWorded);
-            return;
-        }
         Text(held, s.pilot);
         Text(held, s.date);
         Text(held, s.mission);
@@ -207,8 +229,8 @@ class KeptSorties final : public SortieSink {
 
     const std::optional<ScratchFailure>& Failure() const { return spool_->Failure(); }
 
-    // Gives each sortie in turn, in the order they came, a worded one to `giveWorded`; false
-    // when the scratch file failed.
+    // Gives each sortie in turn, in the order they came, worded rows (one, or several joined) to
+    // `giveWorded`; false when the scratch file failed.
     template <class Give, class GiveWorded>
     bool ForEach(Give give, GiveWorded giveWorded) {
         if (!spool_->StartReading()) return false;
@@ -288,7 +310,7 @@ class KeptSorties final : public SortieSink {
         Number(out, static_cast<std::int64_t>(text.size()));
         out += text;
     }
-    static void Clock(std::string& out, const SortieClock& clock) {
+    static void Clock(std::string& out, const BasicSortieClock<std::string_view>& clock) {
         Byte(out, clock.known);
         Text(out, clock.text);
         Number(out, clock.seconds);
@@ -317,10 +339,15 @@ class KeptSorties final : public SortieSink {
     };
 
     static constexpr std::uint64_t kWorded = std::uint64_t{1} << 63;
+    static constexpr std::size_t kNoRecord = static_cast<std::size_t>(-1);
 
     std::unique_ptr<Spool> spool_;
     std::unique_ptr<SortieWording> wording_;
-    std::size_t count_ = 0;  // the sorties kept
+    bool joins_;  // whether the sink takes worded rows joined
+    // Where the header of the record of worded rows the next row joins stands in the bytes
+    // held, or kNoRecord.
+    std::size_t joined_ = kNoRecord;
+    std::size_t count_ = 0;  // the records kept
     std::atomic<std::size_t>& held_;
     std::size_t counted_ = 0;  // the bytes of this part counted in held_
     HeldBuffers& buffers_;
@@ -448,7 +475,7 @@ SortieRunResult RunSortieScan(std::span<InputFile* const> files, std::vector<Log
         const bool keepFirst = !cuts.empty() && files.size() > 1;
         for (std::size_t k = 0; k <= cuts.size(); ++k) {
             if (k > 0 || keepFirst) {
-                kept[k] = std::make_unique<KeptSorties>(held, buffers, sink.Wording());
+                kept[k] = std::make_unique<KeptSorties>(held, buffers, sink);
             }
         }
         // The parts after the first give their sorties as soon as those before them are given;

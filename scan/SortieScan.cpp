@@ -284,6 +284,50 @@ void ResolveArmiesBeforeCut(Sortie& sortie,
     }
 }
 
+namespace {
+
+template <class To, class From>
+void CopyClock(const From& from, To& to) {
+    to.known = from.known;
+    to.text = from.text;
+    to.seconds = from.seconds;
+}
+
+// Every field but the victories, from a sortie to one whose texts are of another kind.
+template <class To, class From>
+void CopyFields(const From& from, To& to) {
+    to.pilot = from.pilot;
+    to.date = from.date;
+    to.mission = from.mission;
+    to.coop = from.coop;
+    to.aircraft = from.aircraft;
+    to.army = from.army;
+    to.armyBeforeCut = from.armyBeforeCut;
+    CopyClock(from.seat, to.seat);
+    CopyClock(from.takeoff, to.takeoff);
+    CopyClock(from.end, to.end);
+    to.airborneSeconds = from.airborneSeconds;
+    to.aircraftFate = from.aircraftFate;
+    to.pilotFate = from.pilotFate;
+    to.shotDownBy = from.shotDownBy;
+    to.hasState = from.hasState;
+    to.state = from.state;
+}
+
+}  // namespace
+
+SortieView ViewOf(const Sortie& sortie) {
+    SortieView view;
+    CopyFields(sortie, view);
+    view.victories = sortie.victories;
+    return view;
+}
+
+void CopyInto(const SortieView& sortie, Sortie& to) {
+    CopyFields(sortie, to);
+    to.victories.assign(sortie.victories.begin(), sortie.victories.end());
+}
+
 // The line without its line end, CR LF or LF.
 [[gnu::always_inline]] inline string_view WithoutLineEnd(string_view line) {
     line = WithoutLineFeed(line);
@@ -534,8 +578,8 @@ struct SortieScan::State {
     // empty; whether Seconds read it in place, where its bytes are then kept from.
     string_view stampClock;
     bool clockInPlace = false;
-    // The sortie given to the sink, its buffers kept from one to the next.
-    Sortie given;
+    // The sortie given to the sink: views of the mission's words and of the entry's.
+    SortieView given;
 
     State(SortieKinds k, SortieSink& s) : kinds(k), sink(s) {}
 
@@ -715,18 +759,19 @@ struct SortieScan::State {
         return colon == npos ? actor : actor.substr(colon + 1);
     }
 
+    // Gives the sortie as a view of the bytes the scan holds until the mission's end.
     void Give(Entry& entry) {
-        Sortie& s = given;
+        SortieView& s = given;
         const string_view name = personNames[entry.person];
-        s.pilot.assign(name);
-        s.aircraft.assign(AircraftOf(actorNames[entry.actor], name));
+        s.pilot = name;
+        s.aircraft = AircraftOf(actorNames[entry.actor], name);
         s.army = entry.army;
         s.armyBeforeCut = entry.armyBeforeCut;
-        SortieClock* const clocks[3] = {&s.seat, &s.takeoff, &s.end};
+        BasicSortieClock<string_view>* const clocks[3] = {&s.seat, &s.takeoff, &s.end};
         for (const Which w : {kSeat, kTakeoff, kEnd}) {
-            SortieClock& clock = *clocks[w];
+            BasicSortieClock<string_view>& clock = *clocks[w];
             clock.known = entry.Known(w);
-            clock.text.assign(ClockText(entry, w));
+            clock.text = ClockText(entry, w);
             clock.seconds = entry.seconds[w];
         }
         s.aircraftFate = entry.aircraftFate;
@@ -744,17 +789,17 @@ struct SortieScan::State {
         s.pilotFate = entry.pilotFate;
         s.hasState = entry.hasState;
         if (entry.rare != kNone) {
-            Rare& rare = rares[entry.rare];
-            s.shotDownBy.assign(rare.shotDownBy);
-            s.victories.swap(rare.victories);
-            s.state.assign(rare.state);
+            const Rare& rare = rares[entry.rare];
+            s.shotDownBy = rare.shotDownBy;
+            s.victories = rare.victories;
+            s.state = rare.state;
         } else {
-            s.shotDownBy.clear();
-            s.victories.clear();
-            s.state.clear();
+            s.shotDownBy = {};
+            s.victories = {};
+            s.state = {};
         }
         facts.sortieGiven = true;
-        sink.OnSortie(s);
+        sink.OnSortieView(s);
     }
 
     void Flush() {

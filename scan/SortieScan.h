@@ -64,34 +64,39 @@ struct Victory {
     bool victimArmyBeforeCut = false;
 };
 
+// A sortie's clocks and the sortie itself hold their texts as `Text`: a Sortie owns them, a
+// SortieView sees the bytes a scan holds while it gives the sortie.
+
 // The seconds of a sortie's clocks, counted from its seat line. A clock that steps back by
 // less than twelve hours is a line out of order, never a day passing.
-struct SortieClock {
+template <class Text>
+struct BasicSortieClock {
     bool known = false;
-    std::string text;  // as the line writes it: "8:33:05 PM", "20:15:30"
+    Text text;  // as the line writes it: "8:33:05 PM", "20:15:30"
     std::int64_t seconds = 0;
 };
 
-struct Sortie {
-    std::string pilot;
-    std::string date;     // of the mission's start line: "Sep 15, 2013"; empty without one
-    std::string mission;  // the whole path: "net/dogfight/Place/Name.mis"
+template <class Text, class Victories>
+struct BasicSortie {
+    Text pilot;
+    Text date;     // of the mission's start line: "Sep 15, 2013"; empty without one
+    Text mission;  // the whole path: "net/dogfight/Place/Name.mis"
     bool coop = false;
-    std::string aircraft;  // the aircraft word of the seat, or the AI slot taken
+    Text aircraft;  // the aircraft word of the seat, or the AI slot taken
     Army army = Army::Unknown;
     // The army is the one the pilot chose before the cut the scan started at.
     bool armyBeforeCut = false;
-    SortieClock seat;
-    SortieClock takeoff;
-    SortieClock end;
+    BasicSortieClock<Text> seat;
+    BasicSortieClock<Text> takeoff;
+    BasicSortieClock<Text> end;
     // Takeoff to touchdown or loss (to the end for an aircraft still up); 0 when not flown.
     std::int64_t airborneSeconds = 0;
     AircraftFate aircraftFate = AircraftFate::NotFlown;
     PilotFate pilotFate = PilotFate::Unhurt;
-    std::string shotDownBy;  // the first "shot down by" text, when shot down
-    std::vector<Victory> victories;
+    Text shotDownBy;  // the first "shot down by" text, when shot down
+    Victories victories;
     bool hasState = false;
-    std::string state;  // the coop result's State, when a result block names the pilot
+    Text state;  // the coop result's State, when a result block names the pilot
 
     int Count(VictoryKind kind) const {
         int n = 0;
@@ -100,23 +105,44 @@ struct Sortie {
     }
 };
 
+using SortieClock = BasicSortieClock<std::string>;
+using Sortie = BasicSortie<std::string, std::vector<Victory>>;
+// Valid while the call that gives it lasts.
+using SortieView = BasicSortie<std::string_view, std::span<const Victory>>;
+
+SortieView ViewOf(const Sortie& sortie);
+// The sortie's texts copied into `to`, whose room is used again.
+void CopyInto(const SortieView& sortie, Sortie& to);
+
 // Words sorties as a sink writes them, on any one thread: a part of the log read side by side
 // words its own sorties, and only the bytes wait for the parts before it.
 class SortieWording {
   public:
     virtual ~SortieWording() = default;
     // Appends the sortie's row to `out`.
-    virtual void Word(const Sortie& sortie, std::string& out) = 0;
+    virtual void Word(const SortieView& sortie, std::string& out) = 0;
 };
 
 class SortieSink {
   public:
     virtual ~SortieSink() = default;
     virtual void OnSortie(const Sortie& sortie) = 0;
+    // A sortie as a scan holds it while it gives it. A sink that words a sortie at once
+    // takes it as it is; by default it is copied and given to OnSortie.
+    virtual void OnSortieView(const SortieView& sortie) {
+        CopyInto(sortie, copy_);
+        OnSortie(copy_);
+    }
     // A wording of this sink's rows for another thread, or none: then it takes sorties only.
     virtual std::unique_ptr<SortieWording> Wording() const { return nullptr; }
-    // A row of a wording of this sink, in the sortie's turn.
-    virtual void OnWorded(std::string_view /*row*/) {}
+    // A row of a wording of this sink, in the sortie's turn; rows that follow one another
+    // may come joined in one call where the sink says they can.
+    virtual void OnWorded(std::string_view /*rows*/) {}
+    // Whether OnWorded takes several rows joined: rows that need nothing between them.
+    virtual bool JoinsWordedRows() const { return false; }
+
+  private:
+    Sortie copy_;  // the room OnSortieView copies into
 };
 
 struct SortieKinds {
